@@ -1,0 +1,108 @@
+// The six workspace records and their JSON readers and writers.
+//
+// Two readers: the text reader (JSON text, used for "manifest.json": duplicate keys, positions and a
+// nesting limit of 127) and the value reader (an already parsed payload value). Two writers: compact
+// (command replies) and indented with two spaces (the manifest file). Records are accepted in object
+// form (members by key) and array form (fields by position, in declaration order).
+#pragma once
+
+#include "lib/result.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+struct PageNode {
+    std::string id;
+    std::string title;
+    std::string kind = "page";
+    std::optional<std::string> icon;
+    std::optional<std::string> cover;
+    std::vector<std::string> tags;
+    std::vector<PageNode> children;
+
+    bool operator==(const PageNode&) const = default;
+};
+
+struct TrashEntry {
+    PageNode node;
+    std::optional<std::string> parent_id;
+    std::uint64_t index = 0;
+    std::uint64_t deleted_at = 0;
+
+    bool operator==(const TrashEntry&) const = default;
+};
+
+struct Manifest {
+    std::uint32_t version = 1;
+    std::vector<PageNode> pages;
+    std::vector<TrashEntry> trash;
+    std::optional<std::string> min_app_version;
+
+    bool operator==(const Manifest&) const = default;
+};
+
+struct ExportFile {
+    std::string rel_path;
+    std::string content;
+
+    bool operator==(const ExportFile&) const = default;
+};
+
+struct SearchHit {
+    std::string id;
+    std::string title;
+    std::string snippet;
+
+    bool operator==(const SearchHit&) const = default;
+};
+
+struct MdTreeEntry {
+    std::string name;
+    bool is_dir = false;
+    std::string kind;
+    std::string content;
+    std::vector<MdTreeEntry> children;
+
+    bool operator==(const MdTreeEntry&) const = default;
+};
+
+std::string default_page_kind();
+
+// Text readers.
+Result<PageNode> page_node_from_json(std::string_view text);
+Result<TrashEntry> trash_entry_from_json(std::string_view text);
+Result<Manifest> manifest_from_json(std::string_view text);
+Result<std::vector<PageNode>> page_nodes_from_json(std::string_view text);
+Result<std::vector<TrashEntry>> trash_entries_from_json(std::string_view text);
+
+// Value readers: the object form, the array form, and the dispatching reader that picks one by the value.
+Result<PageNode> page_node_from_value(const nlohmann::json& value);
+Result<PageNode> page_node_from_value_seq(const nlohmann::json& array);
+Result<TrashEntry> trash_entry_from_value(const nlohmann::json& value);
+Result<TrashEntry> trash_entry_from_value_seq(const nlohmann::json& array);
+Result<Manifest> manifest_from_value(const nlohmann::json& value);
+Result<Manifest> manifest_from_value_seq(const nlohmann::json& array);
+Result<ExportFile> export_file_from_value(const nlohmann::json& value);
+Result<ExportFile> export_file_from_value_seq(const nlohmann::json& array);
+Result<std::vector<PageNode>> page_nodes_from_value(const nlohmann::json& value);
+Result<std::vector<TrashEntry>> trash_entries_from_value(const nlohmann::json& value);
+Result<std::vector<ExportFile>> export_files_from_value(const nlohmann::json& value);
+
+// Compact writers append to `out`; the manifest writers return the whole text.
+void write_page_node(std::string& out, const PageNode& node);
+void write_page_node_pretty(std::string& out, const PageNode& node, int level);
+void write_trash_entry(std::string& out, const TrashEntry& entry);
+void write_trash_entry_pretty(std::string& out, const TrashEntry& entry, int level);
+std::string manifest_to_json(const Manifest& manifest);
+std::string manifest_to_pretty_json(const Manifest& manifest);
+void write_search_hit(std::string& out, const SearchHit& hit);
+void write_md_tree_entry(std::string& out, const MdTreeEntry& entry);
+
+} // namespace quorvel
