@@ -1,0 +1,88 @@
+#include "lib/atomic_file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+namespace {
+
+std::string system_message(int error_number) { return std::strerror(error_number); }
+
+std::string random_suffix() {
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(alphabet) - 2);
+    std::string suffix(8, '\0');
+    for (auto& c : suffix)
+        c = alphabet[pick(generator)];
+    return suffix;
+}
+
+// Keeps the mode of a file being replaced, so an atomic save does not change who may read it.
+mode_t mode_for(const std::filesystem::path& target) {
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0)
+        return status.st_mode & 07777;
+    return 0666; // Reduced by the umask, as for a file created in place.
+}
+
+} // namespace
+
+Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder / ("." + target.filename().string() + "." + random_suffix() + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_for(target));
+        if (fd < 0 && errno != EEXIST)
+            return fail(system_message(errno));
+    }
+    if (fd < 0)
+        return fail(system_message(EEXIST));
+
+    auto abandon = [&](int error_number) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(system_message(error_number));
+    };
+
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const auto written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon(errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int error_number = errno;
+        ::unlink(temporary.c_str());
+        return fail(system_message(error_number));
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error_number = errno;
+        ::unlink(temporary.c_str());
+        return fail(system_message(error_number));
+    }
+    // The rename itself lives in the folder: flush it too, so the new name survives a power cut.
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+} // namespace quorvel
