@@ -1,12 +1,9 @@
 #include "lib/command_bridge.hpp"
 
-#include "lib/json_text_reader.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
 #include "lib/workspace_archive.hpp"
 #include "lib/workspace_store.hpp"
-
-#include <nlohmann/json.hpp>
 
 namespace quorvel {
 
@@ -31,35 +28,7 @@ constexpr CommandRow commands[] = {
     command<&import_workspace>("import_workspace", Runs::Sync, text_key("zipPath"), text_key("parent")),
 };
 
-nlohmann::json to_json_value(TextValue&& value) {
-    switch (value.kind) {
-    case TextValue::Kind::Null: return nullptr;
-    case TextValue::Kind::Boolean: return value.boolean;
-    case TextValue::Kind::Unsigned: return value.unsigned_number;
-    case TextValue::Kind::Negative: return value.negative_number;
-    case TextValue::Kind::Float: return value.float_number;
-    case TextValue::Kind::String: return std::move(value.text);
-    case TextValue::Kind::Array: {
-        nlohmann::json array = nlohmann::json::array();
-        for (TextValue& element : value.elements)
-            array.push_back(to_json_value(std::move(element)));
-        return array;
-    }
-    case TextValue::Kind::Object: {
-        nlohmann::json object = nlohmann::json::object();
-        for (TextMember& member : value.members)
-            object[std::move(member.key)] = to_json_value(std::move(member.value));
-        return object;
-    }
-    }
-    return nullptr;
-}
-
 } // namespace
-
-Result<nlohmann::json> parse_payload(std::string_view text) {
-    return to_json_value(QUORVEL_TRY(read_json_text(text)));
-}
 
 bool invoke_handler(Invocation invocation) { return dispatch(commands, std::move(invocation)); }
 
