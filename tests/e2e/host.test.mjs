@@ -158,6 +158,39 @@ describe('one running app', () => {
     }
   });
 
+  test('commands reach the dispatcher with JSON or raw-byte payloads and answer JSON or bytes', async () => {
+    const file = join(app.folders.root, 'bytes.bin');
+    const bytes = Buffer.from(Array.from({ length: 256 }, (_, index) => index));
+    await writeFile(file, bytes);
+    await writeFile(join(app.folders.root, 'notes.md'), '# Notes\n\nÄrger über Öl\n');
+    const post = (name, body, type) => app.executeAsync(
+      `const [name, body, type, done] = arguments;
+       fetch('ipc://localhost/' + name, {
+         method: 'POST', headers: { 'Content-Type': type },
+         body: type === 'application/octet-stream' ? new Uint8Array(body) : body,
+       }).then(async (response) => done({
+         status: response.status, type: response.headers.get('Content-Type'),
+         body: Array.from(new Uint8Array(await response.arrayBuffer())),
+       }), (error) => done({ error: String(error) }));`,
+      [name, body, type],
+    );
+    const text = (answer) => ({ ...answer, body: Buffer.from(answer.body).toString('utf8') });
+
+    const binary = await post('read_binary_file', JSON.stringify({ path: file }), 'application/json');
+    assert.deepEqual(binary, { status: 200, type: 'application/octet-stream', body: [...bytes] });
+    assert.deepEqual(text(await post('read_text_file', JSON.stringify({ path: join(app.folders.root, 'notes.md') }), 'application/json')),
+      { status: 200, type: 'application/json', body: '"# Notes\\n\\nÄrger über Öl\\n"' });
+    assert.deepEqual(text(await post('read_text_file', [1, 2, 3], 'application/octet-stream')), {
+      status: 400,
+      type: 'application/json',
+      body: JSON.stringify('invalid args `path` for command `read_text_file`: command read_text_file expected a value for key path but the IPC call used a bytes payload'),
+    });
+    const broken = text(await post('read_text_file', '{"path": ', 'application/json'));
+    assert.equal(broken.status, 400);
+    assert.equal(broken.type, 'application/json');
+    assert.equal(JSON.parse(broken.body), 'EOF while parsing a value at line 1 column 10');
+  });
+
   test('the web UI client form of the version call settles with "0.14.2"', async () => {
     assert.equal(await app.invoke('host/app_version'), '0.14.2');
     await assert.rejects(app.invoke('nope'), { message: 'Command nope not found' });
