@@ -148,6 +148,7 @@ describe('one running app', () => {
     const cases = [
       { name: 'host/app_version', args: {}, status: 200, body: '"0.14.2"' },
       { name: 'host/start_dragging', args: {}, status: 200, body: 'null' },
+      { name: 'host/toggle_maximize', args: {}, status: 200, body: 'null' },
       { name: 'nope', args: {}, status: 400, body: '"Command nope not found"' },
       { name: 'host/nope', args: {}, status: 400, body: '"Command host/nope not found"' },
       { name: 'host%2Fapp_version', args: {}, status: 200, body: '"0.14.2"' },
@@ -303,6 +304,19 @@ describe('state kept between starts', () => {
       await app.execute("localStorage.setItem('lv2:probe', 'kept')");
       await app.restart();
       assert.equal(await app.execute("return localStorage.getItem('lv2:probe')"), 'kept');
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('a saved state of a hidden window still opens a visible window of the saved size', async () => {
+    const folders = await makeFolders();
+    await mkdir(join(folders.config, 'com.quorvel.lorvane2'), { recursive: true });
+    await writeFile(windowStateFile(folders), JSON.stringify({ main: { width: 900, height: 600, x: 40, y: 30, visible: false } }));
+    const app = await startApp({ folders });
+    try {
+      assert.equal((await viewableWindows('Quorvel Docs')).length, 1);
+      assert.deepEqual(await app.session.windowRect(), { x: 40, y: 30, width: 900, height: 600 });
     } finally {
       await app.quit();
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real executable in a virtual X server inside a private session bus, driven through
 # WebKitWebDriver by the node:test suites in tests/e2e/ (one file after another: they share the display).
+# A test that hangs fails after five minutes instead of holding up the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
@@ -18,4 +19,4 @@ export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data XDG_CACHE_HOM
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 
 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-  node --test --test-concurrency=1 tests/e2e/*.test.mjs
+  node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/*.test.mjs
