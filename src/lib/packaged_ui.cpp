@@ -57,22 +57,23 @@ std::size_t utf8_sequence(std::string_view bytes, std::size_t& maximal) {
     if (lead < 0x80)
         return 1;
     std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
+    // The second byte's range excludes overlong forms, surrogates and values above U+10FFFF.
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         if (lead == 0xE0)
-            low = 0xA0;
+            second_low = 0xA0;
         if (lead == 0xED)
-            high = 0x9F;
+            second_high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         if (lead == 0xF0)
-            low = 0x90;
+            second_low = 0x90;
         if (lead == 0xF4)
-            high = 0x8F;
+            second_high = 0x8F;
     } else {
         return 0;
     }
@@ -80,9 +81,9 @@ std::size_t utf8_sequence(std::string_view bytes, std::size_t& maximal) {
         if (i >= bytes.size())
             return 0;
         const unsigned char c = byte(i);
-        const unsigned char first_low = i == 1 ? low : 0x80;
-        const unsigned char first_high = i == 1 ? high : 0xBF;
-        if (c < first_low || c > first_high)
+        const unsigned char low = i == 1 ? second_low : 0x80;
+        const unsigned char high = i == 1 ? second_high : 0xBF;
+        if (c < low || c > high)
             return 0;
         maximal = i + 1;
     }

@@ -75,6 +75,7 @@ TEST_F(PackagedUi, ResolvesRequestPathsToFiles) {
     const Case cases[] = {
         {"the root", "/", "/index.html"},
         {"an empty path", "", "/index.html"},
+        {"the root with one more slash", "//", "/index.html"},
         {"the start page", "/index.html", "/index.html"},
         {"the start page with a trailing slash", "/index.html/", "/index.html"},
         {"a client-side route without a dot", "/settings/general", "/index.html"},
@@ -92,6 +93,8 @@ TEST_F(PackagedUi, ResolvesRequestPathsToFiles) {
         {"the .html fallback after a trailing slash", "/guide/", "/guide.html"},
         {"the /index.html fallback", "/docs", "/docs/index.html"},
         {"the /index.html fallback after a trailing slash", "/docs/", "/docs/index.html"},
+        {"the .html fallback comes before /index.html", "/manual", "/manual.html"},
+        {"a folder page by its full name", "/manual/index.html", "/manual/index.html"},
         {"a missing script falls back to the start page", "/assets/missing.js", "/index.html"},
         {"a root image", "/vite.svg", "/vite.svg"},
     };
@@ -251,7 +254,7 @@ TEST_F(PackagedUi, PackingListsScriptDigestsByPathIgnoringCase) {
     const std::vector<std::string> expected = {std::string(digest_a_lower), std::string(digest_b_upper),
                                                std::string(digest_index), std::string(digest_worker)};
     EXPECT_EQ(s_packed->script_digests, expected);
-    ASSERT_EQ(s_packed->page_digests.size(), 4u);
+    ASSERT_EQ(s_packed->page_digests.size(), 6u);
     for (const auto& [page, digests] : s_packed->page_digests) {
         if (page == "/guide.html")
             EXPECT_EQ(digests, (std::vector<std::string>{std::string(digest_guide_title), std::string(digest_guide_import)}));
