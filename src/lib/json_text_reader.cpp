@@ -1,12 +1,11 @@
 #include "lib/json_text_reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <iterator>
 #include <cstdlib>
-#include <algorithm>
+#include <iterator>
 #include <locale.h>
 
 namespace quorvel {
