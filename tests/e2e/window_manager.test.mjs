@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
-  activeWindow, appEnvironment, binary, managedWindows, startApp, startWindowManager, waitFor, windowStateFile, windowStates,
+  activeWindow, appEnvironment, binary, managedWindows, sleep, startApp, startWindowManager, waitFor, windowStateFile, windowStates,
 } from './harness.mjs';
 
 const run = promisify(execFile);
@@ -52,6 +52,33 @@ describe('under a window manager', () => {
         const now = await app.execute('return [innerWidth, innerHeight]');
         return now[0] === size[0] && now[1] === size[1];
       }, { what: 'the earlier size' });
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('start-dragging from a press in the page moves the window with the pointer', async () => {
+    const app = await startApp();
+    try {
+      await app.session.setWindowRect({ x: 100, y: 100 });
+      await waitFor(async () => (await app.session.windowRect()).x === 100, { what: 'the window to move into place' });
+      const before = await app.session.windowRect();
+      // As the top bar does: a press on it asks the host to move the window.
+      await app.execute(
+        `window.__drags = 0;
+         document.addEventListener('mousedown', () => {
+           window.__drags++;
+           fetch('ipc://localhost/host/start_dragging', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
+         });`,
+      );
+      await run('xdotool', ['mousemove', '--sync', '400', '400', 'mousedown', '1']);
+      await waitFor(async () => (await app.execute('return __drags')) === 1, { what: 'the press to reach the page' });
+      await sleep(300);
+      await run('xdotool', ['mousemove', '--sync', '450', '430']);
+      await run('xdotool', ['mousemove', '--sync', '500', '460']);
+      await run('xdotool', ['mouseup', '1']);
+      await waitFor(async () => (await app.session.windowRect()).x !== before.x, { what: 'the window to move' });
+      assert.deepEqual(await app.session.windowRect(), { ...before, x: before.x + 100, y: before.y + 60 });
     } finally {
       await app.quit();
     }
