@@ -1,5 +1,6 @@
 // What the window does under a window manager: maximized state kept between starts, restoring to the
-// size it had, and a second start bringing a minimized window back with the focus.
+// size it had, moving with the pointer from a press in the page, and a second start bringing a minimized
+// window back with the focus.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
