@@ -1,5 +1,5 @@
-// What the window does under a window manager: maximized state kept between starts, restoring to the
-// size it had, moving with the pointer from a press in the page, and a second start bringing a minimized
+// What the window does under a window manager: maximized and full-screen states kept between starts,
+// restoring to the size it had, moving with the pointer from a press in the page, and a second start bringing a minimized
 // window back with the focus.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
@@ -53,6 +53,31 @@ describe('under a window manager', () => {
         const now = await app.execute('return [innerWidth, innerHeight]');
         return now[0] === size[0] && now[1] === size[1];
       }, { what: 'the earlier size' });
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('a window in full screen comes back in full screen and leaves it at its earlier size', async () => {
+    const app = await startApp();
+    try {
+      const toggleFullScreen = async () => {
+        const id = await theWindow();
+        await run('xdotool', ['windowactivate', '--sync', id]);
+        await run('xdotool', ['key', 'F11']);
+        return id;
+      };
+      const inFullScreen = async () => (await windowStates(await theWindow())).includes('_NET_WM_STATE_FULLSCREEN');
+      await toggleFullScreen();
+      await waitFor(inFullScreen, { what: 'full screen' });
+      await app.restart();
+      await waitFor(inFullScreen, { what: 'full screen after the restart' });
+      assert.equal(JSON.parse(await readFile(windowStateFile(app.folders), 'utf8')).main.fullscreen, true);
+      assert.deepEqual(await app.execute('return [innerWidth, innerHeight]'), await app.execute('return [screen.width, screen.height]'));
+      await toggleFullScreen();
+      await waitFor(async () => !(await inFullScreen()), { what: 'the end of full screen' });
+      await waitFor(async () => (await app.execute('return innerWidth')) === 1150, { what: 'the earlier size' });
+      assert.deepEqual(await app.execute('return [innerWidth, innerHeight]'), [1150, 760]);
     } finally {
       await app.quit();
     }
