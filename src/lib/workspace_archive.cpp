@@ -2,6 +2,7 @@
 
 #include "lib/search_terms.hpp"
 #include "lib/user_files.hpp"
+#include "lib/zip_directory.hpp"
 #include "lib/zip_names.hpp"
 #include "lib/zip_writer.hpp"
 
@@ -327,6 +328,16 @@ Result<void> extract_entry(zip_file_t* entry, const std::filesystem::path& outpu
     return {};
 }
 
+// The reader shows a NUL in a name as a space, so the name as stored decides; it counts only when it is
+// the very name the reader read, NUL bytes aside.
+bool holds_nul(zip_t* archive, zip_uint64_t index, std::string stored) {
+    if (stored.find('\0') == std::string::npos)
+        return false;
+    const char* read = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    std::ranges::replace(stored, '\0', ' ');
+    return read && stored == read;
+}
+
 struct ArchiveHandle {
     zip_t* archive;
     ~ArchiveHandle() { zip_discard(archive); }
@@ -347,6 +358,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         ::close(fd);
         return fail(zip_message(ZIP_ER_NOZIP));
     }
+    const auto raw_names = central_directory_names(fd);
     int code = 0;
     zip_t* opened = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (!opened) {
@@ -357,6 +369,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
 
     std::vector<char> buffer(copy_chunk);
     const zip_int64_t count = zip_get_num_entries(archive.archive, 0);
+    const bool names_agree = raw_names && raw_names->size() == static_cast<std::size_t>(count);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
@@ -376,6 +389,8 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         if (!raw_name)
             return fail(zip_strerror(archive.archive));
         const std::string_view name = raw_name;
+        if (names_agree && holds_nul(archive.archive, index, (*raw_names)[index]))
+            continue;
         const auto relative = enclosed_entry_path(name);
         if (!relative)
             continue;

@@ -371,7 +371,8 @@ TEST(ImportWorkspace, SkipsNamesWithANulCharacter) {
     {
         auto writer = quorvel::ZipWriter::create(archive);
         auto deflater = quorvel::Deflater::create();
-        for (const auto& name : {std::string("a\0/../../../x.txt", 17), std::string("kept.txt")}) {
+        for (const auto& name :
+             {std::string("a\0/../../../x.txt", 17), std::string("b\0.txt", 6), std::string("kept.txt")}) {
             const std::string content = "bytes";
             auto entry = deflater->deflate(name, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
             ASSERT_TRUE(writer->add(*entry));
