@@ -100,6 +100,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         std::ranges::replace(name, '\\', '/');
         struct stat status {};
         const bool described = ::stat(path.c_str(), &status) == 0;
+        const int stat_error = errno;
         if (described && S_ISDIR(status.st_mode)) {
             const auto identity = identity_of(status);
             // Links to folders are followed; one that leads back to a folder above would never end.
@@ -117,7 +118,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         if (name == index_file_name)
             continue;
         if (!described) {
-            walk.error = system_message(errno);
+            walk.error = system_message(stat_error);
             return false;
         }
         // Pipes, sockets and devices hold no file content (and reading a pipe would wait forever); the
@@ -408,10 +409,11 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
 } // namespace
 
 Result<void> export_workspace(const std::string& path, const std::string& dest) {
-    auto writer = QUORVEL_TRY(ZipWriter::create(dest));
+    const auto target = linked_destination(dest);
+    auto writer = QUORVEL_TRY(ZipWriter::create(target));
     std::vector<FileIdentity> excluded{writer.identity()};
     struct stat status {};
-    if (::stat(dest.c_str(), &status) == 0)
+    if (::stat(target.c_str(), &status) == 0)
         excluded.push_back(identity_of(status));
     const auto walk = walk_workspace(path, excluded);
     QUORVEL_TRY(write_entries(writer, walk.files));

@@ -249,6 +249,19 @@ TEST(ExportWorkspace, AnArchiveWrittenInsideTheWorkspaceDoesNotHoldItself) {
     EXPECT_EQ(lines, (std::vector<std::string>{entry_line("manifest.json"), entry_line("pages/a.json"), "ok"}));
 }
 
+TEST(ExportWorkspace, ReplacesTheFileALinkedDestinationPointsTo) {
+    TempFolder scratch;
+    write_files(scratch.path() / "ws", {{"manifest.json", "{}"}});
+    write_whole_file(scratch.path() / "backups" / "latest.zip", "older archive");
+    fs::create_symlink(scratch.path() / "backups" / "latest.zip", scratch.path() / "link.zip");
+    const auto exported =
+        quorvel::export_workspace((scratch.path() / "ws").string(), (scratch.path() / "link.zip").string());
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_TRUE(fs::is_symlink(scratch.path() / "link.zip"));
+    EXPECT_EQ(describe(scratch, scratch.path() / "backups" / "latest.zip"),
+              (std::vector<std::string>{entry_line("manifest.json"), "ok"}));
+}
+
 TEST(ExportWorkspace, FailsWhenTheDestinationCannotBeCreated) {
     TempFolder scratch;
     write_files(scratch.path() / "ws", {{"manifest.json", "{}"}});
