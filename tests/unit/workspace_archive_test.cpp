@@ -142,6 +142,20 @@ TEST(ExportWorkspace, WritesOneDeflatedEntryPerFileInListingOrderWithoutTheIndex
     EXPECT_EQ(names.size(), 4u);
 }
 
+TEST(ExportWorkspace, NamesEntriesInUtf8AndFlagsThoseThatAreNotAscii) {
+    TempFolder scratch;
+    const auto workspace = scratch.path() / "ws";
+    write_files(workspace, {{"\xC3\x9C" "bersicht.md", "a"}, {"bad-\xff.md", "b"}, {"back\\slash.md", "c"}});
+    const auto archive = scratch.path() / "out.zip";
+    ASSERT_TRUE(quorvel::export_workspace(workspace.string(), archive.string()));
+    auto lines = describe(scratch, archive);
+    std::ranges::sort(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"'back/slash.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0",
+                                               "'bad-\xEF\xBF\xBD.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800",
+                                               "'\xC3\x9C" "bersicht.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800",
+                                               "ok"}));
+}
+
 TEST(ExportWorkspace, ArchivesPassUnzipAndBsdtarAndRoundTripByteForByte) {
     TempFolder scratch;
     const auto workspace = scratch.path() / "ws";
