@@ -337,6 +337,7 @@ TEST(ImportWorkspace, ReadsArchivesOfOtherTools) {
         {"zip-r.zip", {"sh", "-c", "cd source && zip -q -r ../zip-r.zip ."}, true},
         {"zip-stored.zip", {"sh", "-c", "cd source && zip -q -r -0 ../zip-stored.zip ."}, true},
         {"zip-no-folder-entries.zip", {"sh", "-c", "cd source && zip -q -r -D ../zip-no-folder-entries.zip ."}, false},
+        {"zip-zip64.zip", {"sh", "-c", "cd source && zip -q -r -fz ../zip-zip64.zip ."}, true},
         {"bsdtar.zip", {"sh", "-c", "cd source && bsdtar --format zip -cf ../bsdtar.zip ."}, true},
         {"python.zip",
          {"python3", "-c",
