@@ -15,7 +15,6 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '../..');
 export const binary = process.env.QUORVEL_BINARY ?? join(repoRoot, 'build', 'quorvel-docs');
 export const distFolder = join(repoRoot, 'dist');
-export const APP_ORIGIN = 'quorvel://localhost';
 export const IDENTIFIER = 'com.quorvel.lorvane2';
 
 const run = promisify(execFile);
