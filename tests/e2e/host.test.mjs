@@ -356,6 +356,52 @@ describe('state kept between starts', () => {
   });
 });
 
+// The name an automation run claims: identifier, user id and a 64-bit FNV-1a hash of its configuration folder.
+function instanceName(folders) {
+  let hash = 14695981039346656037n;
+  for (const byte of Buffer.from(join(folders.config, 'com.quorvel.lorvane2'))) {
+    hash ^= BigInt(byte);
+    hash = (hash * 1099511628211n) & 0xffffffffffffffffn;
+  }
+  return `com.quorvel.lorvane2-${process.getuid()}-${hash.toString(16).padStart(16, '0')}`;
+}
+
+describe('single instance', () => {
+  test('a name held by another user is not handed over to: the app starts on its own', async (t) => {
+    if (process.getuid() !== 0) return t.skip('needs root to listen as another user');
+    const folders = await makeFolders();
+    // A stranger (user "nobody") listening on the app's name reports what it is sent. Python, because
+    // Node pads abstract socket names to the full address length.
+    const stranger = spawn('python3', ['-c', [
+      'import socket, sys',
+      'server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)',
+      "server.bind('\\0' + sys.argv[1])",
+      'server.listen(1)',
+      "print('listening', flush=True)",
+      'connection, _ = server.accept()',
+      "data = b''",
+      'while chunk := connection.recv(64): data += chunk',
+      'print(repr(data), flush=True)',
+    ].join('\n'), instanceName(folders)], { uid: 65534, gid: 65534, stdio: ['ignore', 'pipe', 'inherit'] });
+    let output = '';
+    stranger.stdout.on('data', (chunk) => (output += chunk));
+    try {
+      await waitFor(() => output.includes('listening'), { what: 'the stranger to listen' });
+      const app = await startApp({ folders });
+      try {
+        assert.equal(await app.title(), 'Quorvel Docs');
+        assert.equal((await viewableWindows('Quorvel Docs')).length, 1);
+        await waitFor(() => output.split('\n').length > 2, { what: 'the connection to end' });
+        assert.deepEqual(output.split('\n').filter(Boolean), ['listening', "b''"], 'the stranger got no note');
+      } finally {
+        await app.quit();
+      }
+    } finally {
+      stranger.kill('SIGTERM');
+    }
+  });
+});
+
 describe('start failures', () => {
   test('without a display the start stops with exit code 101 and says why', async () => {
     const folders = await makeFolders();

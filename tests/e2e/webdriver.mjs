@@ -10,11 +10,12 @@ export class WebDriverError extends Error {
   }
 }
 
-async function request(base, method, path, body) {
+async function request(base, method, path, body, { timeout } = {}) {
   const response = await fetch(base + path, {
     method,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json; charset=utf-8' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: timeout ? AbortSignal.timeout(timeout) : undefined,
   });
   const text = await response.text();
   const parsed = text ? JSON.parse(text) : {};
@@ -82,8 +83,16 @@ export class Session {
     this.id = id;
   }
 
-  static async create(base, capabilities) {
-    const value = await request(base, 'POST', '/session', { capabilities: { alwaysMatch: capabilities } });
+  // A browser that ends before it connects leaves the driver waiting; the request gives up after
+  // `timeout` milliseconds instead.
+  static async create(base, capabilities, { timeout = 60000 } = {}) {
+    let value;
+    try {
+      value = await request(base, 'POST', '/session', { capabilities: { alwaysMatch: capabilities } }, { timeout });
+    } catch (error) {
+      if (error.name !== 'TimeoutError') throw error;
+      throw new Error(`no session after ${timeout} ms: the program ended or never connected to the driver`);
+    }
     return new Session(base, value.sessionId);
   }
 
