@@ -41,8 +41,12 @@ Result<HttpResponse> send_request(const CloudConfig& config, const HttpRequest& 
     CURL* curl = handle.get();
 
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
-    for (const auto& [key, value] : request.headers) {
-        const std::string line = fill("{}: {}", {key, value});
+    // No "Expect: 100-continue" round before a large body: the archive goes in one request.
+    auto all_headers = request.headers;
+    all_headers.emplace_back("Expect", "");
+    for (const auto& [key, value] : all_headers) {
+        // "Name:" with nothing after the colon removes a header curl would add itself.
+        const std::string line = value.empty() ? key + ":" : fill("{}: {}", {key, value});
         curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
         if (!extended)
             return fail("error sending request: out of memory");
@@ -97,7 +101,7 @@ std::string status_text(long status) {
     case 200: phrase = "OK"; break;
     case 201: phrase = "Created"; break;
     case 202: phrase = "Accepted"; break;
-    case 203: phrase = "Non Authoritative Information"; break;
+    case 203: phrase = "Non-Authoritative Information"; break;
     case 204: phrase = "No Content"; break;
     case 205: phrase = "Reset Content"; break;
     case 206: phrase = "Partial Content"; break;
