@@ -138,31 +138,37 @@ TEST_F(TokenRefresh, AStoreThatCannotBeReadIsReportedAndNothingChanges) {
 }
 
 TEST_F(TokenRefresh, ConcurrentRefreshesRunOneAfterTheOtherWithTheRotatedToken) {
-    std::atomic<int> generation{1};
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    TlsPeer peer([&](const PeerRequest&) {
-        if (inside.fetch_add(1) > 0)
-            ++overlaps;
-        std::this_thread::sleep_for(200ms);
-        const int next = ++generation;
-        inside.fetch_sub(1);
-        return PeerAnswer{200, R"({"access_token":"at-)" + std::to_string(next) + R"(","refresh_token":"rt-)" +
-                                   std::to_string(next) + R"("})", {}};
-    });
-    MemoryCredentialStore store;
-    ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
-    const auto env = env_for(peer, store);
-    auto first = std::async(std::launch::async, [&] { return get_access_token(env); });
-    auto second = std::async(std::launch::async, [&] { return get_access_token(env); });
-    std::set<std::string> tokens = {first.get().value(), second.get().value()};
-    EXPECT_EQ(tokens, (std::set<std::string>{"at-2", "at-3"}));
-    EXPECT_EQ(overlaps.load(), 0);
-    const auto requests = peer.requests();
-    ASSERT_EQ(requests.size(), 2U);
-    EXPECT_EQ(requests[0].body, grant_for("rt-1"));
-    EXPECT_EQ(requests[1].body, grant_for("rt-2"));
-    EXPECT_EQ(read_secret(store, "refresh_token").value(), "rt-3");
+    // Each of the two locks serialises the refreshes on its own: the second case goes without the file.
+    for (const bool with_lock_file : {true, false}) {
+        const std::string description = with_lock_file ? "both locks" : "process lock alone";
+        std::atomic<int> generation{1};
+        std::atomic<int> inside{0};
+        std::atomic<int> overlaps{0};
+        TlsPeer peer([&](const PeerRequest&) {
+            if (inside.fetch_add(1) > 0)
+                ++overlaps;
+            std::this_thread::sleep_for(200ms);
+            const int next = ++generation;
+            inside.fetch_sub(1);
+            return PeerAnswer{200, R"({"access_token":"at-)" + std::to_string(next) + R"(","refresh_token":"rt-)" +
+                                       std::to_string(next) + R"("})", {}};
+        });
+        MemoryCredentialStore store;
+        ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
+        auto env = env_for(peer, store);
+        if (!with_lock_file)
+            env.run_blocking = [](std::function<void()>) -> Result<void> { return fail("no blocking pool"); };
+        auto first = std::async(std::launch::async, [&] { return get_access_token(env); });
+        auto second = std::async(std::launch::async, [&] { return get_access_token(env); });
+        std::set<std::string> tokens = {first.get().value(), second.get().value()};
+        EXPECT_EQ(tokens, (std::set<std::string>{"at-2", "at-3"})) << description;
+        EXPECT_EQ(overlaps.load(), 0) << description;
+        const auto requests = peer.requests();
+        ASSERT_EQ(requests.size(), 2U) << description;
+        EXPECT_EQ(requests[0].body, grant_for("rt-1")) << description;
+        EXPECT_EQ(requests[1].body, grant_for("rt-2")) << description;
+        EXPECT_EQ(read_secret(store, "refresh_token").value(), "rt-3") << description;
+    }
 }
 
 TEST_F(TokenRefresh, TheLockFileIsCreatedPrivateAndKept) {
