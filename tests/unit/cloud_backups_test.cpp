@@ -3,7 +3,7 @@
 #include "../cloud/tls_peer.hpp"
 
 #include "cloud/backups.hpp"
-#include "cloud/memory_credential_store.hpp"
+#include "../cloud/memory_credential_store.hpp"
 #include "cloud/secret_store.hpp"
 #include "lib/workspace_archive.hpp"
 

@@ -1,7 +1,7 @@
 // The cloud rows of the command table: names, argument decoding, sync and task answers and reply forms,
 // over the in-memory credential store installed as the platform would install its keyring.
 #include "cloud/cloud_commands.hpp"
-#include "cloud/memory_credential_store.hpp"
+#include "../cloud/memory_credential_store.hpp"
 #include "cloud/secret_store.hpp"
 #include "lib/command_bridge.hpp"
 

@@ -1,5 +1,5 @@
 // The chunked, checked secrets over the in-memory credential store, which can be made to fail on one entry.
-#include "cloud/memory_credential_store.hpp"
+#include "../cloud/memory_credential_store.hpp"
 #include "cloud/secret_store.hpp"
 
 #include <gtest/gtest.h>

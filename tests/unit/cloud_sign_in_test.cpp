@@ -3,7 +3,7 @@
 #include "../cloud/tls_peer.hpp"
 
 #include "cloud/cloud_encoding.hpp"
-#include "cloud/memory_credential_store.hpp"
+#include "../cloud/memory_credential_store.hpp"
 #include "cloud/secret_store.hpp"
 #include "cloud/sign_in.hpp"
 

@@ -1,7 +1,7 @@
 // Refreshing the access token against a local HTTPS peer, with the process lock and the lock file.
 #include "../cloud/tls_peer.hpp"
 
-#include "cloud/memory_credential_store.hpp"
+#include "../cloud/memory_credential_store.hpp"
 #include "cloud/secret_store.hpp"
 #include "cloud/token_refresh.hpp"
 
