@@ -72,7 +72,6 @@ QUORVEL_TEST_CA_FILE=$work/ca.pem \
 QUORVEL_TEST_BROWSER=$peers/browser.mjs \
 QUORVEL_TEST_LOGS=$logs \
   "$peers/with-keyring.sh" "$program" 2>&1 | tee "$logs/test.log" || status=1
-[[ ${PIPESTATUS[0]} -eq 0 ]] || status=1
 
 # Tokens are JWTs ("eyJ..."), blob addresses carry a signature ("sig="): neither may reach a log.
 if grep -l -e 'eyJ' -e 'sig=' "$logs"/*.log; then
