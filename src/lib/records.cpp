@@ -7,7 +7,6 @@
 #include <array>
 #include <charconv>
 #include <limits>
-#include <span>
 
 namespace quorvel {
 
@@ -585,10 +584,6 @@ Result<std::string> text_from_value(const nlohmann::json& value) { return read_t
 
 Result<std::vector<std::string>> texts_from_value(const nlohmann::json& value) {
     return read_texts(ValueSource{}, value);
-}
-
-std::string invalid_type_text(const nlohmann::json& found, std::string_view wanted) {
-    return text::invalid_type(ValueSource::found(found), wanted);
 }
 
 void write_json_string(std::string& out, std::string_view value) {
