@@ -422,5 +422,16 @@ TEST(CloudLogin, AnAccountThatCannotBeStoredLeavesTheNewRefreshToken) {
     EXPECT_EQ(read_secret(store, "refresh_token").value(), "rt");
 }
 
+TEST(CloudLogin, AFailedWaitJobIsTheRuntimesText) {
+    TlsPeer peer([](const PeerRequest&) { return PeerAnswer{200, R"({"access_token":"at","refresh_token":"rt"})", {}}; });
+    MemoryCredentialStore store;
+    ScriptedBrowser browser([](const std::string& state) { return "code=c&state=" + state; });
+    CloudEnv env{.config = config_for(peer), .store = &store, .launcher = &browser};
+    env.run_blocking = [](std::function<void()>) -> Result<void> { return fail("blocking job failed: pool stopped"); };
+    EXPECT_EQ(cloud_login(env), Result<CloudAccount>(fail("blocking job failed: pool stopped")));
+    EXPECT_TRUE(peer.requests().empty());
+    EXPECT_EQ(store.entries(), (std::map<std::string, std::string>{}));
+}
+
 } // namespace
 } // namespace quorvel::cloud
