@@ -1,5 +1,6 @@
 #include "lib/command_bridge.hpp"
 
+#include "cloud/cloud_commands.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
 #include "lib/workspace_archive.hpp"
@@ -9,7 +10,7 @@ namespace quorvel {
 
 namespace {
 
-// Argument keys in decoding order. The cloud commands join the table with their bodies.
+// Argument keys in decoding order.
 constexpr CommandRow commands[] = {
     command<&open_workspace>("open_workspace", Runs::Sync, text_key("path")),
     command<&read_page>("read_page", Runs::Sync, text_key("path"), text_key("id")),
@@ -28,6 +29,13 @@ constexpr CommandRow commands[] = {
     command<&read_md_tree>("read_md_tree", Runs::Sync, text_key("dir")),
     command<&export_workspace>("export_workspace", Runs::Sync, text_key("path"), text_key("dest")),
     command<&import_workspace>("import_workspace", Runs::Sync, text_key("zipPath"), text_key("parent")),
+    command<&cloud::cloud_login_command>("cloud_login", Runs::Task),
+    command<&cloud::cloud_logout_command>("cloud_logout", Runs::Sync),
+    command<&cloud::cloud_account_command>("cloud_account", Runs::Task),
+    command<&cloud::cloud_list_backups_command>("cloud_list_backups", Runs::Task),
+    command<&cloud::cloud_backup_command>("cloud_backup", Runs::Task, text_key("path")),
+    command<&cloud::cloud_restore_command>("cloud_restore", Runs::Task, text_key("blobName"), text_key("parent")),
+    command<&cloud::cloud_delete_backup_command>("cloud_delete_backup", Runs::Task, text_key("blobName")),
 };
 
 } // namespace

@@ -1,0 +1,258 @@
+#include "cloud/backups.hpp"
+#include "cloud/text_fill.hpp"
+
+#include "cloud/cloud_encoding.hpp"
+#include "cloud/http_client.hpp"
+#include "cloud/secret_store.hpp"
+#include "cloud/temporary_folder.hpp"
+#include "cloud/token_refresh.hpp"
+#include "lib/workspace_archive.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace quorvel::cloud {
+
+namespace texts {
+constexpr std::string_view service_status = "backup service: HTTP {}";
+constexpr std::string_view no_upload_url = "no upload url";
+constexpr std::string_view upload_status = "upload failed: HTTP {}";
+constexpr std::string_view no_download_url = "no download url";
+constexpr std::string_view download_status = "download failed: HTTP {}";
+constexpr std::string_view fallback_workspace_name = "workspace";
+constexpr std::string_view fallback_restore_stem = "backup";
+} // namespace texts
+
+namespace {
+
+std::string system_text(int error_number) { return std::strerror(error_number); }
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+std::string bearer(const std::string& token) { return "Bearer " + token; }
+
+Result<nlohmann::json> decode_answer(const std::string& body) {
+    try {
+        return nlohmann::json::parse(body);
+    } catch (const nlohmann::json::exception& error) {
+        return fail(undecodable_body_text(error.what()));
+    }
+}
+
+std::string string_or_empty(const nlohmann::json& object, const char* key) {
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// Removes the temporary archive whatever way the command leaves; errors of the removal are ignored.
+class TemporaryArchive {
+public:
+    explicit TemporaryArchive(std::filesystem::path path) : m_path(std::move(path)) {}
+    TemporaryArchive(const TemporaryArchive&) = delete;
+    TemporaryArchive& operator=(const TemporaryArchive&) = delete;
+    ~TemporaryArchive() { (void)::unlink(m_path.c_str()); }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Creates the file exclusively, readable by the user alone, and writes the bytes; a link under the name
+// is never followed. A file that cannot be written whole is removed again.
+Result<void> create_private_file(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(system_text(errno));
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const auto step = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (step < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error_number = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            return fail(system_text(error_number));
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    if (::close(fd) != 0) {
+        const int error_number = errno;
+        ::unlink(path.c_str());
+        return fail(system_text(error_number));
+    }
+    return {};
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail(system_text(errno));
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return fail(system_text(errno));
+    return bytes;
+}
+
+} // namespace
+
+std::string write_backup_entry(const BackupEntry& entry) {
+    return fill("{\"name\":{},\"size\":{},\"lastModified\":{}}",
+                {nlohmann::json(entry.name).dump(), std::to_string(entry.size),
+                 nlohmann::json(entry.last_modified).dump()});
+}
+
+std::vector<BackupEntry> backups_from_json(const nlohmann::json& backups) {
+    std::vector<BackupEntry> entries;
+    for (const auto& element : backups) {
+        BackupEntry entry;
+        entry.name = string_or_empty(element, "name");
+        entry.last_modified = string_or_empty(element, "lastModified");
+        if (element.is_object())
+            if (const auto size = element.find("size"); size != element.end() && size->is_number_unsigned())
+                entry.size = size->get<std::uint64_t>();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Result<nlohmann::json> api_post(const CloudEnv& env, const std::string& token, const std::string& path,
+                                const nlohmann::json& body) {
+    const HttpRequest request{
+        .method = "POST",
+        .url = env.config.api_base + "/" + path,
+        .headers = {{"Authorization", bearer(token)}, {"Content-Type", "application/json"}},
+        .body = body.dump(),
+    };
+    const auto response = QUORVEL_TRY(send_request(env.config, request));
+    if (!is_success(response.status))
+        return fail(fill(texts::service_status, {status_text(response.status)}));
+    return decode_answer(response.body);
+}
+
+std::string backup_workspace_name(std::string_view path) {
+    // The last component; empty ones (trailing or doubled separators) and "." do not count.
+    std::string_view last;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const auto component = path.substr(start, end - start);
+        if (!component.empty() && component != ".")
+            last = component;
+        start = end + 1;
+    }
+    if (last.empty() || last == "..")
+        return std::string(texts::fallback_workspace_name);
+    return utf8_lossy(last);
+}
+
+std::string restore_stem(std::string_view blob_name) {
+    std::string_view stem = blob_name.substr(blob_name.rfind('/') + 1);
+    while (stem.ends_with(".zip"))
+        stem.remove_suffix(4);
+    // The temporary file must lie directly in the temporary folder.
+    if (stem.empty() || stem == "." || stem == ".." || stem.find('\0') != std::string_view::npos)
+        return std::string(texts::fallback_restore_stem);
+    return std::string(stem);
+}
+
+Result<std::optional<CloudAccount>> cloud_account(const CloudEnv& env) {
+    auto stored = QUORVEL_TRY(await_blocking(env, [&env] { return read_secret(*env.store, "account"); }));
+    const auto text = QUORVEL_TRY(std::move(stored));
+    if (!text)
+        return std::optional<CloudAccount>{};
+    auto account = cloud_account_from_json(*text);
+    if (!account)
+        return std::optional<CloudAccount>{};
+    return std::optional<CloudAccount>{std::move(*account)};
+}
+
+Result<std::vector<BackupEntry>> cloud_list_backups(const CloudEnv& env) {
+    const auto token = QUORVEL_TRY(get_access_token(env));
+    const HttpRequest request{
+        .method = "GET",
+        .url = env.config.api_base + "/backups",
+        .headers = {{"Authorization", bearer(token)}},
+        .body = {},
+    };
+    const auto response = QUORVEL_TRY(send_request(env.config, request));
+    if (!is_success(response.status))
+        return fail(fill(texts::service_status, {status_text(response.status)}));
+    const auto answer = QUORVEL_TRY(decode_answer(response.body));
+    if (!answer.is_object())
+        return std::vector<BackupEntry>{};
+    const auto backups = answer.find("backups");
+    if (backups == answer.end() || !backups->is_array())
+        return std::vector<BackupEntry>{};
+    return backups_from_json(*backups);
+}
+
+Result<std::string> cloud_backup(const CloudEnv& env, const std::string& path) {
+    const auto token = QUORVEL_TRY(get_access_token(env));
+    const std::string workspace_name = backup_workspace_name(path);
+    const auto random = QUORVEL_TRY(random_bytes(32));
+    const auto zip_path = user_temporary_folder() / ("quorvel-backup-" + std::to_string(::getpid()) + "-" +
+                                                     base64url_encode(random).substr(0, 8) + ".zip");
+    // The archive writer keeps the mode of the file it replaces: creating it first keeps it private.
+    QUORVEL_TRY(create_private_file(zip_path, {}));
+    const TemporaryArchive archive(zip_path);
+
+    auto exported = QUORVEL_TRY(await_blocking(env, [&] { return export_workspace(path, zip_path.string()); }));
+    QUORVEL_TRY(std::move(exported));
+
+    const auto answer = QUORVEL_TRY(api_post(env, token, "backups/upload-url", {{"workspaceName", workspace_name}}));
+    if (!answer.is_object() || !answer.contains("uploadUrl") || !answer["uploadUrl"].is_string())
+        return fail(std::string(texts::no_upload_url));
+    const std::string blob_name = string_or_empty(answer, "blobName");
+
+    const HttpRequest upload{
+        .method = "PUT",
+        .url = answer["uploadUrl"].get<std::string>(),
+        .headers = {{"x-ms-blob-type", "BlockBlob"}, {"content-type", "application/zip"}},
+        .body = QUORVEL_TRY(read_whole_file(archive.path())),
+    };
+    const auto response = QUORVEL_TRY(send_request(env.config, upload));
+    if (!is_success(response.status))
+        return fail(fill(texts::upload_status, {status_text(response.status)}));
+    return blob_name;
+}
+
+Result<std::string> cloud_restore(const CloudEnv& env, const std::string& blob_name, const std::string& parent) {
+    const auto token = QUORVEL_TRY(get_access_token(env));
+    const auto answer = QUORVEL_TRY(api_post(env, token, "backups/download-url", {{"blobName", blob_name}}));
+    if (!answer.is_object() || !answer.contains("downloadUrl") || !answer["downloadUrl"].is_string())
+        return fail(std::string(texts::no_download_url));
+
+    const HttpRequest download{
+        .method = "GET",
+        .url = answer["downloadUrl"].get<std::string>(),
+        .headers = {},
+        .body = {},
+    };
+    const auto response = QUORVEL_TRY(send_request(env.config, download));
+    if (!is_success(response.status))
+        return fail(fill(texts::download_status, {status_text(response.status)}));
+
+    const auto zip_path = user_temporary_folder() / (restore_stem(blob_name) + ".zip");
+    // A file of that name is replaced; the new one is created exclusively, so a planted link is never followed.
+    if (::unlink(zip_path.c_str()) != 0 && errno != ENOENT)
+        return fail(system_text(errno));
+    QUORVEL_TRY(create_private_file(zip_path, response.body));
+    const TemporaryArchive archive(zip_path);
+    return import_workspace(zip_path.string(), parent);
+}
+
+Result<void> cloud_delete_backup(const CloudEnv& env, const std::string& blob_name) {
+    const auto token = QUORVEL_TRY(get_access_token(env));
+    QUORVEL_TRY(api_post(env, token, "backups/delete", {{"blobName", blob_name}}));
+    return {};
+}
+
+} // namespace quorvel::cloud

@@ -1,0 +1,20 @@
+#include "cloud/cloud_config.hpp"
+#include "cloud/text_fill.hpp"
+
+
+namespace quorvel::cloud {
+
+CloudConfig built_in_cloud_config() {
+    return CloudConfig{
+        .authority = QUORVEL_CLOUD_AUTHORITY,
+        .client_id = QUORVEL_CLOUD_CLIENT_ID,
+        .api_base = QUORVEL_CLOUD_API_BASE,
+        .ca_file = {},
+    };
+}
+
+std::string cloud_scope(const CloudConfig& config) {
+    return fill("api://{}/Backups.ReadWrite openid profile offline_access", {config.client_id});
+}
+
+} // namespace quorvel::cloud

@@ -1,0 +1,31 @@
+// Where the cloud lives: the identity provider's authority, the public client's identifier and the backup
+// service's base address. The program's values are fixed when it is built (CMake cache values
+// QUORVEL_CLOUD_AUTHORITY, QUORVEL_CLOUD_CLIENT_ID, QUORVEL_CLOUD_API_BASE); tests make their own to reach
+// peers on the loopback interface.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace quorvel::cloud {
+
+struct CloudConfig {
+    // HTTPS address with the tenant path, no trailing "/"; the endpoints "/oauth2/v2.0/..." lie below it.
+    std::string authority;
+    // The public client's identifier, a GUID in its 36-character form.
+    std::string client_id;
+    // HTTPS address whose path is "/api", no trailing "/".
+    std::string api_base;
+    // A file of trusted CA certificates used instead of the system's store; empty for the system's store.
+    std::string ca_file;
+    // How long the sign-in waits for the browser to come back.
+    std::chrono::milliseconds redirect_timeout = std::chrono::seconds(300);
+};
+
+// The values the program was built with.
+CloudConfig built_in_cloud_config();
+
+// "api://<client id>/Backups.ReadWrite openid profile offline_access".
+std::string cloud_scope(const CloudConfig& config);
+
+} // namespace quorvel::cloud

@@ -1,0 +1,22 @@
+// Reading the cloud's JSON answers: an object whose known members may each appear once.
+#pragma once
+
+#include "lib/result.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <initializer_list>
+#include <string_view>
+
+namespace quorvel::cloud {
+
+// Parses the text as one JSON value; fails with the parser's message or "duplicate field `<key>`" when one of
+// the known members of the top-level object appears twice.
+Result<nlohmann::json> parse_json_checked(std::string_view text, std::initializer_list<std::string_view> known);
+
+// The member as a text: none when absent (or null and nullable), an error when of another type.
+enum class Nullable { No, Yes };
+Result<std::optional<std::string>> string_member(const nlohmann::json& object, const std::string& key,
+                                                 Nullable nullable);
+
+} // namespace quorvel::cloud

@@ -1,0 +1,125 @@
+#include "cloud/token_refresh.hpp"
+#include "cloud/text_fill.hpp"
+
+#include "cloud/secret_store.hpp"
+#include "cloud/sign_in.hpp"
+#include "cloud/temporary_folder.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace quorvel::cloud {
+
+namespace texts {
+constexpr std::string_view not_signed_in = "not signed in";
+constexpr std::string_view session_expired = "the saved sign-in is no longer valid \u2014 please sign in again";
+constexpr std::string_view rotation_not_stored = "cloud: could not store the rotated refresh token ({})\n";
+constexpr std::string_view token_rejected = "cloud: refresh token rejected ({}) \u2014 clearing the stored login\n";
+} // namespace texts
+
+namespace {
+
+// Created on first use and never destroyed, so that no refresh outlives it at exit.
+std::mutex& refresh_lock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+void write_error_line(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+flock whole_file(short type) {
+    flock region{};
+    region.l_type = type;
+    region.l_whence = SEEK_SET;
+    region.l_start = 0;
+    region.l_len = 0; // To the end of the file however long it grows: the whole file.
+    return region;
+}
+
+} // namespace
+
+RefreshLockFile::RefreshLockFile(RefreshLockFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+RefreshLockFile::~RefreshLockFile() {
+    if (m_fd < 0)
+        return;
+    flock region = whole_file(F_UNLCK);
+    (void)::fcntl(m_fd, F_OFD_SETLK, &region);
+    ::close(m_fd);
+}
+
+std::optional<RefreshLockFile> acquire_refresh_lock() {
+    const auto path = user_temporary_folder() / refresh_lock_file_name;
+    // The temporary folder may be shared with other users: a link planted under the name is not followed.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    // Open-file-description locks: exclusive between processes and between separate opens in one process.
+    flock region = whole_file(F_WRLCK);
+    while (::fcntl(fd, F_OFD_SETLKW, &region) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    return RefreshLockFile(fd);
+}
+
+std::expected<std::string, RefreshError> refresh_access_token(const CloudEnv& env) {
+    using Kind = RefreshError::Kind;
+    // Declared in lock order; destroyed in reverse, so the file lock goes before the process lock.
+    const std::lock_guard process_lock(refresh_lock());
+    // Without the file lock (the job failed, the file could not be had) the refresh goes on unreported.
+    auto acquired = await_blocking(env, [] { return acquire_refresh_lock(); });
+    const std::optional<RefreshLockFile> file_lock =
+        acquired ? std::move(*acquired) : std::optional<RefreshLockFile>{};
+
+    auto stored = read_secret(*env.store, "refresh_token");
+    if (!stored)
+        return std::unexpected(RefreshError{Kind::Other, std::move(stored).error()});
+    if (!*stored)
+        return std::unexpected(RefreshError{Kind::NotSignedIn, {}});
+
+    const FormPairs grant = {
+        {"client_id", env.config.client_id},
+        {"grant_type", "refresh_token"},
+        {"refresh_token", **stored},
+        {"scope", cloud_scope(env.config)},
+    };
+    auto tokens = request_tokens(env.config, grant);
+    if (tokens) {
+        if (tokens->refresh_token) {
+            if (auto written = write_secret(*env.store, "refresh_token", *tokens->refresh_token); !written) {
+                write_error_line(fill(texts::rotation_not_stored, {written.error()}));
+                cloud_logout(*env.store);
+                return std::unexpected(RefreshError{Kind::SessionExpired, {}});
+            }
+        }
+        return std::move(tokens->access_token);
+    }
+    if (tokens.error().kind == TokenRequestError::Kind::Temporary)
+        return std::unexpected(RefreshError{Kind::Other, std::move(tokens.error().message)});
+    write_error_line(fill(texts::token_rejected, {tokens.error().message}));
+    cloud_logout(*env.store);
+    return std::unexpected(RefreshError{Kind::SessionExpired, {}});
+}
+
+Result<std::string> get_access_token(const CloudEnv& env) {
+    auto token = refresh_access_token(env);
+    if (token)
+        return std::move(*token);
+    switch (token.error().kind) {
+    case RefreshError::Kind::NotSignedIn: return fail(std::string(texts::not_signed_in));
+    case RefreshError::Kind::SessionExpired: return fail(std::string(texts::session_expired));
+    case RefreshError::Kind::Other: return fail(std::move(token.error().text));
+    }
+    return fail(std::move(token.error().text));
+}
+
+} // namespace quorvel::cloud

@@ -1,0 +1,265 @@
+// The cloud code against real peers on 127.0.0.1 (started by tests/suites/cloud.sh): the identity provider
+// (oidc-provider), the blob storage (Azurite), the tests' backup service, a scripted browser, and the
+// real gnome-keyring on a private session bus (with-keyring.sh).
+#include "cloud/backups.hpp"
+#include "cloud/secret_store.hpp"
+#include "cloud/token_refresh.hpp"
+#include "lib/workspace_archive.hpp"
+#include "platform/keyring_credential_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace quorvel::cloud {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value)
+        throw std::runtime_error(std::string("missing ") + name);
+    return value;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::map<std::string, std::string> folder_contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = read_file(entry.path());
+    return files;
+}
+
+// Runs browser.mjs in the given mode on the authorization address, as the desktop would open a browser.
+class ScriptedBrowser final : public BrowserLauncher {
+public:
+    ~ScriptedBrowser() override { finish(); }
+
+    Result<void> open(const std::string& url) override {
+        const std::string node = "node";
+        const std::string script = environment("QUORVEL_TEST_BROWSER");
+        std::vector<char*> argv = {const_cast<char*>(node.c_str()), const_cast<char*>(script.c_str()),
+                                   const_cast<char*>(mode.c_str()), const_cast<char*>(url.c_str()), nullptr};
+        pid_t pid = 0;
+        if (const int error = ::posix_spawnp(&pid, "node", nullptr, nullptr, argv.data(), environ); error != 0)
+            return fail(std::strerror(error));
+        std::lock_guard lock(m_mutex);
+        m_children.push_back(pid);
+        return {};
+    }
+
+    // Waits for every browser run; true when each ended well.
+    bool finish() {
+        std::lock_guard lock(m_mutex);
+        bool good = true;
+        for (const pid_t pid : m_children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            good = good && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        m_children.clear();
+        return good;
+    }
+
+    std::string mode = "consent";
+
+private:
+    std::mutex m_mutex;
+    std::vector<pid_t> m_children;
+};
+
+class CloudPeers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_env.config.authority = environment("QUORVEL_TEST_AUTHORITY");
+        m_env.config.client_id = environment("QUORVEL_TEST_CLIENT_ID");
+        m_env.config.api_base = environment("QUORVEL_TEST_API_BASE");
+        m_env.config.ca_file = environment("QUORVEL_TEST_CA_FILE");
+        m_env.config.redirect_timeout = std::chrono::seconds(60);
+        m_env.store = &m_store;
+        m_env.launcher = &m_browser;
+        m_run = environment("XDG_RUNTIME_DIR");
+        m_work = fs::path(environment("HOME")) / "work";
+        fs::create_directories(m_work);
+        cloud_logout(m_store);
+    }
+
+    void TearDown() override { EXPECT_TRUE(m_browser.finish()); }
+
+    void sign_in() {
+        const auto account = cloud_login(m_env);
+        ASSERT_TRUE(account) << account.error();
+        ASSERT_TRUE(m_browser.finish());
+    }
+
+    fs::path make_workspace(const std::string& name) {
+        const auto folder = m_work / name;
+        write_file(folder / "manifest.json", "{\n  \"version\": 1,\n  \"pages\": []\n}");
+        write_file(folder / "pages" / "a1.json", R"([{"type":"heading","content":"Grüße"}])");
+        write_file(folder / "assets" / "cover.png", std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11));
+        write_file(folder / "pages" / "big.json", std::string(300000, 'q'));
+        return folder;
+    }
+
+    // Whatever lies in the temporary folder besides the refresh lock file and the keyring daemon's folder.
+    std::vector<std::string> temporary_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_run))
+            if (entry.path().filename() != refresh_lock_file_name && entry.path().filename() != "keyring")
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // The files outside the keyring (the test's home and temporary folder, the peers' logs) that hold the
+    // text somewhere.
+    std::vector<std::string> files_holding(const std::string& secret) const {
+        std::vector<std::string> found;
+        const fs::path keyrings = fs::path(environment("XDG_DATA_HOME")) / "keyrings";
+        for (const fs::path& root : {fs::path(environment("HOME")), fs::path(environment("QUORVEL_TEST_LOGS"))}) {
+            for (const auto& entry : fs::recursive_directory_iterator(root)) {
+                if (!entry.is_regular_file() || entry.path().string().starts_with(keyrings.string()))
+                    continue;
+                if (read_file(entry.path()).find(secret) != std::string::npos)
+                    found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+
+    platform::KeyringCredentialStore m_store;
+    ScriptedBrowser m_browser;
+    CloudEnv m_env;
+    fs::path m_run;
+    fs::path m_work;
+};
+
+TEST_F(CloudPeers, ASignInEndsInStoredSecretsAndNowhereElse) {
+    testing::internal::CaptureStderr();
+    const auto account = cloud_login(m_env);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(m_browser.finish());
+    EXPECT_EQ(account, Result<CloudAccount>(CloudAccount{"Ada Lovelace", "ada@example.test"}));
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(cloud_account(m_env).value(), (CloudAccount{"Ada Lovelace", "ada@example.test"}));
+    EXPECT_EQ(read_secret(m_store, "account").value(), R"({"name":"Ada Lovelace","email":"ada@example.test"})");
+
+    const auto refresh_token = read_secret(m_store, "refresh_token").value();
+    ASSERT_TRUE(refresh_token.has_value());
+    EXPECT_EQ(files_holding(*refresh_token), std::vector<std::string>{});
+    const auto access_token = get_access_token(m_env);
+    ASSERT_TRUE(access_token) << access_token.error();
+    EXPECT_EQ(files_holding(*access_token), std::vector<std::string>{});
+    const auto rotated = read_secret(m_store, "refresh_token").value();
+    EXPECT_NE(rotated, refresh_token);
+    EXPECT_EQ(files_holding(*rotated), std::vector<std::string>{});
+}
+
+TEST_F(CloudPeers, BackupListRestoreAndDelete) {
+    sign_in();
+    const auto workspace = make_workspace("Handbuch");
+    const auto blob = cloud_backup(m_env, workspace.string());
+    ASSERT_TRUE(blob) << blob.error();
+    EXPECT_TRUE(blob->starts_with("ada/")) << *blob;
+    EXPECT_TRUE(blob->ends_with("_Handbuch.zip")) << *blob;
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+
+    const auto listed = cloud_list_backups(m_env);
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed->size(), 1U);
+    EXPECT_EQ((*listed)[0].name, *blob);
+    ASSERT_TRUE(quorvel::export_workspace(workspace.string(), (m_work / "expected.zip").string()));
+    EXPECT_EQ((*listed)[0].size, fs::file_size(m_work / "expected.zip"));
+    EXPECT_FALSE((*listed)[0].last_modified.empty());
+
+    const auto parent = m_work / "restored";
+    fs::create_directories(parent);
+    const auto restored = cloud_restore(m_env, *blob, parent.string());
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(fs::path(*restored).parent_path(), parent);
+    EXPECT_EQ(folder_contents(*restored), folder_contents(workspace));
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+
+    EXPECT_EQ(cloud_delete_backup(m_env, *blob), Result<void>());
+    EXPECT_EQ(cloud_list_backups(m_env), Result<std::vector<BackupEntry>>(std::vector<BackupEntry>{}));
+    EXPECT_EQ(cloud_restore(m_env, "eve/1_other.zip", parent.string()),
+              Result<std::string>(fail("backup service: HTTP 403 Forbidden")));
+}
+
+TEST_F(CloudPeers, TwoBackupsStartedTogetherRefreshOneAfterTheOther) {
+    sign_in();
+    const auto first_workspace = make_workspace("one");
+    const auto second_workspace = make_workspace("two");
+    // The provider rotates refresh tokens and revokes the sign-in when a used one comes back: both
+    // succeed only if the second refresh sends the token the first one stored.
+    auto first = std::async(std::launch::async, [&] { return cloud_backup(m_env, first_workspace.string()); });
+    auto second = std::async(std::launch::async, [&] { return cloud_backup(m_env, second_workspace.string()); });
+    const auto first_blob = first.get();
+    const auto second_blob = second.get();
+    ASSERT_TRUE(first_blob) << first_blob.error();
+    ASSERT_TRUE(second_blob) << second_blob.error();
+    EXPECT_NE(*first_blob, *second_blob);
+    const auto listed = cloud_list_backups(m_env);
+    ASSERT_TRUE(listed) << listed.error();
+    EXPECT_EQ(listed->size(), 2U);
+    for (const auto& entry : *listed)
+        EXPECT_EQ(cloud_delete_backup(m_env, entry.name), Result<void>());
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+}
+
+TEST_F(CloudPeers, ARejectedRefreshClearsTheSignIn) {
+    sign_in();
+    ASSERT_TRUE(write_secret(m_store, "refresh_token", "a-token-the-provider-never-issued"));
+    testing::internal::CaptureStderr();
+    const auto listed = cloud_list_backups(m_env);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listed, Result<std::vector<BackupEntry>>(
+                          fail("the saved sign-in is no longer valid \u2014 please sign in again")));
+    EXPECT_EQ(errors, "cloud: refresh token rejected (grant request is invalid) \u2014 clearing the stored login\n");
+    EXPECT_EQ(read_secret(m_store, "refresh_token").value(), std::nullopt);
+    EXPECT_EQ(cloud_account(m_env).value(), std::nullopt);
+    EXPECT_EQ(cloud_list_backups(m_env), Result<std::vector<BackupEntry>>(fail("not signed in")));
+}
+
+TEST_F(CloudPeers, RedirectFailuresStoreNothing) {
+    struct Case {
+        std::string mode;
+        std::chrono::milliseconds timeout;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"forge-state", std::chrono::seconds(60), "login redirect was invalid (state mismatch)"},
+        {"deny", std::chrono::seconds(60), "login was denied: access_denied"},
+        {"ignore", std::chrono::seconds(2), "login timed out \u2014 no response from the browser"},
+    };
+    for (const auto& test : cases) {
+        m_browser.mode = test.mode;
+        m_env.config.redirect_timeout = test.timeout;
+        EXPECT_EQ(cloud_login(m_env), Result<CloudAccount>(fail(test.expected))) << test.mode;
+        EXPECT_TRUE(m_browser.finish()) << test.mode;
+        EXPECT_EQ(read_secret(m_store, "refresh_token").value(), std::nullopt) << test.mode;
+        EXPECT_EQ(read_secret(m_store, "account").value(), std::nullopt) << test.mode;
+    }
+}
+
+} // namespace
+} // namespace quorvel::cloud
