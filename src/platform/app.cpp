@@ -5,6 +5,7 @@
 #include "platform/dialogs.hpp"
 #include "platform/host_calls.hpp"
 #include "platform/internal_error.hpp"
+#include "platform/keyring_services.hpp"
 #include "platform/main_window.hpp"
 #include "platform/platform_texts.hpp"
 #include "platform/single_instance.hpp"
@@ -74,7 +75,9 @@ int run(int argc, char** argv)
     // 3. Window state.
     WindowStatePersistence window_state(config_folder / ".window-state.json");
 
-    // 4. The command dispatcher, with the host's own calls beside the commands.
+    // 4. The command dispatcher, with the host's own calls beside the commands; the cloud commands get
+    // the desktop's keyring and browser before any call can arrive.
+    install_desktop_cloud_services();
     const HostCalls host_calls(*dialogs, [&window] { return window.get(); });
     const HostCallHandler host_call_handler = std::cref(host_calls);
 

@@ -201,6 +201,18 @@ describe('one running app', () => {
     assert.equal(JSON.parse(broken.body), 'EOF while parsing a value at line 1 column 10');
   });
 
+  test('a command run as a task on a worker thread answers through the main loop', async () => {
+    // Nobody is signed in in the fresh keyring of the suite's session bus.
+    const answers = await app.executeAsync(
+      `const done = arguments[0];
+       const call = () => fetch('ipc://localhost/cloud_account', {
+         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}',
+       }).then(async (response) => [response.status, await response.text()]);
+       Promise.all([call(), call(), call()]).then(done, (error) => done(String(error)));`,
+    );
+    assert.deepEqual(answers, [[200, 'null'], [200, 'null'], [200, 'null']]);
+  });
+
   test('the web UI client form of the version call settles with "0.14.2"', async () => {
     assert.equal(await app.invoke('host/app_version'), '0.14.2');
     await assert.rejects(app.invoke('nope'), { message: 'Command nope not found' });
