@@ -587,10 +587,6 @@ Result<std::vector<std::string>> texts_from_value(const nlohmann::json& value) {
     return read_texts(ValueSource{}, value);
 }
 
-std::string invalid_type_text(const nlohmann::json& found, std::string_view wanted) {
-    return text::invalid_type(ValueSource::found(found), wanted);
-}
-
 void write_json_string(std::string& out, std::string_view value) {
     static constexpr char hex_digits[] = "0123456789abcdef";
     out += '"';

@@ -82,13 +82,11 @@ enum class PageNodeField { Id, Title, Kind, Icon, Cover, Tags, Children };
 std::optional<PageNodeField> page_node_field_from_key(std::string_view key);
 
 // The value conversions that record fields and command arguments share: a JSON string, and a JSON array
-// of strings, failing with "invalid type: <found>, expected a string" (or "a sequence").
+// of strings, failing with "invalid type: <found>, expected a string" (or "a sequence"), the found value
+// worded as "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"text\"",
+// "sequence" or "map".
 Result<std::string> text_from_value(const nlohmann::json& value);
 Result<std::vector<std::string>> texts_from_value(const nlohmann::json& value);
-
-// "invalid type: <found>, expected <wanted>", with the value worded as "null", "boolean `true`",
-// "integer `5`", "floating point `1.5`", "string \"text\"", "sequence" or "map".
-std::string invalid_type_text(const nlohmann::json& found, std::string_view wanted);
 
 // Appends `text` as a JSON string: quotation mark and backslash escaped, b t n f r for their control
 // characters, \u00xx for the other characters below U+0020, everything else (solidus and non-ASCII
@@ -96,6 +94,8 @@ std::string invalid_type_text(const nlohmann::json& found, std::string_view want
 void write_json_string(std::string& out, std::string_view text);
 
 // Text readers: errors end with " at line L column C" (see json_text_reader.hpp for how positions count).
+// The whole text is checked (syntax, nesting, trailing characters) before the record is read from it, so
+// a syntax error anywhere is reported before a faulty member; faulty members are reported in text order.
 Result<PageNode> page_node_from_json(std::string_view text);
 Result<TrashEntry> trash_entry_from_json(std::string_view text);
 Result<Manifest> manifest_from_json(std::string_view text);

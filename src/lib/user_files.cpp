@@ -149,14 +149,16 @@ Result<Bytes> read_binary_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return fail(system_message(errno));
-    Bytes bytes;
+    // One byte more than the file's size lets the read that finds the end go without growing the buffer.
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    std::size_t room = 65536;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0)
+        room = static_cast<std::size_t>(status.st_size) + 1;
+    Bytes bytes(room);
     std::size_t used = 0;
     for (;;) {
-        if (bytes.size() - used < 65536)
-            bytes.resize(std::max<std::size_t>(used + 65536, bytes.capacity()));
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
         const auto got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0) {
             if (errno == EINTR)

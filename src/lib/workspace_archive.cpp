@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -151,6 +152,15 @@ Result<DeflatedEntry> read_and_deflate(Deflater& deflater, const Source& source)
     }
 }
 
+// The cores this process may run on (fewer than the machine has under an affinity mask or a container).
+std::size_t usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::uint64_t memory_cost(const Source& source) { return 2 * source.size + 65536; }
 
 // Reads and deflates the files on worker threads and writes them in order. Workers are admitted to the
@@ -159,8 +169,7 @@ std::uint64_t memory_cost(const Source& source) { return 2 * source.size + 65536
 Result<void> write_entries(ZipWriter& writer, const std::vector<Source>& files) {
     if (files.empty())
         return {};
-    const auto cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto worker_count = std::min<std::size_t>(cores, files.size());
+    const auto worker_count = std::min(usable_cores(), files.size());
     std::vector<Deflater> deflaters;
     for (std::size_t i = 0; i < worker_count; ++i)
         deflaters.push_back(QUORVEL_TRY(Deflater::create()));

@@ -69,7 +69,29 @@ Result<std::string> read_text(const std::filesystem::path& file) {
     return text;
 }
 
+std::filesystem::path manifest_path(const std::filesystem::path& workspace) { return workspace / "manifest.json"; }
+
 } // namespace
+
+Result<Manifest> open_workspace(const std::string& path) {
+    const std::filesystem::path workspace = path;
+    QUORVEL_TRY(create_folders(workspace / "pages"));
+    QUORVEL_TRY(open_index(workspace));
+    const auto file = manifest_path(workspace);
+    // Only a manifest that cannot even be looked at counts as missing; one that is there but damaged is
+    // reported every time and never replaced.
+    if (!has_status(file)) {
+        Manifest manifest;
+        QUORVEL_TRY(write_file_atomically(file, manifest_to_pretty_json(manifest)));
+        return manifest;
+    }
+    const auto text = QUORVEL_TRY(read_text(file));
+    return manifest_from_json(text);
+}
+
+Result<void> save_manifest(const std::string& path, const Manifest& manifest) {
+    return write_file_atomically(manifest_path(path), manifest_to_pretty_json(manifest));
+}
 
 Result<std::string> read_page(const std::string& path, const std::string& id) {
     QUORVEL_TRY(check_page_id(id));

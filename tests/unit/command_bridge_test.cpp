@@ -310,10 +310,10 @@ TEST(CommandBridge, AnswersEveryWorkspaceCommandByName) {
         const char* name;
         const char* first_key;
     } rows[] = {
-        {"read_page", "path"},      {"save_page", "path"},
+        {"open_workspace", "path"}, {"read_page", "path"},         {"save_page", "path"},
         {"delete_page", "path"},    {"search_pages", "path"},      {"backlinks", "path"},
         {"import_cover", "path"},   {"read_asset", "path"},        {"read_text_file", "path"},
-        {"read_binary_file", "path"}, {"write_text_file", "dest"},
+        {"read_binary_file", "path"}, {"write_text_file", "dest"}, {"save_manifest", "path"},
         {"export_tree", "dir"},     {"read_md_tree", "dir"},       {"export_workspace", "path"},
         {"import_workspace", "zipPath"},
     };
@@ -324,7 +324,7 @@ TEST(CommandBridge, AnswersEveryWorkspaceCommandByName) {
                                      row.name + "`: command " + row.name + " missing required key " + row.first_key + "\"")
             << row.name;
     }
-    for (const char* name : {"Read_page", "read_page ", "read", "read_pages", "READ_PAGE"}) {
+    for (const char* name : {"Open_workspace", "open_workspace ", "open", "read_pages", "OPEN_WORKSPACE"}) {
         const Outcome outcome = call_json(name, R"({"path":"/tmp"})");
         EXPECT_FALSE(outcome.handled) << name;
         EXPECT_EQ(outcome.answers, 0) << name;
@@ -334,6 +334,9 @@ TEST(CommandBridge, AnswersEveryWorkspaceCommandByName) {
 TEST(CommandBridge, DecodesBeforeTheBodyRuns) {
     TempFolder workspace;
     const std::string path = json(workspace.str()).dump();
+    EXPECT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply,
+              R"(success json {"version":1,"pages":[]})");
+
     const std::filesystem::path page_file = workspace.path() / "pages" / "p1.json";
     const struct {
         const char* description;
@@ -346,6 +349,10 @@ TEST(CommandBridge, DecodesBeforeTheBodyRuns) {
          "failure json \"invalid args `links` for command `save_page`: invalid type: string \\\"p2\\\", expected a sequence\""},
         {"read_page with a numeric id", "read_page", R"({"path":)" + path + R"(,"id":5})",
          "failure json \"invalid args `id` for command `read_page`: invalid type: integer `5`, expected a string\""},
+        {"save_manifest with null", "save_manifest", R"({"path":)" + path + R"(,"manifest":null})",
+         "failure json \"invalid args `manifest` for command `save_manifest`: invalid type: null, expected struct Manifest\""},
+        {"save_manifest without version", "save_manifest", R"({"path":)" + path + R"(,"manifest":{"pages":[]}})",
+         "failure json \"invalid args `manifest` for command `save_manifest`: missing field `version`\""},
         {"export_tree with files null", "export_tree", R"({"dir":)" + path + R"(,"files":null})",
          "failure json \"invalid args `files` for command `export_tree`: invalid type: null, expected a sequence\""},
     };
@@ -355,12 +362,13 @@ TEST(CommandBridge, DecodesBeforeTheBodyRuns) {
         EXPECT_EQ(outcome.reply, c.expected) << c.description;
     }
     EXPECT_FALSE(std::filesystem::exists(page_file));
-    EXPECT_FALSE(std::filesystem::exists(workspace.path() / "pages"));
+    EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), "{\n  \"version\": 1,\n  \"pages\": []\n}");
 }
 
 TEST(CommandBridge, RepliesWithTheBodiesValues) {
     TempFolder workspace;
     const std::string path = json(workspace.str()).dump();
+    ASSERT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply, R"(success json {"version":1,"pages":[]})");
 
     EXPECT_EQ(call_json("save_page", R"({"path":)" + path +
                                          R"(,"id":"p1","content":"{\"blocks\":[\"ä\"]}","title":"Garden","text":"roses and tulips","links":[],"extra":1})")
@@ -373,6 +381,10 @@ TEST(CommandBridge, RepliesWithTheBodiesValues) {
     EXPECT_EQ(call_json("search_pages", R"({"path":)" + path + R"(,"query":"tul"})").reply,
               R"(success json [{"id":"p1","title":"Garden","snippet":"roses and [tulips]"}])");
     EXPECT_EQ(call_json("backlinks", R"({"path":)" + path + R"(,"id":"p1"})").reply, "success json []");
+    EXPECT_EQ(call_json("save_manifest", R"({"path":)" + path + R"(,"manifest":[2,[["p1","Garden"]]]})").reply,
+              "success json null");
+    EXPECT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply,
+              R"(success json {"version":2,"pages":[{"id":"p1","title":"Garden","kind":"page","children":[]}]})");
 
     const std::filesystem::path empty = workspace.path() / "empty.bin";
     write_whole_file(empty, "");

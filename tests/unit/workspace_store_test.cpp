@@ -19,6 +19,11 @@ namespace {
 using quorvel::backlinks;
 using quorvel::delete_page;
 using quorvel::import_cover;
+using quorvel::Manifest;
+using quorvel::open_workspace;
+using quorvel::PageNode;
+using quorvel::save_manifest;
+using quorvel::TrashEntry;
 using quorvel::read_asset;
 using quorvel::read_page;
 using quorvel::save_page;
@@ -63,6 +68,122 @@ std::string with_file_size_limit(rlim_t limit, Action action) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return text;
+}
+
+const std::string new_manifest_text = "{\n  \"version\": 1,\n  \"pages\": []\n}";
+
+Manifest sample_manifest() {
+    Manifest manifest;
+    manifest.version = 3;
+    PageNode child{.id = "c", .title = "Child", .kind = "page", .icon = "🙂", .cover = "assets/c-12345678.png",
+                   .tags = {"x"}, .children = {}};
+    manifest.pages = {PageNode{.id = "f", .title = "Folder", .kind = "folder", .icon = {}, .cover = {}, .tags = {},
+                               .children = {child}}};
+    manifest.trash = {TrashEntry{.node = PageNode{.id = "t", .title = "Gone", .kind = "page", .icon = {},
+                                                   .cover = {}, .tags = {}, .children = {}},
+                                 .parent_id = std::nullopt,
+                                 .index = 2,
+                                 .deleted_at = 1700000000000}};
+    manifest.min_app_version = "0.14.0";
+    return manifest;
+}
+
+TEST(OpenWorkspace, CreatesAMissingWorkspaceWithANewManifest) {
+    TempFolder parent;
+    const auto folder = parent.path() / "deep" / "new workspace";
+    const auto opened = open_workspace(folder.string());
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    EXPECT_EQ(*opened, Manifest{});
+    EXPECT_EQ(opened->version, 1u);
+    EXPECT_TRUE(opened->pages.empty());
+    EXPECT_TRUE(opened->trash.empty());
+    EXPECT_FALSE(opened->min_app_version.has_value());
+    EXPECT_EQ(read_whole_file(folder / "manifest.json"), new_manifest_text);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "pages"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / ".lvindex.db"));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{".lvindex.db", "manifest.json", "pages"}));
+
+    // Opening again reads the manifest and only recreates what is missing.
+    std::filesystem::remove(folder / "pages");
+    const auto again = open_workspace(folder.string());
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(*again, Manifest{});
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "pages"));
+}
+
+TEST(OpenWorkspace, ReadsTheSavedManifest) {
+    TempFolder workspace;
+    ASSERT_TRUE(open_workspace(workspace.str()).has_value());
+    ASSERT_TRUE(save_manifest(workspace.str(), sample_manifest()).has_value());
+    EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), quorvel::manifest_to_pretty_json(sample_manifest()));
+    EXPECT_EQ(open_workspace(workspace.str()), sample_manifest());
+}
+
+TEST(OpenWorkspace, ReportsADamagedManifestAndLeavesItAsItIs) {
+    struct Case {
+        std::string description;
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "not json", "expected ident at line 1 column 2"},
+        {"not a manifest", "{\"version\":1}", "missing field `pages` at line 1 column 13"},
+        {"a byte-order mark", "\xef\xbb\xbf" + new_manifest_text, "expected value at line 1 column 1"},
+        {"not UTF-8", "{\"version\": 1, \"pages\": [], \"x\": \"\xe9\"}", "stream did not contain valid UTF-8"},
+    };
+    for (const auto& [description, text, error] : cases) {
+        TempFolder workspace;
+        write_whole_file(workspace.path() / "manifest.json", text);
+        const auto opened = open_workspace(workspace.str());
+        ASSERT_FALSE(opened.has_value()) << description;
+        EXPECT_EQ(opened.error(), error) << description;
+        EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), text) << description;
+        EXPECT_TRUE(std::filesystem::is_directory(workspace.path() / "pages")) << description;
+        EXPECT_TRUE(std::filesystem::is_regular_file(workspace.path() / ".lvindex.db")) << description;
+    }
+}
+
+TEST(OpenWorkspace, ReportsAManifestThatCannotBeReadAndAnIndexThatCannotBeOpened) {
+    TempFolder unreadable;
+    std::filesystem::create_directory(unreadable.path() / "manifest.json");
+    const auto folder_manifest = open_workspace(unreadable.str());
+    ASSERT_FALSE(folder_manifest.has_value());
+    EXPECT_EQ(folder_manifest.error(), "Is a directory");
+
+    TempFolder no_index;
+    std::filesystem::create_directory(no_index.path() / ".lvindex.db");
+    const auto opened = open_workspace(no_index.str());
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error(), "unable to open database file");
+    EXPECT_FALSE(std::filesystem::exists(no_index.path() / "manifest.json"));
+
+    TempFolder blocked;
+    write_whole_file(blocked.path() / "file", "x");
+    const auto under_a_file = open_workspace((blocked.path() / "file" / "ws").string());
+    ASSERT_FALSE(under_a_file.has_value());
+    EXPECT_EQ(under_a_file.error(), "Not a directory");
+}
+
+TEST(SaveManifest, NeedsAnExistingWorkspaceFolder) {
+    TempFolder parent;
+    const auto missing = parent.path() / "missing";
+    const auto saved = save_manifest(missing.string(), sample_manifest());
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(SaveManifest, AFullDiskLeavesThePreviousManifestWhole) {
+    TempFolder workspace;
+    ASSERT_TRUE(open_workspace(workspace.str()).has_value());
+    Manifest large = sample_manifest();
+    for (int page = 0; page < 2000; ++page)
+        large.pages.push_back(PageNode{.id = "p" + std::to_string(page), .title = "Page", .kind = "page", .icon = {},
+                                       .cover = {}, .tags = {}, .children = {}});
+    const auto error = with_file_size_limit(4096, [&] { return save_manifest(workspace.str(), large); });
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), new_manifest_text);
+    EXPECT_EQ(names_in(workspace.path()), (std::vector<std::string>{".lvindex.db", "manifest.json", "pages"}));
 }
 
 TEST(ReadPage, ReadsThePageFileOrTheEmptyText) {
