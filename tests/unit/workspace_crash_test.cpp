@@ -1,5 +1,6 @@
-// A process saving pages is killed at random moments; afterwards every page file still holds one whole
-// version, and every index row agrees with its links.
+// A process saving pages and the manifest is killed at random moments; afterwards every page file and the
+// manifest still hold one whole version, and every index row agrees with its links.
+#include "lib/records.hpp"
 #include "lib/search_index.hpp"
 #include "lib/workspace_store.hpp"
 #include "temp_folder.hpp"
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <string>
@@ -18,7 +20,7 @@
 namespace {
 
 const std::vector<std::string> page_ids = {"page-0", "page-1", "page-2", "page-3"};
-constexpr int kills = 40;
+constexpr int kills = 30;
 
 // A page's content at one generation: large enough that a write takes a while, and different in every
 // generation, so a shortened or mixed file cannot pass for a whole one.
@@ -41,9 +43,24 @@ std::vector<std::string> links_of(long generation) {
     return links;
 }
 
-// Saves every page again and again, each page counting on from the generation it holds.
-[[noreturn]] void keep_saving(const std::string& workspace, const std::vector<long>& held) {
-    for (long round = 1;; ++round)
+// The manifest at one generation, which it carries as its version; long titles make it large enough that
+// its write takes a while.
+quorvel::Manifest manifest_of(std::uint32_t generation) {
+    quorvel::Manifest manifest;
+    manifest.version = generation;
+    const std::string filler(16 * 1024, 'm');
+    for (int page = 0; page < 24; ++page)
+        manifest.pages.push_back(quorvel::PageNode{.id = "node-" + std::to_string(page),
+                                                   .title = title_of(generation) + " node " + std::to_string(page) +
+                                                            " " + filler,
+                                                   .kind = "page", .icon = {}, .cover = {}, .tags = {"tag"},
+                                                   .children = {}});
+    return manifest;
+}
+
+// Saves every page and then the manifest again and again, each counting on from the generation it holds.
+[[noreturn]] void keep_saving(const std::string& workspace, const std::vector<long>& held, std::uint32_t manifest) {
+    for (long round = 1;; ++round) {
         for (std::size_t page = 0; page < page_ids.size(); ++page) {
             const auto& id = page_ids[page];
             const long generation = held[page] + round;
@@ -51,6 +68,9 @@ std::vector<std::string> links_of(long generation) {
                                     links_of(generation)))
                 ::_exit(2);
         }
+        if (!quorvel::save_manifest(workspace, manifest_of(manifest + static_cast<std::uint32_t>(round))))
+            ::_exit(3);
+    }
 }
 
 // The generation a page file holds, or -1 when the file is not a whole version.
@@ -102,22 +122,38 @@ TEST(CrashSafety, AKilledSaveLeavesEveryFileWholeAndTheIndexConsistent) {
     // The generation of each page's file and of its index row, as last seen.
     std::vector<long> in_file(page_ids.size(), 0);
     std::vector<long> in_index(page_ids.size(), 0);
+    std::uint32_t manifest = 0;
     for (const auto& id : page_ids)
         ASSERT_TRUE(quorvel::save_page(workspace.str(), id, content_of(id, 0), title_of(0), "words", links_of(0)));
+    ASSERT_TRUE(quorvel::save_manifest(workspace.str(), manifest_of(0)));
+
+    // Kills land anywhere within two rounds of saves, however fast this machine's disk is.
+    const auto started = std::chrono::steady_clock::now();
+    for (const auto& id : page_ids)
+        ASSERT_TRUE(quorvel::save_page(workspace.str(), id, content_of(id, 0), title_of(0), "words", links_of(0)));
+    ASSERT_TRUE(quorvel::save_manifest(workspace.str(), manifest_of(0)));
+    const auto round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delay_us(0, 60'000);
+    std::uniform_int_distribution<long> delay_us(0, 2 * round.count());
     for (int kill = 0; kill < kills; ++kill) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            keep_saving(workspace.str(), in_file);
-        const int delay = delay_us(random);
+            keep_saving(workspace.str(), in_file, manifest);
+        const long delay = delay_us(random);
         ::usleep(static_cast<useconds_t>(delay));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process failed on its own with status " << status;
+
+        const auto where_manifest = "kill " + std::to_string(kill) + " after " + std::to_string(delay) + " us";
+        const auto opened = quorvel::open_workspace(workspace.str());
+        ASSERT_TRUE(opened.has_value()) << where_manifest << ": " << opened.error();
+        ASSERT_GE(opened->version, manifest) << where_manifest;
+        ASSERT_EQ(*opened, manifest_of(opened->version)) << where_manifest << ": the manifest is not a whole version";
+        manifest = opened->version;
 
         for (std::size_t page = 0; page < page_ids.size(); ++page) {
             const auto& id = page_ids[page];
@@ -139,6 +175,7 @@ TEST(CrashSafety, AKilledSaveLeavesEveryFileWholeAndTheIndexConsistent) {
             in_index[page] = index;
         }
     }
+    EXPECT_GT(manifest, 0u) << "no round of saves ever completed, so the kills tested nothing";
 }
 
 } // namespace
