@@ -39,6 +39,7 @@ function appliedSettings(app) {
           primary: style.getPropertyValue('--primary').trim(),
           primaryForeground: style.getPropertyValue('--primary-foreground').trim(),
           ring: style.getPropertyValue('--ring').trim(),
+          bodyPrimary: getComputedStyle(document.body).getPropertyValue('--primary').trim(),
           spellcheck: root.getAttribute('spellcheck'),
           lang: root.getAttribute('lang'),
           welcome: document.querySelector('.welcome p')?.textContent ?? null,
@@ -94,6 +95,8 @@ describe('settings', () => {
     assert.equal(applied.primary, '#1e3a8a');
     assert.equal(applied.ring, '#1e3a8a');
     assert.equal(applied.primaryForeground, '#fff');
+    // What is rendered straight under the body keeps the preset's own primary colour.
+    assert.equal(applied.bodyPrimary, 'oklch(92.9% .013 255.508)');
     assert.equal(applied.spellcheck, 'true');
     assert.equal(applied.lang, 'fr');
     assert.equal(applied.welcome, 'Zum Schreiben einen Workspace-Ordner öffnen.');
