@@ -1,0 +1,64 @@
+import { useEffect, useRef } from "react";
+import { useI18n } from "../i18n";
+import { cn } from "../lib/utils";
+
+export interface ConfirmDialogProps {
+  title: string;
+  message: string;
+  confirmLabel: string;
+  danger?: boolean;
+  onConfirm: () => void;
+  onCancel: () => void;
+}
+
+/** A modal question; the confirm button takes the focus so Enter confirms, Escape cancels. */
+export function ConfirmDialog(props: ConfirmDialogProps) {
+  const { t } = useI18n();
+  const confirmRef = useRef<HTMLButtonElement>(null);
+  const onCancelRef = useRef(props.onCancel);
+  onCancelRef.current = props.onCancel;
+
+  useEffect(() => {
+    confirmRef.current?.focus();
+    const key = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onCancelRef.current();
+    };
+    window.addEventListener("keydown", key);
+    return () => window.removeEventListener("keydown", key);
+  }, []);
+
+  return (
+    <div
+      className="confirm-overlay fixed inset-0 z-50 flex items-center justify-center bg-black/60"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) props.onCancel();
+      }}
+    >
+      <div
+        role="alertdialog"
+        aria-label={props.title}
+        className="confirm-dialog w-[380px] overflow-auto rounded-lg border border-border bg-background p-5 shadow-xl"
+        style={{ maxWidth: "calc(100vw / var(--zoom, 1) - 3rem)", maxHeight: "calc(100vh / var(--zoom, 1) - 3rem)" }}
+      >
+        <h2 className="mb-2 font-semibold">{props.title}</h2>
+        <p className="mb-4 whitespace-pre-line text-sm leading-relaxed text-muted-foreground">{props.message}</p>
+        <div className="flex justify-end gap-2">
+          <button type="button" className="confirm-cancel rounded-md border border-border px-3 py-1.5 text-sm" onClick={props.onCancel}>
+            {t("common.cancel")}
+          </button>
+          <button
+            ref={confirmRef}
+            type="button"
+            className={cn(
+              "confirm-ok rounded-md px-3 py-1.5 text-sm",
+              props.danger ? "bg-destructive text-white" : "bg-primary text-primary-foreground",
+            )}
+            onClick={props.onConfirm}
+          >
+            {props.confirmLabel}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
