@@ -235,7 +235,7 @@ export function FrameSidebar(props: FrameSidebarProps) {
               {props.results.length === 0 && <div className="px-2 py-1 text-sm text-muted-foreground">{t("sidebar.noMatches")}</div>}
               {props.results.map((hit) => (
                 <button key={hit.id} type="button" className="search-hit rounded-sm px-2 py-1 text-left text-sm hover:bg-muted" data-id={hit.id} onClick={() => props.onSelectResult(hit.id)}>
-                  <div className="truncate font-medium">{hit.title || t("sidebar.untitled")}</div>
+                  <div className="search-hit-title truncate font-medium">{hit.title || t("sidebar.untitled")}</div>
                   {hit.snippet !== "" && <div className="truncate text-xs text-muted-foreground">{hit.snippet}</div>}
                 </button>
               ))}
