@@ -7,6 +7,7 @@ import type { RecentWorkspace } from "../lib/workspaceStorage";
 import { baseName } from "../lib/workspaceStorage";
 import { cn } from "../lib/utils";
 import { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+import { Input } from "./ui";
 
 // The frame's sidebar: the workspace, search, the page tree with its menus and the bin. It takes the
 // properties and reports the actions under the names the frame hands to every sidebar.
@@ -224,8 +225,8 @@ export function FrameSidebar(props: FrameSidebarProps) {
 
       {props.workspacePath !== null && (
         <>
-          <input
-            className="search-input h-8 rounded-md border border-input bg-transparent px-2 text-sm"
+          <Input
+            className="search-input h-8 text-[13px]"
             placeholder={t("sidebar.searchPages")}
             value={props.query}
             onChange={(event) => props.onQueryChange(event.target.value)}
