@@ -7,6 +7,7 @@ import type { RecentWorkspace } from "../lib/workspaceStorage";
 import { baseName } from "../lib/workspaceStorage";
 import { cn } from "../lib/utils";
 import { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+import { Input } from "./ui";
 
 // The frame's sidebar: the workspace, search, the page tree with its menus and the bin. It takes the
 // properties and reports the actions under the names the frame hands to every sidebar.
@@ -224,8 +225,8 @@ export function FrameSidebar(props: FrameSidebarProps) {
 
       {props.workspacePath !== null && (
         <>
-          <input
-            className="search-input h-8 rounded-md border border-input bg-transparent px-2 text-sm"
+          <Input
+            className="search-input h-8 text-[13px]"
             placeholder={t("sidebar.searchPages")}
             value={props.query}
             onChange={(event) => props.onQueryChange(event.target.value)}
@@ -235,7 +236,7 @@ export function FrameSidebar(props: FrameSidebarProps) {
               {props.results.length === 0 && <div className="px-2 py-1 text-sm text-muted-foreground">{t("sidebar.noMatches")}</div>}
               {props.results.map((hit) => (
                 <button key={hit.id} type="button" className="search-hit rounded-sm px-2 py-1 text-left text-sm hover:bg-muted" data-id={hit.id} onClick={() => props.onSelectResult(hit.id)}>
-                  <div className="truncate font-medium">{hit.title || t("sidebar.untitled")}</div>
+                  <div className="search-hit-title truncate font-medium">{hit.title || t("sidebar.untitled")}</div>
                   {hit.snippet !== "" && <div className="truncate text-xs text-muted-foreground">{hit.snippet}</div>}
                 </button>
               ))}
