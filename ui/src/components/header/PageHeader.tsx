@@ -79,10 +79,10 @@ export function PageHeader(props: PageHeaderProps) {
         <div className="cover group relative">
           <img src={coverUrl} alt="" className="h-[172px] w-full object-cover" draggable={false} />
           <div className="cover-actions absolute right-2.5 bottom-2.5 flex gap-1.5">
-            <button type="button" className="hdr-btn cover-change" onClick={props.onPickCover}>
+            <button type="button" className="hdr-btn cover-change" onClick={() => props.onPickCover()}>
               {t("pageHeader.changeCover")}
             </button>
-            <button type="button" className="hdr-btn cover-remove" onClick={props.onRemoveCover}>
+            <button type="button" className="hdr-btn cover-remove" onClick={() => props.onRemoveCover()}>
               {t("pageHeader.removeCover")}
             </button>
           </div>
@@ -170,7 +170,7 @@ export function PageHeader(props: PageHeaderProps) {
               </button>
             )}
             {(node.cover === undefined || coverBroken) && (
-              <button type="button" className="hdr-btn add-cover inline-flex items-center gap-1" onClick={props.onPickCover}>
+              <button type="button" className="hdr-btn add-cover inline-flex items-center gap-1" onClick={() => props.onPickCover()}>
                 <Image className="size-3" />
                 {t("pageHeader.addCover")}
               </button>

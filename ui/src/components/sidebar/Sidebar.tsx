@@ -127,7 +127,7 @@ function IconButton(props: { label: string; disabled?: boolean; onClick: () => v
       title={props.label}
       aria-label={props.label}
       disabled={props.disabled}
-      onClick={props.onClick}
+      onClick={() => props.onClick()}
     >
       {props.children}
     </Button>
