@@ -65,8 +65,12 @@ function setup(overrides: Partial<SidebarProps> = {}) {
     onImportFile: record("onImportFile"),
     onImportFolder: record("onImportFolder"),
     onImportMarkdown: record("onImportMarkdown"),
-    onImportDocx: (bytes, title, parentId) => calls.push(["onImportDocx", bytes.byteLength, title, parentId]),
-    onImportPdf: (bytes, title, parentId) => calls.push(["onImportPdf", bytes.byteLength, title, parentId]),
+    onImportDocx: (bytes, title, parentId) => {
+      calls.push(["onImportDocx", bytes.byteLength, title, parentId]);
+    },
+    onImportPdf: (bytes, title, parentId) => {
+      calls.push(["onImportPdf", bytes.byteLength, title, parentId]);
+    },
     ...overrides,
   };
   return { props, calls };
