@@ -75,14 +75,35 @@ struct MdTreeEntry {
 
 std::string default_page_kind();
 
-// Text readers.
+// The fields of a PageNode object, in declaration order.
+enum class PageNodeField { Id, Title, Kind, Icon, Cover, Tags, Children };
+
+// Matches a PageNode key exactly (letter case counts); any other key has no field and is skipped.
+std::optional<PageNodeField> page_node_field_from_key(std::string_view key);
+
+// The value conversions that record fields and command arguments share: a JSON string, and a JSON array
+// of strings, failing with "invalid type: <found>, expected a string" (or "a sequence"), the found value
+// worded as "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"text\"",
+// "sequence" or "map".
+Result<std::string> text_from_value(const nlohmann::json& value);
+Result<std::vector<std::string>> texts_from_value(const nlohmann::json& value);
+
+// Appends `text` as a JSON string: quotation mark and backslash escaped, b t n f r for their control
+// characters, \u00xx for the other characters below U+0020, everything else (solidus and non-ASCII
+// included) unchanged.
+void write_json_string(std::string& out, std::string_view text);
+
+// Text readers: errors end with " at line L column C" (see json_text_reader.hpp for how positions count).
+// The whole text is checked (syntax, nesting, trailing characters) before the record is read from it, so
+// a syntax error anywhere is reported before a faulty member; faulty members are reported in text order.
 Result<PageNode> page_node_from_json(std::string_view text);
 Result<TrashEntry> trash_entry_from_json(std::string_view text);
 Result<Manifest> manifest_from_json(std::string_view text);
 Result<std::vector<PageNode>> page_nodes_from_json(std::string_view text);
 Result<std::vector<TrashEntry>> trash_entries_from_json(std::string_view text);
 
-// Value readers: the object form, the array form, and the dispatching reader that picks one by the value.
+// Value readers: `*_from_value` takes either form, chosen by the value found (an object or an array);
+// `*_from_value_seq` takes the array form only. The list readers stop at the first element that fails.
 Result<PageNode> page_node_from_value(const nlohmann::json& value);
 Result<PageNode> page_node_from_value_seq(const nlohmann::json& array);
 Result<TrashEntry> trash_entry_from_value(const nlohmann::json& value);
@@ -95,7 +116,9 @@ Result<std::vector<PageNode>> page_nodes_from_value(const nlohmann::json& value)
 Result<std::vector<TrashEntry>> trash_entries_from_value(const nlohmann::json& value);
 Result<std::vector<ExportFile>> export_files_from_value(const nlohmann::json& value);
 
-// Compact writers append to `out`; the manifest writers return the whole text.
+// Compact writers append to `out`; the manifest writers return the whole text. The indented writers
+// open the record where `out` ends and indent its members one level (two spaces) deeper than `level`,
+// the nesting level of the line that opens it; the closing bracket stands at `level`.
 void write_page_node(std::string& out, const PageNode& node);
 void write_page_node_pretty(std::string& out, const PageNode& node, int level);
 void write_trash_entry(std::string& out, const TrashEntry& entry);

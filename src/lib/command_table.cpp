@@ -1,0 +1,88 @@
+#include "lib/command_table.hpp"
+
+#include "lib/task_runtime.hpp"
+
+#include <memory>
+
+namespace quorvel {
+
+namespace command_detail {
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
+    std::string out = "invalid args `";
+    out += key;
+    out += "` for command `";
+    out += command;
+    out += "`: ";
+    out += detail;
+    return out;
+}
+
+std::string missing_key(std::string_view key, std::string_view command) {
+    std::string detail = "command ";
+    detail += command;
+    detail += " missing required key ";
+    detail += key;
+    return invalid_args(key, command, detail);
+}
+
+std::string bytes_payload(std::string_view key, std::string_view command) {
+    std::string detail = "command ";
+    detail += command;
+    detail += " expected a value for key ";
+    detail += key;
+    detail += " but the IPC call used a bytes payload";
+    return invalid_args(key, command, detail);
+}
+
+Result<const nlohmann::json*> member(const Payload& payload, std::string_view key, std::string_view command) {
+    const auto* object = std::get_if<nlohmann::json>(&payload);
+    if (object == nullptr)
+        return fail(bytes_payload(key, command));
+    if (!object->is_object())
+        return fail(missing_key(key, command));
+    const auto found = object->find(key);
+    if (found == object->end())
+        return fail(missing_key(key, command));
+    return &*found;
+}
+
+} // namespace command_detail
+
+std::string command_not_found_text(std::string_view name) {
+    std::string out = "Command ";
+    out += name;
+    out += " not found";
+    return out;
+}
+
+Reply failure_reply(std::string_view text) {
+    std::string body;
+    write_json_string(body, text);
+    return Reply{Reply::Status::Failure, std::move(body)};
+}
+
+Reply json_reply(std::string json) { return Reply{Reply::Status::Success, std::move(json)}; }
+
+bool dispatch(std::span<const CommandRow> table, Invocation invocation) {
+    const std::string_view name = invocation.name;
+    const CommandRow* row = nullptr;
+    for (const CommandRow& candidate : table) {
+        if (candidate.name.size() == name.size() && candidate.name == name) {
+            row = &candidate;
+            break;
+        }
+    }
+    if (row == nullptr)
+        return false;
+    if (row->runs == Runs::Sync) {
+        invocation.resolve(row->call(*row, invocation.payload));
+        return true;
+    }
+    run_task([row, invocation = std::move(invocation)]() mutable {
+        invocation.resolve(row->call(*row, invocation.payload));
+    });
+    return true;
+}
+
+} // namespace quorvel

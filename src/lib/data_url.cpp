@@ -1,0 +1,72 @@
+#include "lib/data_url.hpp"
+
+#include "lib/search_terms.hpp"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view png_type = "image/png";
+constexpr std::string_view other_type = "application/octet-stream";
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> types_by_extension = {{
+    {"png", png_type},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},
+    {"webp", "image/webp"},
+    {"svg", "image/svg+xml"},
+}};
+
+} // namespace
+
+std::string_view mime_type_for(const std::filesystem::path& file) {
+    const auto name = file.filename().string();
+    const auto dot = name.rfind('.');
+    // ".hidden" has no extension, like a name without any dot.
+    if (dot == std::string::npos || dot == 0)
+        return png_type;
+    auto extension = name.substr(dot + 1);
+    if (!is_valid_utf8(extension))
+        return png_type;
+    // Every extension of the table is ASCII, so ASCII lower-casing decides as well as the full mapping.
+    std::ranges::transform(extension, extension.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (const auto& [known, type] : types_by_extension)
+        if (extension == known)
+            return type;
+    return other_type; // The empty extension of a name ending in "." included.
+}
+
+std::string base64_encode(std::string_view bytes) {
+    std::string encoded;
+    // EVP_EncodeBlock takes an int length: long inputs go in chunks of whole three-byte groups.
+    constexpr std::size_t chunk = 3 * 1024 * 1024;
+    encoded.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += chunk) {
+        const auto piece = bytes.substr(offset, chunk);
+        const auto start = encoded.size();
+        encoded.resize(start + (piece.size() + 2) / 3 * 4 + 1);
+        const int written =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data() + start),
+                            reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
+        encoded.resize(start + static_cast<std::size_t>(written));
+    }
+    return encoded;
+}
+
+std::string data_url(const std::filesystem::path& file, std::string_view bytes) {
+    std::string url = "data:";
+    url += mime_type_for(file);
+    url += ";base64,";
+    url += base64_encode(bytes);
+    return url;
+}
+
+} // namespace quorvel

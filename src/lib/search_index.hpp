@@ -1,0 +1,56 @@
+// The workspace's full-text index ".lvindex.db": one FTS5 row per saved page (id, title, body) and a table
+// of the links between pages, kept up to date by page saves and deletions and read by search and
+// backlinks. Every command opens its own connection and closes it before it replies.
+#pragma once
+
+#include "lib/records.hpp"
+#include "lib/result.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace quorvel {
+
+class IndexConnection {
+public:
+    // Replaces the page's row and its outgoing links (without self-links and repeated links) in one
+    // transaction: a failure leaves the previous row and links as they were.
+    Result<void> update_page(const std::string& id, const std::string& title, const std::string& text,
+                             const std::vector<std::string>& links);
+
+    // Removes the page's row and every link from it or to it.
+    Result<void> remove_page(const std::string& id);
+
+    // At most 50 pages matching an FTS5 match expression, in the order SQLite returns them, each with a
+    // snippet of its body.
+    Result<std::vector<SearchHit>> search(const std::string& match_expression);
+
+    // The indexed pages that link to `id`, ordered by title in byte order, with empty snippets.
+    Result<std::vector<SearchHit>> linking_pages(const std::string& id);
+
+private:
+    friend Result<IndexConnection> open_index(const std::filesystem::path& workspace);
+
+    struct Closer {
+        void operator()(sqlite3* database) const;
+    };
+
+    explicit IndexConnection(sqlite3* database) : m_database(database) {}
+
+    std::unique_ptr<sqlite3, Closer> m_database;
+};
+
+// Opens (creating when missing) the workspace's index and applies the schema; SQLite's message on failure.
+Result<IndexConnection> open_index(const std::filesystem::path& workspace);
+
+// The command `search_pages`: a query without terms answers an empty list without opening the index.
+Result<std::vector<SearchHit>> search_pages(const std::string& path, const std::string& query);
+
+// The command `backlinks`: the id is only bound as a parameter, never checked.
+Result<std::vector<SearchHit>> backlinks(const std::string& path, const std::string& id);
+
+} // namespace quorvel

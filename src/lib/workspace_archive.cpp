@@ -1,0 +1,414 @@
+#include "lib/workspace_archive.hpp"
+
+#include "lib/search_terms.hpp"
+#include "lib/user_files.hpp"
+#include "lib/zip_names.hpp"
+#include "lib/zip_writer.hpp"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <sched.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view index_file_name = ".lvindex.db";
+constexpr std::string_view link_cycle_text = "folder link cycle at ";
+constexpr std::string_view fallback_folder_name = "workspace";
+
+// Files read and deflated ahead of the writer hold at most this much memory together; a single larger
+// file is admitted alone.
+constexpr std::uint64_t memory_budget = 256ull << 20;
+constexpr std::size_t copy_chunk = 256u << 10;
+
+std::string system_message(int error_number) { return std::strerror(error_number); }
+
+std::string zip_message(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// One file of the archive, in walk order.
+struct Source {
+    std::string name;
+    std::filesystem::path path;
+    std::uint64_t size = 0;
+};
+
+// The files met by the walk, and the failure that ended it early (reported once every file met before
+// it has been written, as a walk that writes as it goes would).
+struct Walk {
+    std::vector<Source> files;
+    std::optional<std::string> error;
+};
+
+FileIdentity identity_of(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool contains(const std::vector<FileIdentity>& identities, FileIdentity identity) {
+    return std::ranges::find(identities, identity) != identities.end();
+}
+
+// Lists `folder` and walks into its subfolders; false once the walk has ended with an error.
+bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
+                 const std::vector<FileIdentity>& excluded, std::vector<FileIdentity>& ancestors, Walk& walk) {
+    DIR* stream = ::opendir(folder.c_str());
+    if (!stream) {
+        walk.error = system_message(errno);
+        return false;
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* item = ::readdir(stream);
+        if (!item) {
+            const int error_number = errno;
+            ::closedir(stream);
+            if (error_number != 0) {
+                walk.error = system_message(error_number);
+                return false;
+            }
+            break;
+        }
+        const std::string_view raw = item->d_name;
+        if (raw != "." && raw != "..")
+            names.emplace_back(raw);
+    }
+
+    for (const auto& raw : names) {
+        const auto path = folder / raw;
+        std::string name = prefix.empty() ? lossy_utf8(raw) : prefix + "/" + lossy_utf8(raw);
+        std::ranges::replace(name, '\\', '/');
+        struct stat status {};
+        const bool described = ::stat(path.c_str(), &status) == 0;
+        if (described && S_ISDIR(status.st_mode)) {
+            const auto identity = identity_of(status);
+            // Links to folders are followed; one that leads back to a folder above would never end.
+            if (contains(ancestors, identity)) {
+                walk.error = std::string(link_cycle_text) + path_text(path);
+                return false;
+            }
+            ancestors.push_back(identity);
+            const bool went_on = walk_folder(path, name, excluded, ancestors, walk);
+            ancestors.pop_back();
+            if (!went_on)
+                return false;
+            continue;
+        }
+        if (name == index_file_name)
+            continue;
+        if (!described) {
+            walk.error = system_message(errno);
+            return false;
+        }
+        // Pipes, sockets and devices hold no file content (and reading a pipe would wait forever); the
+        // archive being written, when it lies inside the folder, must not hold itself.
+        if (!S_ISREG(status.st_mode) || contains(excluded, identity_of(status)))
+            continue;
+        const auto size = static_cast<std::uint64_t>(status.st_size);
+        if (size > zip_entry_size_limit) {
+            walk.error = std::string(zip_large_file_text);
+            return false;
+        }
+        walk.files.push_back({std::move(name), path, size});
+    }
+    return true;
+}
+
+Walk walk_workspace(const std::filesystem::path& root, const std::vector<FileIdentity>& excluded) {
+    Walk walk;
+    std::vector<FileIdentity> ancestors;
+    struct stat status {};
+    if (::stat(root.c_str(), &status) == 0)
+        ancestors.push_back(identity_of(status));
+    walk_folder(root, "", excluded, ancestors, walk);
+    return walk;
+}
+
+Result<DeflatedEntry> read_and_deflate(Deflater& deflater, const Source& source) {
+    try {
+        const auto bytes = QUORVEL_TRY(read_binary_file(source.path.string()));
+        return deflater.deflate(source.name, bytes);
+    } catch (const std::bad_alloc&) {
+        return fail(system_message(ENOMEM));
+    }
+}
+
+// The cores this process may run on (fewer than the machine has under an affinity mask or a container).
+std::size_t usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::uint64_t memory_cost(const Source& source) { return 2 * source.size + 65536; }
+
+// Reads and deflates the files on worker threads and writes them in order. Workers are admitted to the
+// next file strictly in order and only while the budget allows, so the oldest unwritten file always
+// gets its memory and the writer never waits on a file that cannot start.
+Result<void> write_entries(ZipWriter& writer, const std::vector<Source>& files) {
+    if (files.empty())
+        return {};
+    const auto worker_count = std::min(usable_cores(), files.size());
+    std::vector<Deflater> deflaters;
+    for (std::size_t i = 0; i < worker_count; ++i)
+        deflaters.push_back(QUORVEL_TRY(Deflater::create()));
+
+    std::mutex mutex;
+    std::condition_variable admitted;
+    std::condition_variable finished;
+    std::vector<std::optional<Result<DeflatedEntry>>> slots(files.size());
+    std::size_t next = 0;
+    std::uint64_t in_flight = 0;
+    bool stop = false;
+
+    auto work = [&](Deflater& deflater) {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex);
+                admitted.wait(lock, [&] {
+                    return stop || next >= files.size() || in_flight == 0 ||
+                           in_flight + memory_cost(files[next]) <= memory_budget;
+                });
+                if (stop || next >= files.size())
+                    return;
+                index = next++;
+                in_flight += memory_cost(files[index]);
+            }
+            auto result = read_and_deflate(deflater, files[index]);
+            {
+                std::lock_guard lock(mutex);
+                slots[index] = std::move(result);
+            }
+            finished.notify_all();
+        }
+    };
+
+    std::vector<std::jthread> workers;
+    // Declared after the workers, so it runs first on every way out and lets them end before they join.
+    struct StopWorkers {
+        std::mutex& mutex;
+        bool& stop;
+        std::condition_variable& admitted;
+        ~StopWorkers() {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            admitted.notify_all();
+        }
+    } stop_workers{mutex, stop, admitted};
+    for (auto& deflater : deflaters)
+        workers.emplace_back(work, std::ref(deflater));
+
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        Result<DeflatedEntry> entry = fail("");
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return slots[index].has_value(); });
+            entry = std::move(*slots[index]);
+            slots[index].reset();
+        }
+        if (!entry)
+            return fail(std::move(entry).error());
+        QUORVEL_TRY(writer.add(*entry));
+        {
+            std::lock_guard lock(mutex);
+            in_flight -= memory_cost(files[index]);
+        }
+        admitted.notify_all();
+    }
+    return {};
+}
+
+// The final component of the archive's path less its last extension, or "workspace" when there is no
+// final component or the stem is not valid text.
+std::string import_folder_name(std::string_view zip_path) {
+    std::string_view last;
+    std::size_t start = 0;
+    while (start <= zip_path.size()) {
+        auto end = zip_path.find('/', start);
+        if (end == std::string_view::npos)
+            end = zip_path.size();
+        const auto component = zip_path.substr(start, end - start);
+        if (!component.empty() && component != ".")
+            last = component;
+        start = end + 1;
+    }
+    if (last.empty() || last == "..")
+        return std::string(fallback_folder_name);
+    std::string_view stem = last;
+    if (const auto dot = last.rfind('.'); dot != std::string_view::npos && dot != 0)
+        stem = last.substr(0, dot);
+    if (!is_valid_utf8(stem))
+        return std::string(fallback_folder_name);
+    return std::string(stem);
+}
+
+// Makes a folder that did not exist before: "name", else "name-1", "name-2" and so on. Creating it is
+// the test, so a folder that appears meanwhile is never written into.
+Result<std::filesystem::path> make_new_folder(const std::filesystem::path& parent, const std::string& name) {
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    if (error)
+        return fail(error.message());
+    for (std::uint64_t n = 0;; ++n) {
+        auto target = parent / (n == 0 ? name : name + "-" + std::to_string(n));
+        if (::mkdir(target.c_str(), 0777) == 0)
+            return target;
+        if (errno != EEXIST)
+            return fail(system_message(errno));
+    }
+}
+
+Result<void> create_folders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return fail(error.message());
+    return {};
+}
+
+Result<void> write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const auto written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(system_message(errno));
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+// Streams the open entry into the file at `output`, replacing an earlier file of the same name.
+Result<void> extract_entry(zip_file_t* entry, const std::filesystem::path& output, std::vector<char>& buffer) {
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return fail(system_message(errno));
+    for (;;) {
+        const zip_int64_t got = zip_fread(entry, buffer.data(), buffer.size());
+        if (got < 0) {
+            ::close(fd);
+            return fail(zip_file_strerror(entry));
+        }
+        if (got == 0)
+            break;
+        if (auto written = write_all(fd, buffer.data(), static_cast<std::size_t>(got)); !written) {
+            ::close(fd);
+            return written;
+        }
+    }
+    if (::close(fd) != 0)
+        return fail(system_message(errno));
+    return {};
+}
+
+struct ArchiveHandle {
+    zip_t* archive;
+    ~ArchiveHandle() { zip_discard(archive); }
+};
+
+struct EntryHandle {
+    zip_file_t* entry;
+    ~EntryHandle() { zip_fclose(entry); }
+};
+
+Result<void> extract_archive(const std::filesystem::path& zip_path, const std::filesystem::path& target) {
+    const int fd = ::open(zip_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(system_message(errno));
+    // The reader takes an empty file for a new, empty archive; for an import it is not an archive at all.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
+        ::close(fd);
+        return fail(zip_message(ZIP_ER_NOZIP));
+    }
+    int code = 0;
+    zip_t* opened = zip_fdopen(fd, ZIP_RDONLY, &code);
+    if (!opened) {
+        ::close(fd);
+        return fail(zip_message(code));
+    }
+    const ArchiveHandle archive{opened};
+
+    std::vector<char> buffer(copy_chunk);
+    const zip_int64_t count = zip_get_num_entries(archive.archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.archive, index, 0, &stat) != 0)
+            return fail(zip_strerror(archive.archive));
+        // The reader knows more methods than stored and deflate; the archive form allows only those two.
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
+            stat.comp_method != ZIP_CM_DEFLATE)
+            return fail(zip_message(ZIP_ER_COMPNOTSUPP));
+        zip_file_t* file = zip_fopen_index(archive.archive, index, 0);
+        if (!file)
+            return fail(zip_strerror(archive.archive));
+        const EntryHandle entry{file};
+
+        const char* raw_name = zip_get_name(archive.archive, index, 0);
+        if (!raw_name)
+            return fail(zip_strerror(archive.archive));
+        const std::string_view name = raw_name;
+        const auto relative = enclosed_entry_path(name);
+        if (!relative)
+            continue;
+        const auto output = target / *relative;
+        if (names_folder_entry(name)) {
+            QUORVEL_TRY(create_folders(output));
+            continue;
+        }
+        QUORVEL_TRY(create_folders(output.parent_path()));
+        QUORVEL_TRY(extract_entry(entry.entry, output, buffer));
+    }
+    return {};
+}
+
+} // namespace
+
+Result<void> export_workspace(const std::string& path, const std::string& dest) {
+    auto writer = QUORVEL_TRY(ZipWriter::create(dest));
+    std::vector<FileIdentity> excluded{writer.identity()};
+    struct stat status {};
+    if (::stat(dest.c_str(), &status) == 0)
+        excluded.push_back(identity_of(status));
+    const auto walk = walk_workspace(path, excluded);
+    QUORVEL_TRY(write_entries(writer, walk.files));
+    if (walk.error)
+        return fail(*walk.error);
+    return writer.finish();
+}
+
+Result<std::string> import_workspace(const std::string& zip_path, const std::string& parent) {
+    const auto target = QUORVEL_TRY(make_new_folder(parent, import_folder_name(zip_path)));
+    QUORVEL_TRY(extract_archive(zip_path, target));
+    return path_text(target);
+}
+
+} // namespace quorvel

@@ -1,0 +1,299 @@
+#include "lib/zip_writer.hpp"
+
+#include <libdeflate.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int deflate_level = 6;
+constexpr std::uint16_t method_deflate = 8;
+constexpr std::uint16_t dos_date_1980_01_01 = 0x0021;
+constexpr std::uint16_t dos_time_midnight = 0;
+constexpr std::uint16_t flag_utf8_name = 1u << 11;
+constexpr std::uint16_t version_default = 20; // 2.0: deflate
+constexpr std::uint16_t version_zip64 = 45;   // 4.5: ZIP64 records
+constexpr std::uint16_t made_by_unix = 3u << 8;
+constexpr std::uint32_t unix_regular_0644 = 0100644u << 16;
+constexpr std::uint32_t max32 = 0xFFFFFFFFu;
+constexpr std::uint16_t max16 = 0xFFFFu;
+constexpr std::size_t buffer_limit = 1u << 20;
+
+std::string system_message(int error_number) { return std::strerror(error_number); }
+
+void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void put64(std::vector<std::uint8_t>& out, std::uint64_t value) {
+    for (int shift = 0; shift < 64; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void put_bytes(std::vector<std::uint8_t>& out, std::string_view bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+bool is_ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string random_suffix() {
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(alphabet) - 2);
+    std::string suffix(8, '\0');
+    for (auto& c : suffix)
+        c = alphabet[pick(generator)];
+    return suffix;
+}
+
+} // namespace
+
+struct Deflater::Compressor {
+    libdeflate_compressor* handle;
+};
+
+Deflater::Deflater(Compressor* compressor) : m_compressor(compressor) {}
+
+Deflater::Deflater(Deflater&& other) noexcept : m_compressor(std::exchange(other.m_compressor, nullptr)) {}
+
+Deflater& Deflater::operator=(Deflater&& other) noexcept {
+    std::swap(m_compressor, other.m_compressor);
+    return *this;
+}
+
+Deflater::~Deflater() {
+    if (m_compressor) {
+        libdeflate_free_compressor(m_compressor->handle);
+        delete m_compressor;
+    }
+}
+
+Result<Deflater> Deflater::create() {
+    libdeflate_compressor* handle = libdeflate_alloc_compressor(deflate_level);
+    if (!handle)
+        return fail(system_message(ENOMEM));
+    return Deflater(new Compressor{handle});
+}
+
+Result<DeflatedEntry> Deflater::deflate(std::string name, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > zip_entry_size_limit)
+        return fail(std::string(zip_large_file_text));
+    DeflatedEntry entry;
+    entry.name = std::move(name);
+    entry.size = bytes.size();
+    entry.crc32 = libdeflate_crc32(0, bytes.data(), bytes.size());
+    entry.data.resize(libdeflate_deflate_compress_bound(m_compressor->handle, bytes.size()));
+    const std::size_t produced = libdeflate_deflate_compress(m_compressor->handle, bytes.data(), bytes.size(),
+                                                             entry.data.data(), entry.data.size());
+    // The bound leaves room for the worst case, so an empty result here is a broken promise, not data.
+    if (produced == 0)
+        return fail(system_message(ENOBUFS));
+    if (produced > zip_entry_size_limit)
+        return fail(std::string(zip_large_file_text));
+    entry.data.resize(produced);
+    return entry;
+}
+
+ZipWriter::ZipWriter(int fd, std::filesystem::path temporary, std::filesystem::path dest, FileIdentity identity)
+    : m_fd(fd), m_temporary(std::move(temporary)), m_dest(std::move(dest)), m_identity(identity) {}
+
+ZipWriter::ZipWriter(ZipWriter&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_temporary(std::move(other.m_temporary)),
+      m_dest(std::move(other.m_dest)),
+      m_identity(other.m_identity),
+      m_offset(other.m_offset),
+      m_entries(other.m_entries),
+      m_buffer(std::move(other.m_buffer)),
+      m_central(std::move(other.m_central)),
+      m_finished(std::exchange(other.m_finished, true)) {}
+
+ZipWriter::~ZipWriter() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_finished)
+        ::unlink(m_temporary.c_str());
+}
+
+Result<ZipWriter> ZipWriter::create(const std::filesystem::path& dest) {
+    mode_t mode = 0666; // Reduced by the umask, as for a file created in place.
+    struct stat status {};
+    if (::stat(dest.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return fail(system_message(EISDIR));
+        mode = status.st_mode & 07777;
+    }
+    const auto folder = dest.parent_path().empty() ? std::filesystem::path(".") : dest.parent_path();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto temporary = folder / ("." + dest.filename().string() + "." + random_suffix() + ".tmp");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(system_message(errno));
+        }
+        struct stat created {};
+        ::fstat(fd, &created);
+        return ZipWriter(fd, std::move(temporary), dest,
+                         FileIdentity{static_cast<std::uint64_t>(created.st_dev),
+                                      static_cast<std::uint64_t>(created.st_ino)});
+    }
+    return fail(system_message(EEXIST));
+}
+
+Result<void> ZipWriter::write_out(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const auto written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(system_message(errno));
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+Result<void> ZipWriter::flush() {
+    QUORVEL_TRY(write_out(m_buffer));
+    m_buffer.clear();
+    return {};
+}
+
+Result<void> ZipWriter::add(const DeflatedEntry& entry) {
+    if (entry.size > zip_entry_size_limit || entry.data.size() > zip_entry_size_limit)
+        return fail(std::string(zip_large_file_text));
+    if (entry.name.size() > max16)
+        return fail(system_message(ENAMETOOLONG));
+    const std::uint16_t flags = is_ascii(entry.name) ? 0 : flag_utf8_name;
+    const auto name_length = static_cast<std::uint16_t>(entry.name.size());
+    const auto size = static_cast<std::uint32_t>(entry.size);
+    const auto compressed = static_cast<std::uint32_t>(entry.data.size());
+    const std::uint64_t header_offset = m_offset;
+    const bool offset_needs_zip64 = header_offset >= max32;
+
+    put32(m_buffer, 0x04034b50);
+    put16(m_buffer, version_default);
+    put16(m_buffer, flags);
+    put16(m_buffer, method_deflate);
+    put16(m_buffer, dos_time_midnight);
+    put16(m_buffer, dos_date_1980_01_01);
+    put32(m_buffer, entry.crc32);
+    put32(m_buffer, compressed);
+    put32(m_buffer, size);
+    put16(m_buffer, name_length);
+    put16(m_buffer, 0);
+    put_bytes(m_buffer, entry.name);
+    m_offset += 30 + entry.name.size() + entry.data.size();
+
+    // Small entries gather in the buffer; large ones go straight to the file.
+    if (entry.data.size() < buffer_limit / 4) {
+        m_buffer.insert(m_buffer.end(), entry.data.begin(), entry.data.end());
+        if (m_buffer.size() >= buffer_limit)
+            QUORVEL_TRY(flush());
+    } else {
+        QUORVEL_TRY(flush());
+        QUORVEL_TRY(write_out(entry.data));
+    }
+
+    put32(m_central, 0x02014b50);
+    put16(m_central, made_by_unix | version_default);
+    put16(m_central, offset_needs_zip64 ? version_zip64 : version_default);
+    put16(m_central, flags);
+    put16(m_central, method_deflate);
+    put16(m_central, dos_time_midnight);
+    put16(m_central, dos_date_1980_01_01);
+    put32(m_central, entry.crc32);
+    put32(m_central, compressed);
+    put32(m_central, size);
+    put16(m_central, name_length);
+    put16(m_central, offset_needs_zip64 ? 12 : 0);
+    put16(m_central, 0); // comment
+    put16(m_central, 0); // disk
+    put16(m_central, 0); // internal attributes
+    put32(m_central, unix_regular_0644);
+    put32(m_central, offset_needs_zip64 ? max32 : static_cast<std::uint32_t>(header_offset));
+    put_bytes(m_central, entry.name);
+    if (offset_needs_zip64) {
+        put16(m_central, 0x0001);
+        put16(m_central, 8);
+        put64(m_central, header_offset);
+    }
+    ++m_entries;
+    return {};
+}
+
+Result<void> ZipWriter::finish() {
+    const std::uint64_t central_offset = m_offset;
+    const std::uint64_t central_size = m_central.size();
+    const bool needs_zip64 = m_entries >= max16 || central_offset >= max32 || central_size >= max32;
+    QUORVEL_TRY(flush());
+    QUORVEL_TRY(write_out(m_central));
+    m_central = {};
+
+    std::vector<std::uint8_t> end;
+    if (needs_zip64) {
+        const std::uint64_t record_offset = central_offset + central_size;
+        put32(end, 0x06064b50);
+        put64(end, 44); // size of the rest of this record
+        put16(end, made_by_unix | version_zip64);
+        put16(end, version_zip64);
+        put32(end, 0);
+        put32(end, 0);
+        put64(end, m_entries);
+        put64(end, m_entries);
+        put64(end, central_size);
+        put64(end, central_offset);
+        put32(end, 0x07064b50);
+        put32(end, 0);
+        put64(end, record_offset);
+        put32(end, 1);
+    }
+    const auto entries16 = m_entries >= max16 ? max16 : static_cast<std::uint16_t>(m_entries);
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, entries16);
+    put16(end, entries16);
+    put32(end, central_size >= max32 ? max32 : static_cast<std::uint32_t>(central_size));
+    put32(end, central_offset >= max32 ? max32 : static_cast<std::uint32_t>(central_offset));
+    put16(end, 0);
+    QUORVEL_TRY(write_out(end));
+
+    if (::fsync(m_fd) != 0)
+        return fail(system_message(errno));
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        return fail(system_message(errno));
+    if (::rename(m_temporary.c_str(), m_dest.c_str()) != 0)
+        return fail(system_message(errno));
+    m_finished = true;
+    // The rename lives in the folder: flush it too, so the new name survives a power cut.
+    const auto folder = m_dest.parent_path().empty() ? std::filesystem::path(".") : m_dest.parent_path();
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+} // namespace quorvel

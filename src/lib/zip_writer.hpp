@@ -1,0 +1,92 @@
+// A small ZIP container writer: entries are deflated ahead (on any thread, one Deflater each) and then
+// written in order. Every entry has the one form the workspace archive uses: deflate, dated
+// 1980-01-01 00:00:00, Unix mode 0644, no extra fields in the local header, the UTF-8 flag for names
+// that are not plain ASCII. Entries are never in the ZIP64 large-file form: one past 4 GiB - 1 fails.
+// Only when the archive holds more than 65,534 entries or grows past 4 GiB does the central directory
+// carry the ZIP64 records that common readers need to find everything.
+//
+// The archive is written to a temporary file beside the destination and renamed over it by finish(),
+// so a failed or abandoned archive never replaces what was there before.
+#pragma once
+
+#include "lib/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// The largest entry (before and after compression) that the archive form can describe.
+inline constexpr std::uint64_t zip_entry_size_limit = 0xFFFFFFFFu;
+
+// The error of an entry past zip_entry_size_limit.
+inline constexpr std::string_view zip_large_file_text = "Large file option has not been set";
+
+struct DeflatedEntry {
+    std::string name; // UTF-8, "/" separated
+    std::uint32_t crc32 = 0;
+    std::uint64_t size = 0; // bytes before compression
+    std::vector<std::uint8_t> data; // raw deflate stream
+};
+
+// Deflates whole buffers at level 6. Not shareable between threads.
+class Deflater {
+public:
+    static Result<Deflater> create();
+    Deflater(Deflater&&) noexcept;
+    Deflater& operator=(Deflater&&) noexcept;
+    ~Deflater();
+
+    Result<DeflatedEntry> deflate(std::string name, std::span<const std::uint8_t> bytes);
+
+private:
+    struct Compressor;
+    explicit Deflater(Compressor* compressor);
+    Compressor* m_compressor = nullptr;
+};
+
+// Identifies a file independently of its name (device and inode).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+class ZipWriter {
+public:
+    // Creates the temporary file beside `dest`; a new archive keeps the mode of a file it replaces.
+    static Result<ZipWriter> create(const std::filesystem::path& dest);
+    ZipWriter(ZipWriter&&) noexcept;
+    ZipWriter& operator=(ZipWriter&&) = delete;
+    // Removes the temporary file unless finish() succeeded.
+    ~ZipWriter();
+
+    Result<void> add(const DeflatedEntry& entry);
+    // Writes the central directory and the end records, flushes the file and renames it over `dest`.
+    Result<void> finish();
+
+    // The temporary file being written, so that a folder walk can leave it out.
+    FileIdentity identity() const { return m_identity; }
+
+private:
+    ZipWriter(int fd, std::filesystem::path temporary, std::filesystem::path dest, FileIdentity identity);
+    Result<void> write_out(std::span<const std::uint8_t> bytes);
+    Result<void> flush();
+
+    int m_fd = -1;
+    std::filesystem::path m_temporary;
+    std::filesystem::path m_dest;
+    FileIdentity m_identity;
+    std::uint64_t m_offset = 0;
+    std::uint64_t m_entries = 0;
+    std::vector<std::uint8_t> m_buffer;
+    std::vector<std::uint8_t> m_central;
+    bool m_finished = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,3 @@
+#include "platform/app.hpp"
+
+int main(int argc, char** argv) { return quorvel::run(argc, argv); }

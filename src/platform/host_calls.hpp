@@ -1,0 +1,32 @@
+// The host's own calls, reached by the page under names beginning "host/": the file dialogs, the
+// application's version, and moving or maximizing the window. Nothing else of the host is reachable.
+#pragma once
+
+#include "lib/invocation.hpp"
+#include "platform/dialogs.hpp"
+
+#include <functional>
+#include <string>
+
+namespace quorvel::platform {
+
+class MainWindow;
+
+class HostCalls {
+public:
+    HostCalls(DialogLayer& dialogs, std::function<MainWindow*()> window)
+        : m_dialogs(dialogs), m_window(std::move(window))
+    {
+    }
+
+    // Answers a known host call through `resolve` and returns true; false for any other name.
+    bool operator()(const std::string& name, const nlohmann::json& payload, Resolver resolve) const;
+
+private:
+    void show_dialog(DialogKind kind, const nlohmann::json& payload, Resolver resolve) const;
+
+    DialogLayer& m_dialogs;
+    std::function<MainWindow*()> m_window;
+};
+
+} // namespace quorvel::platform

@@ -1,0 +1,190 @@
+#include "platform/main_window.hpp"
+
+#include "lib/app_config.hpp"
+#include "platform/platform_texts.hpp"
+
+#include <charconv>
+#include <string>
+
+namespace quorvel::platform {
+
+namespace {
+
+GObjectHandle<GdkPixbuf> icon_image(const AppContext& context)
+{
+    auto* copy = new Bytes(context.window_icon);
+    GBytesHandle bytes(g_bytes_new_with_free_func(copy->data(), copy->size(),
+                                                  +[](gpointer data) { delete static_cast<Bytes*>(data); }, copy));
+    return GObjectHandle<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                                     window_icon_edge, window_icon_edge,
+                                                                     window_icon_edge * 4));
+}
+
+// The version "major.minor.patch" as the automation session reports it.
+void set_application_info(WebKitAutomationSession* session)
+{
+    unsigned parts[3] = {0, 0, 0};
+    std::string_view rest = app_config::version;
+    for (unsigned& part : parts) {
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), part);
+        if (error != std::errc())
+            break;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        if (rest.starts_with('.'))
+            rest.remove_prefix(1);
+    }
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(app_config::product_name).c_str());
+    webkit_application_info_set_version(info, static_cast<guint64>(parts[0]), static_cast<guint64>(parts[1]),
+                                        static_cast<guint64>(parts[2]));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+}
+
+} // namespace
+
+bool navigation_allowed(std::string_view uri)
+{
+    return uri.starts_with(app_start_url) || uri == "about:blank" || uri == "about:srcdoc";
+}
+
+Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context, WindowStatePersistence& window_state,
+                                                      const HostCallHandler& host_calls, const WebViewFolders& folders,
+                                                      Automation automation, std::function<void()> on_closed)
+{
+    std::unique_ptr<MainWindow> self(new MainWindow());
+    self->m_window_state = &window_state;
+    self->m_on_closed = std::move(on_closed);
+
+    auto data_manager = GObjectHandle<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr));
+    self->m_context = GObjectHandle<WebKitWebContext>::adopt(
+        webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    if (!self->m_context)
+        return fail(std::string(texts::web_context_failed));
+    register_uri_schemes(self->m_context.get(), host_calls);
+    if (automation == Automation::On) {
+        webkit_web_context_set_automation_allowed(self->m_context.get(), TRUE);
+        g_signal_connect(self->m_context.get(), "automation-started", G_CALLBACK(&MainWindow::on_automation_started),
+                         self.get());
+    }
+
+    // WebKitGTK itself binds no zoom keys and no Ctrl+wheel zoom: those events reach the page, which
+    // implements its own zoom setting.
+    self->m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->m_context.get(),
+                                                "is-controlled-by-automation", automation == Automation::On, nullptr));
+    g_signal_connect(self->m_view, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), self.get());
+    g_signal_connect(self->m_view, "close", G_CALLBACK(&MainWindow::on_web_view_close), self.get());
+    g_signal_connect(self->m_view, "button-press-event", G_CALLBACK(&MainWindow::on_button_press), self.get());
+
+    const auto& config = app_config::main_window;
+    self->m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(self->m_window, std::string(config.title).c_str());
+    gtk_window_set_default_size(self->m_window, config.width, config.height);
+    GdkGeometry limits {};
+    limits.min_width = config.min_width;
+    limits.min_height = config.min_height;
+    gtk_window_set_geometry_hints(self->m_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+    if (const auto icon = icon_image(context))
+        gtk_window_set_icon(self->m_window, icon.get());
+    gtk_container_add(GTK_CONTAINER(self->m_window), GTK_WIDGET(self->m_view));
+    g_signal_connect(self->m_window, "delete-event", G_CALLBACK(&MainWindow::on_delete), self.get());
+
+    window_state.restore(self->m_window, std::string(config.label));
+    webkit_web_view_load_uri(self->m_view, (std::string(app_start_url) + std::string(config.page)).c_str());
+    gtk_widget_show_all(GTK_WIDGET(self->m_window));
+    return self;
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_window)
+        gtk_widget_destroy(GTK_WIDGET(m_window));
+}
+
+void MainWindow::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_window_state->save();
+    gtk_widget_destroy(GTK_WIDGET(std::exchange(m_window, nullptr)));
+    m_view = nullptr;
+    if (m_on_closed)
+        m_on_closed();
+}
+
+void MainWindow::bring_forward()
+{
+    if (!m_window)
+        return;
+    gtk_window_deiconify(m_window);
+    // Focus without showing: a hidden window stays hidden.
+    if (gtk_widget_get_visible(GTK_WIDGET(m_window)))
+        gtk_window_present(m_window);
+}
+
+void MainWindow::start_dragging()
+{
+    if (!m_window || !m_last_press)
+        return;
+    gtk_window_begin_move_drag(m_window, static_cast<gint>(m_last_press->button), m_last_press->x_root,
+                               m_last_press->y_root, m_last_press->time);
+}
+
+void MainWindow::toggle_maximize()
+{
+    if (!m_window)
+        return;
+    if (gtk_window_is_maximized(m_window))
+        gtk_window_unmaximize(m_window);
+    else
+        gtk_window_maximize(m_window);
+}
+
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self)
+{
+    static_cast<MainWindow*>(self)->close();
+    return TRUE;
+}
+
+void MainWindow::on_web_view_close(WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->close(); }
+
+gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto& self = *static_cast<MainWindow*>(data);
+    if (event->type == GDK_BUTTON_PRESS)
+        self.m_last_press = ButtonPress {event->button, static_cast<gint>(event->x_root),
+                                         static_cast<gint>(event->y_root), event->time};
+    return FALSE;
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    // The page never opens windows, and its view never leaves the application origin: a dropped file
+    // the page does not take, a link or a script navigation elsewhere is refused.
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !uri || !navigation_allowed(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self)
+{
+    set_application_info(session);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&MainWindow::on_create_web_view), self);
+}
+
+WebKitWebView* MainWindow::on_create_web_view(WebKitAutomationSession*, gpointer self)
+{
+    return static_cast<MainWindow*>(self)->m_view;
+}
+
+} // namespace quorvel::platform

@@ -1,0 +1,80 @@
+// The one window "main": a GTK window holding the web view that shows the packaged web UI.
+#pragma once
+
+#include "lib/result.hpp"
+#include "platform/app_context.hpp"
+#include "platform/glib_handles.hpp"
+#include "platform/uri_schemes.hpp"
+#include "platform/window_state.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel::platform {
+
+// Automation runs let WebKitWebDriver drive the real window; nothing else differs in the window.
+enum class Automation { Off, On };
+
+struct WebViewFolders {
+    // Local storage and the rest of the web view's data; it must survive restarts.
+    std::filesystem::path data;
+    std::filesystem::path cache;
+};
+
+class MainWindow {
+public:
+    // Creates the web context with both schemes, the web view and the window with its saved state, and
+    // shows it. `on_closed` runs once the window is gone and the state is written.
+    static Result<std::unique_ptr<MainWindow>> create(const AppContext& context, WindowStatePersistence& window_state,
+                                                     const HostCallHandler& host_calls, const WebViewFolders& folders,
+                                                     Automation automation, std::function<void()> on_closed);
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow();
+
+    GtkWindow* window() const { return m_window; }
+
+    // A second start: leave the minimized state, then take the focus.
+    void bring_forward();
+    // Moves the window with the pointer, from the last button press the web view saw.
+    void start_dragging();
+    void toggle_maximize();
+
+private:
+    MainWindow() = default;
+
+    struct ButtonPress {
+        guint button = 0;
+        gint x_root = 0;
+        gint y_root = 0;
+        guint32 time = 0;
+    };
+
+    void close();
+
+    static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static void on_web_view_close(WebKitWebView* view, gpointer self);
+    static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer self);
+
+    GObjectHandle<WebKitWebContext> m_context;
+    GtkWindow* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    WindowStatePersistence* m_window_state = nullptr;
+    std::function<void()> m_on_closed;
+    std::optional<ButtonPress> m_last_press;
+    bool m_closed = false;
+};
+
+// Whether a navigation may happen: only the application origin, and the empty documents of frames.
+bool navigation_allowed(std::string_view uri);
+
+} // namespace quorvel::platform

@@ -1,0 +1,400 @@
+#include "lib/command_bridge.hpp"
+#include "lib/command_table.hpp"
+
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace quorvel {
+namespace {
+
+using nlohmann::json;
+
+std::string show(const Reply& reply) {
+    std::string out = reply.status == Reply::Status::Success ? "success " : "failure ";
+    if (const auto* text = std::get_if<std::string>(&reply.body))
+        return out + "json " + *text;
+    const Bytes& bytes = std::get<Bytes>(reply.body);
+    return out + "bytes " + std::string(bytes.begin(), bytes.end());
+}
+
+// Calls the handler and returns whether it handled the name and, for a handled sync command, the answer.
+struct Outcome {
+    bool handled = false;
+    int answers = 0;
+    std::string reply;
+};
+
+template <typename Handler>
+Outcome call(Handler handler, std::string name, Payload payload) {
+    auto answers = std::make_shared<std::vector<Reply>>();
+    Outcome outcome;
+    outcome.handled = handler(Invocation{std::move(name), std::move(payload), [answers](Reply reply) {
+                                             answers->push_back(std::move(reply));
+                                         }});
+    outcome.answers = static_cast<int>(answers->size());
+    if (!answers->empty())
+        outcome.reply = show(answers->front());
+    return outcome;
+}
+
+Outcome call_json(std::string name, std::string_view payload) {
+    Result<json> parsed = parse_payload(payload);
+    EXPECT_TRUE(parsed.has_value()) << payload << ": " << (parsed ? "" : parsed.error());
+    return call(invoke_handler, std::move(name), *parsed);
+}
+
+// A table of the test's own: bodies that show what they received, so the decoding and the reply forms are
+// checked apart from the workspace code.
+std::atomic<int> body_runs{0};
+
+Result<std::string> echo_texts(const std::string& first, const std::vector<std::string>& list,
+                               const std::string& last) {
+    ++body_runs;
+    std::string out = first + "|";
+    for (const std::string& item : list)
+        out += item + ",";
+    return out + "|" + last;
+}
+
+Result<void> accept_manifest(const Manifest& manifest) {
+    ++body_runs;
+    if (manifest.pages.empty())
+        return fail("no pages — nothing to do");
+    return {};
+}
+
+Result<std::vector<SearchHit>> count_files(const std::vector<ExportFile>& files) {
+    ++body_runs;
+    std::vector<SearchHit> hits;
+    for (const ExportFile& file : files)
+        hits.push_back({file.rel_path, file.content, "\"s\""});
+    return hits;
+}
+
+Result<Bytes> some_bytes(const std::string& text) {
+    ++body_runs;
+    return Bytes(text.begin(), text.end());
+}
+
+Result<std::optional<std::string>> maybe_text(const std::string& text) {
+    ++body_runs;
+    if (text.empty())
+        return std::nullopt;
+    return text;
+}
+
+Result<Manifest> new_manifest() {
+    ++body_runs;
+    return Manifest{};
+}
+
+// Task bodies wait until the test opens the gate, so a test can see that the dispatcher returned first.
+std::shared_future<void> task_gate;
+
+Result<std::string> gated_echo(const std::string& tag) {
+    ++body_runs;
+    if (task_gate.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        return fail("the gate stayed closed");
+    return tag;
+}
+
+std::thread::id main_thread = std::this_thread::get_id();
+
+Result<std::string> where_did_it_run(const std::string& tag) {
+    ++body_runs;
+    return tag + (std::this_thread::get_id() == main_thread ? " on the calling thread" : " on a worker");
+}
+
+constexpr CommandRow test_commands[] = {
+    command<&echo_texts>("echo_texts", Runs::Sync, text_key("first"), text_list_key("list"), text_key("last")),
+    command<&accept_manifest>("accept_manifest", Runs::Sync, manifest_key("manifest")),
+    command<&count_files>("count_files", Runs::Sync, export_files_key("files")),
+    command<&some_bytes>("some_bytes", Runs::Sync, text_key("text")),
+    command<&maybe_text>("maybe_text", Runs::Sync, text_key("text")),
+    command<&new_manifest>("new_manifest", Runs::Sync),
+    command<&where_did_it_run>("where_sync", Runs::Sync, text_key("tag")),
+    command<&where_did_it_run>("where_task", Runs::Task, text_key("tag")),
+    command<&gated_echo>("gated_task", Runs::Task, text_key("tag")),
+};
+
+bool test_handler(Invocation invocation) { return dispatch(test_commands, std::move(invocation)); }
+
+Payload payload_of(std::string_view text) { return *parse_payload(text); }
+
+struct DecodeCase {
+    const char* description;
+    const char* name;
+    Payload payload;
+    std::string expected;
+    int body_runs;
+};
+
+TEST(CommandTable, DecodesArgumentsInOrderAndEncodesReplies) {
+    const DecodeCase cases[] = {
+        {"all keys decoded in order", "echo_texts", payload_of(R"({"last":"z","list":["a","b"],"first":"f"})"),
+         R"(success json "f|a,b,|z")", 1},
+        {"texts taken exactly as sent", "echo_texts", payload_of(R"({"first":" /a/../b ","list":[],"last":""})"),
+         R"(success json " /a/../b ||")", 1},
+        {"extra members are ignored", "echo_texts", payload_of(R"({"first":"f","list":[],"last":"l","more":{"x":1}})"),
+         R"(success json "f||l")", 1},
+        {"missing key", "echo_texts", payload_of(R"({"list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+        {"keys are case-sensitive", "echo_texts", payload_of(R"({"First":"f","list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+        {"payload that is not an object", "echo_texts", payload_of(R"(["f",[],"l"])"),
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+        {"null payload", "echo_texts", payload_of("null"),
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+        {"bytes payload", "echo_texts", Bytes{'{', '}'},
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts expected a value for key "
+         "first but the IPC call used a bytes payload\"", 0},
+        {"the first failing key ends the call", "echo_texts", payload_of(R"({"first":"f","list":"a","last":5})"),
+         "failure json \"invalid args `list` for command `echo_texts`: invalid type: string \\\"a\\\", expected a sequence\"", 0},
+        {"later keys are not looked at", "echo_texts", payload_of(R"({"first":"f","list":["a",null]})"),
+         "failure json \"invalid args `list` for command `echo_texts`: invalid type: null, expected a string\"", 0},
+        {"integer for a text", "echo_texts", payload_of(R"({"first":5,"list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: integer `5`, expected a string\"", 0},
+        {"negative integer for a text", "echo_texts", payload_of(R"({"first":-5,"list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: integer `-5`, expected a string\"", 0},
+        {"float for a text", "echo_texts", payload_of(R"({"first":0.25,"list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: floating point `0.25`, expected a string\"", 0},
+        {"boolean for a text", "echo_texts", payload_of(R"({"first":false,"list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: boolean `false`, expected a string\"", 0},
+        {"map for a text", "echo_texts", payload_of(R"({"first":{},"list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: map, expected a string\"", 0},
+        {"sequence for a text", "echo_texts", payload_of(R"({"first":[],"list":[],"last":"l"})"),
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: sequence, expected a string\"", 0},
+        {"null for a list", "echo_texts", payload_of(R"({"first":"f","list":null,"last":"l"})"),
+         "failure json \"invalid args `list` for command `echo_texts`: invalid type: null, expected a sequence\"", 0},
+        {"manifest in object form", "accept_manifest", payload_of(R"({"manifest":{"version":1,"pages":[["a","A"]]}})"),
+         "success json null", 1},
+        {"manifest in array form", "accept_manifest", payload_of(R"({"manifest":[1,[["a","A"]]]})"),
+         "success json null", 1},
+        {"the body's error text is passed on unchanged", "accept_manifest", payload_of(R"({"manifest":[1,[]]})"),
+         "failure json \"no pages — nothing to do\"", 1},
+        {"null manifest", "accept_manifest", payload_of(R"({"manifest":null})"),
+         "failure json \"invalid args `manifest` for command `accept_manifest`: invalid type: null, expected struct Manifest\"", 0},
+        {"manifest without version", "accept_manifest", payload_of(R"({"manifest":{"pages":[]}})"),
+         "failure json \"invalid args `manifest` for command `accept_manifest`: missing field `version`\"", 0},
+        {"manifest with a negative index in the bin", "accept_manifest",
+         payload_of(R"({"manifest":{"version":1,"pages":[],"trash":[{"node":["a","A"],"index":-1,"deletedAt":0}]}})"),
+         "failure json \"invalid args `manifest` for command `accept_manifest`: invalid value: integer `-1`, expected u64\"", 0},
+        {"export files in both forms, hits written compactly", "count_files",
+         payload_of(R"({"files":[{"rel_path":"a.md","content":"A"},["b/c.md","C\n"]]})"),
+         R"(success json [{"id":"a.md","title":"A","snippet":"\"s\""},{"id":"b/c.md","title":"C\n","snippet":"\"s\""}])", 1},
+        {"export files not a list", "count_files", payload_of(R"({"files":{"rel_path":"a.md","content":"A"}})"),
+         "failure json \"invalid args `files` for command `count_files`: invalid type: map, expected a sequence\"", 0},
+        {"export file of the wrong shape", "count_files", payload_of(R"({"files":["a.md"]})"),
+         "failure json \"invalid args `files` for command `count_files`: invalid type: string \\\"a.md\\\", expected struct ExportFile\"", 0},
+        {"raw bytes as they are", "some_bytes", payload_of(R"({"text":"\"raw\"\n"})"), "success bytes \"raw\"\n", 1},
+        {"zero bytes", "some_bytes", payload_of(R"({"text":""})"), "success bytes ", 1},
+        {"an absent optional is null", "maybe_text", payload_of(R"({"text":""})"), "success json null", 1},
+        {"a present optional is its value", "maybe_text", payload_of(R"({"text":"x"})"), R"(success json "x")", 1},
+        {"a command without keys ignores the payload", "new_manifest", payload_of(R"({"path":"/x"})"),
+         R"(success json {"version":1,"pages":[]})", 1},
+        {"a command without keys ignores a bytes payload", "new_manifest", Bytes{1, 2, 3},
+         R"(success json {"version":1,"pages":[]})", 1},
+        {"sync commands run on the calling thread", "where_sync", payload_of(R"({"tag":"t"})"),
+         R"(success json "t on the calling thread")", 1},
+    };
+    for (const DecodeCase& c : cases) {
+        body_runs = 0;
+        const Outcome outcome = call(test_handler, c.name, c.payload);
+        EXPECT_TRUE(outcome.handled) << c.description;
+        EXPECT_EQ(outcome.answers, 1) << c.description;
+        EXPECT_EQ(outcome.reply, c.expected) << c.description;
+        EXPECT_EQ(body_runs, c.body_runs) << c.description;
+    }
+}
+
+TEST(CommandTable, LeavesUnknownNamesUnanswered) {
+    const char* names[] = {"Echo_texts", "echo_texts ", " echo_texts", "echo_text", "echo_textss", "", "ECHO_TEXTS"};
+    for (const char* name : names) {
+        body_runs = 0;
+        const Outcome outcome = call(test_handler, name, payload_of(R"({"first":"f","list":[],"last":"l"})"));
+        EXPECT_FALSE(outcome.handled) << '"' << name << '"';
+        EXPECT_EQ(outcome.answers, 0) << '"' << name << '"';
+        EXPECT_EQ(body_runs, 0) << '"' << name << '"';
+    }
+    const Outcome embedded_zero = call(test_handler, std::string("echo_texts\0", 11), json::object());
+    EXPECT_FALSE(embedded_zero.handled);
+    EXPECT_EQ(command_not_found_text("Open_workspace"), "Command Open_workspace not found");
+    EXPECT_EQ(show(failure_reply(command_not_found_text("a\"b"))), R"(failure json "Command a\"b not found")");
+}
+
+// Waits for the answers of task commands, which arrive on worker threads.
+class Answers {
+public:
+    Resolver resolver() {
+        return [this](Reply reply) {
+            std::lock_guard lock(m_mutex);
+            m_replies.push_back(show(reply));
+            m_arrived.notify_all();
+        };
+    }
+    std::vector<std::string> wait_for(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait_for(lock, std::chrono::seconds(30), [&] { return m_replies.size() >= count; });
+        return m_replies;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<std::string> m_replies;
+};
+
+TEST(CommandTable, RunsTaskCommandsOnWorkersAndAnswersWhenTheyEnd) {
+    Answers answers;
+    ASSERT_TRUE(test_handler(Invocation{"where_task", payload_of(R"({"tag":"t"})"), answers.resolver()}));
+    EXPECT_EQ(answers.wait_for(1), std::vector<std::string>{R"(success json "t on a worker")"});
+
+    // Two calls in quick succession both run and each answers on its own, after the dispatcher returned.
+    std::promise<void> open;
+    task_gate = open.get_future().share();
+    Answers both;
+    ASSERT_TRUE(test_handler(Invocation{"gated_task", payload_of(R"({"tag":"one"})"), both.resolver()}));
+    ASSERT_TRUE(test_handler(Invocation{"gated_task", payload_of(R"({"tag":"two"})"), both.resolver()}));
+    EXPECT_EQ(both.wait_for(0), std::vector<std::string>{});
+    open.set_value();
+    std::vector<std::string> replies = both.wait_for(2);
+    std::sort(replies.begin(), replies.end());
+    EXPECT_EQ(replies, (std::vector<std::string>{R"(success json "one")", R"(success json "two")"}));
+
+    // Task commands decode their arguments on the worker too.
+    Answers refused;
+    ASSERT_TRUE(test_handler(Invocation{"gated_task", payload_of(R"({"tag":1})"), refused.resolver()}));
+    EXPECT_EQ(refused.wait_for(1),
+              std::vector<std::string>{"failure json \"invalid args `tag` for command `gated_task`: invalid type: integer `1`, expected a string\""});
+}
+
+TEST(CommandPayload, ParsesWithTheReaderLimits) {
+    const struct {
+        const char* description;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"object", R"({"b":[1,-2,1.5,true,null],"a":"x"})", R"(value {"a":"x","b":[1,-2,1.5,true,null]})"},
+        {"the last of repeated keys wins", R"({"path":"first","path":"second"})", R"(value {"path":"second"})"},
+        {"integers keep their kind", "[18446744073709551615,-9223372036854775808]",
+         "value [18446744073709551615,-9223372036854775808]"},
+        {"127 levels", std::string(127, '[') + std::string(127, ']'),
+         "value " + std::string(127, '[') + std::string(127, ']')},
+        {"128 levels", std::string(128, '[') + std::string(128, ']'), "error recursion limit exceeded at line 1 column 128"},
+        {"syntax error", R"({"path":})", "error expected value at line 1 column 9"},
+        {"empty body", "", "error EOF while parsing a value at line 1 column 1"},
+        {"lone surrogate", R"({"path":"\ud800"})", "error lone leading surrogate in hex escape at line 1 column 10"},
+    };
+    for (const auto& c : cases) {
+        const Result<json> parsed = parse_payload(c.input);
+        EXPECT_EQ(parsed ? "value " + parsed->dump() : "error " + parsed.error(), c.expected) << c.description;
+    }
+}
+
+// The commands of the core, answered by their real bodies on a real workspace folder.
+TEST(CommandBridge, AnswersEveryWorkspaceCommandByName) {
+    // Every command fails on its first key when the payload is empty, which shows its name, its first key
+    // and that it is handled.
+    const struct {
+        const char* name;
+        const char* first_key;
+    } rows[] = {
+        {"open_workspace", "path"}, {"read_page", "path"},         {"save_page", "path"},
+        {"delete_page", "path"},    {"search_pages", "path"},      {"backlinks", "path"},
+        {"import_cover", "path"},   {"read_asset", "path"},        {"read_text_file", "path"},
+        {"read_binary_file", "path"}, {"write_text_file", "dest"}, {"save_manifest", "path"},
+        {"export_tree", "dir"},     {"read_md_tree", "dir"},       {"export_workspace", "path"},
+        {"import_workspace", "zipPath"},
+    };
+    for (const auto& row : rows) {
+        const Outcome outcome = call_json(row.name, "{}");
+        EXPECT_TRUE(outcome.handled) << row.name;
+        EXPECT_EQ(outcome.reply, "failure json \"invalid args `" + std::string(row.first_key) + "` for command `" +
+                                     row.name + "`: command " + row.name + " missing required key " + row.first_key + "\"")
+            << row.name;
+    }
+    for (const char* name : {"Open_workspace", "open_workspace ", "open", "read_pages", "OPEN_WORKSPACE"}) {
+        const Outcome outcome = call_json(name, R"({"path":"/tmp"})");
+        EXPECT_FALSE(outcome.handled) << name;
+        EXPECT_EQ(outcome.answers, 0) << name;
+    }
+}
+
+TEST(CommandBridge, DecodesBeforeTheBodyRuns) {
+    TempFolder workspace;
+    const std::string path = json(workspace.str()).dump();
+    EXPECT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply,
+              R"(success json {"version":1,"pages":[]})");
+
+    const std::filesystem::path page_file = workspace.path() / "pages" / "p1.json";
+    const struct {
+        const char* description;
+        const char* name;
+        std::string payload;
+        std::string expected;
+    } cases[] = {
+        {"save_page with links as a string writes nothing", "save_page",
+         R"({"path":)" + path + R"(,"id":"p1","content":"{}","title":"T","text":"t","links":"p2"})",
+         "failure json \"invalid args `links` for command `save_page`: invalid type: string \\\"p2\\\", expected a sequence\""},
+        {"read_page with a numeric id", "read_page", R"({"path":)" + path + R"(,"id":5})",
+         "failure json \"invalid args `id` for command `read_page`: invalid type: integer `5`, expected a string\""},
+        {"save_manifest with null", "save_manifest", R"({"path":)" + path + R"(,"manifest":null})",
+         "failure json \"invalid args `manifest` for command `save_manifest`: invalid type: null, expected struct Manifest\""},
+        {"save_manifest without version", "save_manifest", R"({"path":)" + path + R"(,"manifest":{"pages":[]}})",
+         "failure json \"invalid args `manifest` for command `save_manifest`: missing field `version`\""},
+        {"export_tree with files null", "export_tree", R"({"dir":)" + path + R"(,"files":null})",
+         "failure json \"invalid args `files` for command `export_tree`: invalid type: null, expected a sequence\""},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = call_json(c.name, c.payload);
+        EXPECT_TRUE(outcome.handled) << c.description;
+        EXPECT_EQ(outcome.reply, c.expected) << c.description;
+    }
+    EXPECT_FALSE(std::filesystem::exists(page_file));
+    EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), "{\n  \"version\": 1,\n  \"pages\": []\n}");
+}
+
+TEST(CommandBridge, RepliesWithTheBodiesValues) {
+    TempFolder workspace;
+    const std::string path = json(workspace.str()).dump();
+    ASSERT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply, R"(success json {"version":1,"pages":[]})");
+
+    EXPECT_EQ(call_json("save_page", R"({"path":)" + path +
+                                         R"(,"id":"p1","content":"{\"blocks\":[\"ä\"]}","title":"Garden","text":"roses and tulips","links":[],"extra":1})")
+                  .reply,
+              "success json null");
+    EXPECT_EQ(call_json("read_page", R"({"path":)" + path + R"(,"id":"p1"})").reply,
+              R"(success json "{\"blocks\":[\"ä\"]}")");
+    EXPECT_EQ(call_json("read_page", R"({"path":)" + path + R"(,"id":"../p1"})").reply,
+              R"(failure json "invalid page id")");
+    EXPECT_EQ(call_json("search_pages", R"({"path":)" + path + R"(,"query":"tul"})").reply,
+              R"(success json [{"id":"p1","title":"Garden","snippet":"roses and [tulips]"}])");
+    EXPECT_EQ(call_json("backlinks", R"({"path":)" + path + R"(,"id":"p1"})").reply, "success json []");
+    EXPECT_EQ(call_json("save_manifest", R"({"path":)" + path + R"(,"manifest":[2,[["p1","Garden"]]]})").reply,
+              "success json null");
+    EXPECT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply,
+              R"(success json {"version":2,"pages":[{"id":"p1","title":"Garden","kind":"page","children":[]}]})");
+
+    const std::filesystem::path empty = workspace.path() / "empty.bin";
+    write_whole_file(empty, "");
+    EXPECT_EQ(call_json("read_binary_file", R"({"path":)" + json(empty.string()).dump() + "}").reply,
+              "success bytes ");
+    const std::filesystem::path bytes = workspace.path() / "bytes.bin";
+    write_whole_file(bytes, std::string("\x00\xFF\"", 3));
+    const Outcome binary = call_json("read_binary_file", R"({"path":)" + json(bytes.string()).dump() + "}");
+    EXPECT_EQ(binary.reply, std::string("success bytes \x00\xFF\"", 17));
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,283 @@
+#include "lib/search_index.hpp"
+
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using quorvel::backlinks;
+using quorvel::open_index;
+using quorvel::SearchHit;
+using quorvel::search_pages;
+using Links = std::vector<std::pair<std::string, std::string>>;
+
+std::filesystem::path index_file(const TempFolder& workspace) { return workspace.path() / ".lvindex.db"; }
+
+void save(const TempFolder& workspace, const std::string& id, const std::string& title, const std::string& text,
+          const std::vector<std::string>& links = {}) {
+    auto index = open_index(workspace.path());
+    ASSERT_TRUE(index.has_value()) << index.error();
+    const auto saved = index->update_page(id, title, text, links);
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+}
+
+void remove(const TempFolder& workspace, const std::string& id) {
+    auto index = open_index(workspace.path());
+    ASSERT_TRUE(index.has_value()) << index.error();
+    const auto removed = index->remove_page(id);
+    ASSERT_TRUE(removed.has_value()) << removed.error();
+}
+
+// Runs SQL on the index file directly, as a second program would.
+void execute_directly(const TempFolder& workspace, const std::string& sql) {
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(index_file(workspace).c_str(), &database), SQLITE_OK);
+    char* message = nullptr;
+    const int status = sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &message);
+    const std::string text = message != nullptr ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(database);
+    ASSERT_EQ(status, SQLITE_OK) << text;
+}
+
+// Every row of the links table, in the order the rows were inserted.
+Links all_links(const TempFolder& workspace) {
+    sqlite3* database = nullptr;
+    Links links;
+    if (sqlite3_open(index_file(workspace).c_str(), &database) != SQLITE_OK)
+        return links;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(database, "SELECT src_id, dst_id FROM links ORDER BY rowid", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        links.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return links;
+}
+
+std::vector<SearchHit> search(const TempFolder& workspace, const std::string& query) {
+    auto hits = search_pages(workspace.str(), query);
+    EXPECT_TRUE(hits.has_value()) << query << ": " << hits.error();
+    return hits.value_or(std::vector<SearchHit>{});
+}
+
+std::vector<SearchHit> linking(const TempFolder& workspace, const std::string& id) {
+    auto hits = backlinks(workspace.str(), id);
+    EXPECT_TRUE(hits.has_value()) << id << ": " << hits.error();
+    return hits.value_or(std::vector<SearchHit>{});
+}
+
+TEST(OpenIndex, CreatesTheDatabaseWithItsTablesAndOpensItAgain) {
+    TempFolder workspace;
+    ASSERT_TRUE(open_index(workspace.path()).has_value());
+    ASSERT_TRUE(std::filesystem::is_regular_file(index_file(workspace)));
+    // The schema batch only creates what is missing, so opening twice keeps the rows.
+    save(workspace, "p", "Title", "body");
+    ASSERT_TRUE(open_index(workspace.path()).has_value());
+    EXPECT_EQ(search(workspace, "body").size(), 1u);
+}
+
+TEST(OpenIndex, ReportsSqlitesMessageWhenTheFileCannotBeOpened) {
+    TempFolder workspace;
+    std::filesystem::create_directory(index_file(workspace));
+    const auto index = open_index(workspace.path());
+    ASSERT_FALSE(index.has_value());
+    EXPECT_EQ(index.error(), "unable to open database file");
+
+    const auto hits = search_pages(workspace.str(), "anything");
+    ASSERT_FALSE(hits.has_value());
+    EXPECT_EQ(hits.error(), "unable to open database file");
+}
+
+TEST(OpenIndex, ReportsSqlitesMessageWhenTheFileIsNotADatabase) {
+    TempFolder workspace;
+    write_whole_file(index_file(workspace), std::string(4096, 'x'));
+    const auto index = open_index(workspace.path());
+    ASSERT_FALSE(index.has_value());
+    EXPECT_EQ(index.error(), "file is not a database");
+}
+
+TEST(SearchPages, AQueryWithoutTermsAnswersNothingAndCreatesNoDatabase) {
+    for (const std::string query : {"", "   ", "\t\n", "and OR not", "near NEAR", "!?", "- * \""}) {
+        TempFolder workspace;
+        const auto hits = search_pages(workspace.str(), query);
+        ASSERT_TRUE(hits.has_value()) << "query '" << query << "': " << hits.error();
+        EXPECT_TRUE(hits->empty()) << "query '" << query << "'";
+        EXPECT_FALSE(std::filesystem::exists(index_file(workspace))) << "query '" << query << "'";
+    }
+}
+
+TEST(SearchPages, FindsWordPrefixesInTitleOrBodyAndMarksThemInTheSnippet) {
+    TempFolder workspace;
+    save(workspace, "egypt", "Reise", "Die Pyramiden stehen in Ägypten am Nil.");
+    save(workspace, "hello", "Greeting", "hello world, and more text");
+    save(workspace, "xray", "Imaging", "An xray of the hand");
+    save(workspace, "title-only", "Ägyptische Notizen", "nichts weiter");
+
+    struct Case {
+        std::string description;
+        std::string query;
+        std::vector<SearchHit> hits;
+    };
+    const std::vector<Case> cases = {
+        {"a lower-case prefix finds a capital umlaut", "äg",
+         {{"egypt", "Reise", "Die Pyramiden stehen in [Ägypten] am Nil."},
+          {"title-only", "Ägyptische Notizen", "nichts weiter"}}},
+        {"every term is required", "äg pyra",
+         {{"egypt", "Reise", "Die [Pyramiden] stehen in [Ägypten] am Nil."}}},
+        {"punctuation in the query is removed", "Hello, World!",
+         {{"hello", "Greeting", "[hello] [world], and more text"}}},
+        {"a hyphen joins the word", "x-ray", {{"xray", "Imaging", "An [xray] of the hand"}}},
+        {"a term matches only at the start of a word", "ramiden", {}},
+        {"a missing word finds nothing", "pyramiden mars", {}},
+        {"a title match with the body as snippet", "notizen",
+         {{"title-only", "Ägyptische Notizen", "nichts weiter"}}},
+    };
+    for (const auto& [description, query, expected] : cases)
+        EXPECT_EQ(search(workspace, query), expected) << description;
+}
+
+TEST(SearchPages, TheSnippetHoldsAtMostTwelveTokensWithEllipses) {
+    TempFolder workspace;
+    std::string body;
+    for (int word = 1; word <= 40; ++word)
+        body += (word == 20 ? std::string("needle") : "word" + std::to_string(word)) + " ";
+    save(workspace, "long", "Long", body);
+    const auto hits = search(workspace, "needle");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].snippet, "…word15 word16 word17 word18 word19 [needle] word21 word22 word23 word24 word25 "
+                               "word26…");
+}
+
+TEST(SearchPages, QuerySyntaxInTheUsersTextIsNotObeyed) {
+    TempFolder workspace;
+    save(workspace, "a", "Alpha", "alpha beta");
+    save(workspace, "b", "Bravo", "gamma delta");
+    struct Case {
+        std::string description;
+        std::string query;
+        std::size_t hits;
+    };
+    const std::vector<Case> cases = {
+        {"OR is dropped, so both words are required", "alpha OR gamma", 0},
+        {"NOT is dropped", "alpha NOT beta", 1},
+        {"a column filter is one word", "title:alpha", 0},
+        {"a quoted phrase is two words", "\"beta alpha\"", 1},
+        {"parentheses are removed", "(alpha)", 1},
+        {"a caret is removed", "^beta", 1},
+        {"a plus is removed", "alpha+beta", 0},
+    };
+    for (const auto& [description, query, count] : cases) {
+        const auto hits = search_pages(workspace.str(), query);
+        ASSERT_TRUE(hits.has_value()) << description << ": " << hits.error();
+        EXPECT_EQ(hits->size(), count) << description;
+    }
+}
+
+TEST(SearchPages, AnswersAtMostFiftyHits) {
+    TempFolder workspace;
+    {
+        auto index = open_index(workspace.path());
+        ASSERT_TRUE(index.has_value());
+        for (int page = 0; page < 75; ++page)
+            ASSERT_TRUE(index->update_page("p" + std::to_string(page), "Page", "common text", {}).has_value());
+    }
+    EXPECT_EQ(search(workspace, "common").size(), 50u);
+    EXPECT_EQ(search(workspace, "text common").size(), 50u);
+}
+
+TEST(PageUpkeep, ASaveReplacesTheRowAndKeepsOneLinkPerDistinctTarget) {
+    TempFolder workspace;
+    save(workspace, "P", "Old title", "old words", {"A", "A", "P", "B"});
+    EXPECT_EQ(all_links(workspace), (Links{{"P", "A"}, {"P", "B"}}));
+
+    save(workspace, "P", "New title", "new words", {"B", "b", "C"});
+    EXPECT_EQ(all_links(workspace), (Links{{"P", "B"}, {"P", "b"}, {"P", "C"}})) << "case-sensitive comparison";
+    EXPECT_TRUE(search(workspace, "old").empty());
+    EXPECT_EQ(search(workspace, "new"), (std::vector<SearchHit>{{"P", "New title", "[new] words"}}));
+
+    save(workspace, "P", "New title", "new words", {});
+    EXPECT_TRUE(all_links(workspace).empty());
+}
+
+TEST(PageUpkeep, AFailingSaveKeepsThePreviousRowAndLinksWhole) {
+    TempFolder workspace;
+    save(workspace, "P", "Before", "first version", {"A", "B"});
+    execute_directly(workspace, "CREATE TRIGGER refuse_link BEFORE INSERT ON links WHEN NEW.dst_id = 'boom' "
+                                "BEGIN SELECT RAISE(ABORT, 'links refused'); END;");
+
+    auto index = open_index(workspace.path());
+    ASSERT_TRUE(index.has_value());
+    const auto saved = index->update_page("P", "After", "second version", {"C", "boom", "D"});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "links refused");
+
+    EXPECT_EQ(all_links(workspace), (Links{{"P", "A"}, {"P", "B"}}));
+    EXPECT_EQ(search(workspace, "version"), (std::vector<SearchHit>{{"P", "Before", "first [version]"}}));
+    // The connection is usable afterwards: the transaction was closed.
+    EXPECT_TRUE(index->update_page("P", "After", "second version", {"C"}).has_value());
+    EXPECT_EQ(all_links(workspace), (Links{{"P", "C"}}));
+}
+
+TEST(PageRemoval, RemovesTheRowAndEveryLinkFromAndToThePage) {
+    TempFolder workspace;
+    save(workspace, "A", "Page A", "alpha", {"B"});
+    save(workspace, "B", "Page B", "bravo", {"A"});
+    save(workspace, "C", "Page C", "charlie", {"A", "B"});
+    ASSERT_EQ(linking(workspace, "B"), (std::vector<SearchHit>{{"A", "Page A", ""}, {"C", "Page C", ""}}));
+
+    remove(workspace, "A");
+    EXPECT_EQ(linking(workspace, "B"), (std::vector<SearchHit>{{"C", "Page C", ""}}));
+    EXPECT_TRUE(linking(workspace, "A").empty());
+    EXPECT_TRUE(search(workspace, "alpha").empty());
+    EXPECT_EQ(all_links(workspace), (Links{{"C", "B"}}));
+}
+
+TEST(PageRemoval, OfAPageNeverIndexedSucceeds) {
+    TempFolder workspace;
+    remove(workspace, "never-saved");
+    EXPECT_TRUE(std::filesystem::exists(index_file(workspace)));
+}
+
+TEST(Backlinks, ListsIndexedLinkingPagesOnceInByteOrderOfTitles) {
+    TempFolder workspace;
+    save(workspace, "t", "Target", "target");
+    save(workspace, "z", "Zebra", "z", {"t"});
+    save(workspace, "a", "apple", "a", {"t", "t"});
+    save(workspace, "m", "Mango", "m", {"t"});
+    save(workspace, "u", "Ümlaut", "u", {"t"});
+    save(workspace, "other", "Other", "o", {"elsewhere"});
+    // A link from a page that was never indexed is stored but not listed.
+    execute_directly(workspace, "INSERT INTO links (src_id, dst_id) VALUES ('ghost', 't')");
+
+    EXPECT_EQ(linking(workspace, "t"), (std::vector<SearchHit>{
+                                           {"m", "Mango", ""},
+                                           {"z", "Zebra", ""},
+                                           {"a", "apple", ""},
+                                           {"u", "Ümlaut", ""},
+                                       }));
+}
+
+TEST(Backlinks, TakesAnyIdAsAParameterWithoutChecking) {
+    TempFolder workspace;
+    save(workspace, "p", "Page", "text", {"not a valid id!", "x' OR '1'='1"});
+    EXPECT_EQ(linking(workspace, "not a valid id!"), (std::vector<SearchHit>{{"p", "Page", ""}}));
+    EXPECT_EQ(linking(workspace, "x' OR '1'='1"), (std::vector<SearchHit>{{"p", "Page", ""}}));
+    EXPECT_TRUE(linking(workspace, "' OR 1=1 --").empty());
+    EXPECT_TRUE(linking(workspace, "").empty());
+}
+
+TEST(Backlinks, CreatesTheDatabaseOfAWorkspaceThatHasNone) {
+    TempFolder workspace;
+    EXPECT_TRUE(linking(workspace, "anything").empty());
+    EXPECT_TRUE(std::filesystem::exists(index_file(workspace)));
+}
+
+} // namespace

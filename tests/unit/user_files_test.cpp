@@ -1,0 +1,229 @@
+#include "lib/user_files.hpp"
+
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorvel::MdTreeEntry;
+
+MdTreeEntry folder_entry(std::string name, std::vector<MdTreeEntry> children = {}) {
+    return {std::move(name), true, "md", "", std::move(children)};
+}
+
+MdTreeEntry file_entry(std::string name, std::string kind, std::string content) {
+    return {std::move(name), false, std::move(kind), std::move(content), {}};
+}
+
+std::string describe(const std::vector<MdTreeEntry>& entries) {
+    std::string out;
+    for (const auto& entry : entries) {
+        out += "[" + entry.name + (entry.is_dir ? " dir " : " file ") + entry.kind + " \"" + entry.content + "\"";
+        if (!entry.children.empty())
+            out += " " + describe(entry.children);
+        out += "]";
+    }
+    return out;
+}
+
+std::map<std::string, std::string> files_below(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.is_regular_file())
+            files[fs::relative(item.path(), folder).string()] = read_whole_file(item.path());
+    return files;
+}
+
+TEST(ReadMdTree, ListsFoldersAndImportableFilesSortedByTheirBytes) {
+    TempFolder folder;
+    write_whole_file(folder.path() / "b.md", "# B");
+    write_whole_file(folder.path() / "A.md", "# A");
+    write_whole_file(folder.path() / "a.pdf", "hello");
+    write_whole_file(folder.path() / "notes.txt", "left out");
+    write_whole_file(folder.path() / "Sub" / "Report.DOCX", std::string("\x00\xff\x10", 3));
+    fs::create_directories(folder.path() / "Sub" / "empty");
+
+    const auto tree = quorvel::read_md_tree(folder.str());
+    ASSERT_TRUE(tree) << tree.error();
+    const std::vector<MdTreeEntry> expected = {
+        file_entry("A.md", "md", "# A"),
+        folder_entry("Sub", {file_entry("Report.DOCX", "docx", "AP8Q"), folder_entry("empty")}),
+        file_entry("a.pdf", "pdf", "aGVsbG8="),
+        file_entry("b.md", "md", "# B"),
+    };
+    EXPECT_EQ(*tree, expected) << describe(*tree);
+}
+
+TEST(ReadMdTree, ANameThatBeginsAnotherComesFirstAndCapitalsBeforeSmallLetters) {
+    TempFolder folder;
+    for (const auto name : {"ab", "a b", "B", "a"})
+        fs::create_directory(folder.path() / name);
+    const auto tree = quorvel::read_md_tree(folder.str());
+    ASSERT_TRUE(tree) << tree.error();
+    EXPECT_EQ(*tree, (std::vector<MdTreeEntry>{folder_entry("B"), folder_entry("a"), folder_entry("a b"),
+                                                folder_entry("ab")}))
+        << describe(*tree);
+}
+
+TEST(ReadMdTree, DecidesTheKindByTheLowerCasedLastExtension) {
+    struct Case {
+        std::string name;
+        std::string kind; // empty: left out
+    };
+    const std::vector<Case> cases = {
+        {"README.MD", "md"},     {"Report.DOCX", "docx"}, {"archive.tar.md", "md"}, {"guide.markdown", "md"},
+        {"scan.Pdf", "pdf"},     {".md", ""},             {"notes", ""},            {"trailing.", ""},
+        {"old.doc", ""},         {"..md", "md"},
+    };
+    for (const auto& [name, kind] : cases) {
+        TempFolder folder;
+        write_whole_file(folder.path() / name, "x");
+        const auto tree = quorvel::read_md_tree(folder.str());
+        ASSERT_TRUE(tree) << name << ": " << tree.error();
+        if (kind.empty()) {
+            EXPECT_TRUE(tree->empty()) << name << ": " << describe(*tree);
+            continue;
+        }
+        ASSERT_EQ(tree->size(), 1u) << name;
+        EXPECT_EQ(tree->front().kind, kind) << name;
+        EXPECT_EQ(tree->front().content, kind == "md" ? "x" : "eA==") << name;
+    }
+}
+
+TEST(ReadMdTree, ForgivesWhatCannotBeReadOrDescribed) {
+    TempFolder folder;
+    write_whole_file(folder.path() / "latin1.md", "caf\xe9");
+    fs::create_symlink(folder.path() / "nothing", folder.path() / "gone.md");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.md").c_str(), 0644), 0);
+    write_whole_file(folder.path() / "bad-\xff-name.md", "named");
+    write_whole_file(folder.path() / "shared" / "x.md", "linked");
+    fs::create_directory_symlink(folder.path() / "shared", folder.path() / "zlink");
+
+    const auto tree = quorvel::read_md_tree(folder.str());
+    ASSERT_TRUE(tree) << tree.error();
+    const std::vector<MdTreeEntry> expected = {
+        file_entry("bad-\xef\xbf\xbd-name.md", "md", "named"),
+        file_entry("latin1.md", "md", ""),
+        file_entry("pipe.md", "md", ""),
+        folder_entry("shared", {file_entry("x.md", "md", "linked")}),
+        folder_entry("zlink", {file_entry("x.md", "md", "linked")}),
+    };
+    EXPECT_EQ(*tree, expected) << describe(*tree);
+}
+
+TEST(ReadMdTree, FailsOnFoldersThatCannotBeListedAndOnLinkCycles) {
+    TempFolder folder;
+    write_whole_file(folder.path() / "file.md", "x");
+    fs::create_directories(folder.path() / "cycle" / "inner");
+    fs::create_directory_symlink(folder.path() / "cycle", folder.path() / "cycle" / "inner" / "back");
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {folder.path() / "missing", "No such file or directory"},
+        {folder.path() / "file.md", "Not a directory"},
+        {folder.path() / "cycle", "folder link cycle at " + (folder.path() / "cycle" / "inner" / "back").string()},
+    };
+    for (const auto& [dir, message] : cases) {
+        const auto tree = quorvel::read_md_tree(dir.string());
+        ASSERT_FALSE(tree) << dir;
+        EXPECT_EQ(tree.error(), message) << dir;
+    }
+}
+
+TEST(ReadTextFile, ReadsUtf8TextAndFailsOnAnythingElse) {
+    TempFolder folder;
+    write_whole_file(folder.path() / "ok.md", "Grüße\n");
+    write_whole_file(folder.path() / "latin1.md", "caf\xe9");
+    const auto text = quorvel::read_text_file((folder.path() / "ok.md").string());
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, "Grüße\n");
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {folder.path() / "latin1.md", "stream did not contain valid UTF-8"},
+        {folder.path() / "missing.md", "No such file or directory"},
+        {folder.path(), "Is a directory"},
+    };
+    for (const auto& [path, message] : cases) {
+        const auto failed = quorvel::read_text_file(path.string());
+        ASSERT_FALSE(failed) << path;
+        EXPECT_EQ(failed.error(), message) << path;
+    }
+}
+
+TEST(ReadBinaryFile, ReadsEveryByte) {
+    TempFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += static_cast<char>(i * 7);
+    write_whole_file(folder.path() / "data.bin", bytes);
+    write_whole_file(folder.path() / "empty.bin", "");
+    const auto data = quorvel::read_binary_file((folder.path() / "data.bin").string());
+    ASSERT_TRUE(data) << data.error();
+    EXPECT_EQ(std::string(data->begin(), data->end()), bytes);
+    const auto empty = quorvel::read_binary_file((folder.path() / "empty.bin").string());
+    ASSERT_TRUE(empty) << empty.error();
+    EXPECT_TRUE(empty->empty());
+    const auto missing = quorvel::read_binary_file((folder.path() / "missing.bin").string());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+TEST(WriteTextFile, CreatesTheParentFoldersAndReplacesTheFileWhole) {
+    TempFolder folder;
+    const auto dest = folder.path() / "out" / "new" / "page.md";
+    ASSERT_TRUE(quorvel::write_text_file(dest.string(), "a much longer first version of the page"));
+    const auto written = quorvel::write_text_file(dest.string(), "second");
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(files_below(folder.path()), (std::map<std::string, std::string>{{"out/new/page.md", "second"}}));
+
+    write_whole_file(folder.path() / "plain", "a file");
+    const auto blocked = quorvel::write_text_file((folder.path() / "plain" / "x.md").string(), "text");
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error(), "Not a directory");
+}
+
+TEST(ExportTree, WritesEachFileBelowTheFolderInOrder) {
+    TempFolder folder;
+    const auto dir = folder.path() / "export" / "here";
+    const auto exported = quorvel::export_tree(
+        dir.string(), {{"Guide/index.md", "# Guide"}, {"Guide\\Intro.md", "# Intro"}, {"top.md", "top"}});
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_EQ(files_below(folder.path()),
+              (std::map<std::string, std::string>{{"export/here/Guide/index.md", "# Guide"},
+                                                  {"export/here/Guide/Intro.md", "# Intro"},
+                                                  {"export/here/top.md", "top"}}));
+}
+
+TEST(ExportTree, StopsAtTheFirstRefusedNameKeepingWhatWasWritten) {
+    struct Case {
+        std::string rel_path;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"../x.md", "invalid path component"},
+        {"a/../../x.md", "invalid path component"},
+        {"..\\x.md", "invalid path component"},
+        {"./x.md", "invalid path component"},
+        {"/etc/x.md", "absolute paths are not allowed"},
+        {"\\x.md", "absolute paths are not allowed"},
+    };
+    for (const auto& [rel_path, message] : cases) {
+        TempFolder folder;
+        const auto exported = quorvel::export_tree(
+            (folder.path() / "out").string(), {{"first.md", "1"}, {rel_path, "evil"}, {"after.md", "3"}});
+        ASSERT_FALSE(exported) << rel_path;
+        EXPECT_EQ(exported.error(), message) << rel_path;
+        EXPECT_EQ(files_below(folder.path()), (std::map<std::string, std::string>{{"out/first.md", "1"}}))
+            << rel_path;
+    }
+}
+
+TEST(ExportTree, AnEmptyListCreatesNothing) {
+    TempFolder folder;
+    ASSERT_TRUE(quorvel::export_tree((folder.path() / "out").string(), {}));
+    EXPECT_FALSE(fs::exists(folder.path() / "out"));
+}
+
+} // namespace

@@ -1,0 +1,439 @@
+#include "lib/workspace_store.hpp"
+
+#include "lib/search_index.hpp"
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvel::backlinks;
+using quorvel::delete_page;
+using quorvel::import_cover;
+using quorvel::Manifest;
+using quorvel::open_workspace;
+using quorvel::PageNode;
+using quorvel::save_manifest;
+using quorvel::TrashEntry;
+using quorvel::read_asset;
+using quorvel::read_page;
+using quorvel::save_page;
+using quorvel::SearchHit;
+using quorvel::search_pages;
+
+std::filesystem::path pages_folder(const TempFolder& workspace) { return workspace.path() / "pages"; }
+
+// Every entry of a folder, by name, so that a test sees any temporary file left behind.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+// Runs `action` in a child process whose files may grow to at most `limit` bytes, as on a full disk,
+// and returns the error text it reports (or "success").
+template <typename Action>
+std::string with_file_size_limit(rlim_t limit, Action action) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN); // The write then fails with EFBIG instead of ending the process.
+        const rlimit small{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const auto result = action();
+        const std::string text = result ? "success" : result.error();
+        [[maybe_unused]] const auto written = ::write(channel[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(count));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+const std::string new_manifest_text = "{\n  \"version\": 1,\n  \"pages\": []\n}";
+
+Manifest sample_manifest() {
+    Manifest manifest;
+    manifest.version = 3;
+    PageNode child{.id = "c", .title = "Child", .kind = "page", .icon = "🙂", .cover = "assets/c-12345678.png",
+                   .tags = {"x"}, .children = {}};
+    manifest.pages = {PageNode{.id = "f", .title = "Folder", .kind = "folder", .icon = {}, .cover = {}, .tags = {},
+                               .children = {child}}};
+    manifest.trash = {TrashEntry{.node = PageNode{.id = "t", .title = "Gone", .kind = "page", .icon = {},
+                                                   .cover = {}, .tags = {}, .children = {}},
+                                 .parent_id = std::nullopt,
+                                 .index = 2,
+                                 .deleted_at = 1700000000000}};
+    manifest.min_app_version = "0.14.0";
+    return manifest;
+}
+
+TEST(OpenWorkspace, CreatesAMissingWorkspaceWithANewManifest) {
+    TempFolder parent;
+    const auto folder = parent.path() / "deep" / "new workspace";
+    const auto opened = open_workspace(folder.string());
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    EXPECT_EQ(*opened, Manifest{});
+    EXPECT_EQ(opened->version, 1u);
+    EXPECT_TRUE(opened->pages.empty());
+    EXPECT_TRUE(opened->trash.empty());
+    EXPECT_FALSE(opened->min_app_version.has_value());
+    EXPECT_EQ(read_whole_file(folder / "manifest.json"), new_manifest_text);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "pages"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / ".lvindex.db"));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{".lvindex.db", "manifest.json", "pages"}));
+
+    // Opening again reads the manifest and only recreates what is missing.
+    std::filesystem::remove(folder / "pages");
+    const auto again = open_workspace(folder.string());
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(*again, Manifest{});
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "pages"));
+}
+
+TEST(OpenWorkspace, ReadsTheSavedManifest) {
+    TempFolder workspace;
+    ASSERT_TRUE(open_workspace(workspace.str()).has_value());
+    ASSERT_TRUE(save_manifest(workspace.str(), sample_manifest()).has_value());
+    EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), quorvel::manifest_to_pretty_json(sample_manifest()));
+    EXPECT_EQ(open_workspace(workspace.str()), sample_manifest());
+}
+
+TEST(OpenWorkspace, ReportsADamagedManifestAndLeavesItAsItIs) {
+    struct Case {
+        std::string description;
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "not json", "expected ident at line 1 column 2"},
+        {"not a manifest", "{\"version\":1}", "missing field `pages` at line 1 column 13"},
+        {"a byte-order mark", "\xef\xbb\xbf" + new_manifest_text, "expected value at line 1 column 1"},
+        {"not UTF-8", "{\"version\": 1, \"pages\": [], \"x\": \"\xe9\"}", "stream did not contain valid UTF-8"},
+    };
+    for (const auto& [description, text, error] : cases) {
+        TempFolder workspace;
+        write_whole_file(workspace.path() / "manifest.json", text);
+        const auto opened = open_workspace(workspace.str());
+        ASSERT_FALSE(opened.has_value()) << description;
+        EXPECT_EQ(opened.error(), error) << description;
+        EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), text) << description;
+        EXPECT_TRUE(std::filesystem::is_directory(workspace.path() / "pages")) << description;
+        EXPECT_TRUE(std::filesystem::is_regular_file(workspace.path() / ".lvindex.db")) << description;
+    }
+}
+
+TEST(OpenWorkspace, ReportsAManifestThatCannotBeReadAndAnIndexThatCannotBeOpened) {
+    TempFolder unreadable;
+    std::filesystem::create_directory(unreadable.path() / "manifest.json");
+    const auto folder_manifest = open_workspace(unreadable.str());
+    ASSERT_FALSE(folder_manifest.has_value());
+    EXPECT_EQ(folder_manifest.error(), "Is a directory");
+
+    TempFolder no_index;
+    std::filesystem::create_directory(no_index.path() / ".lvindex.db");
+    const auto opened = open_workspace(no_index.str());
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error(), "unable to open database file");
+    EXPECT_FALSE(std::filesystem::exists(no_index.path() / "manifest.json"));
+
+    TempFolder blocked;
+    write_whole_file(blocked.path() / "file", "x");
+    const auto under_a_file = open_workspace((blocked.path() / "file" / "ws").string());
+    ASSERT_FALSE(under_a_file.has_value());
+    EXPECT_EQ(under_a_file.error(), "Not a directory");
+}
+
+TEST(SaveManifest, NeedsAnExistingWorkspaceFolder) {
+    TempFolder parent;
+    const auto missing = parent.path() / "missing";
+    const auto saved = save_manifest(missing.string(), sample_manifest());
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(SaveManifest, AFullDiskLeavesThePreviousManifestWhole) {
+    TempFolder workspace;
+    ASSERT_TRUE(open_workspace(workspace.str()).has_value());
+    Manifest large = sample_manifest();
+    for (int page = 0; page < 2000; ++page)
+        large.pages.push_back(PageNode{.id = "p" + std::to_string(page), .title = "Page", .kind = "page", .icon = {},
+                                       .cover = {}, .tags = {}, .children = {}});
+    const auto error = with_file_size_limit(4096, [&] { return save_manifest(workspace.str(), large); });
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), new_manifest_text);
+    EXPECT_EQ(names_in(workspace.path()), (std::vector<std::string>{".lvindex.db", "manifest.json", "pages"}));
+}
+
+TEST(ReadPage, ReadsThePageFileOrTheEmptyText) {
+    TempFolder workspace;
+    write_whole_file(pages_folder(workspace) / "ABC-123.json", "[{\"type\":\"paragraph\"}]");
+    const auto read = read_page(workspace.str(), "ABC-123");
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(*read, "[{\"type\":\"paragraph\"}]");
+
+    const auto missing = read_page(workspace.str(), "never-saved");
+    ASSERT_TRUE(missing.has_value()) << missing.error();
+    EXPECT_EQ(*missing, "");
+
+    TempFolder no_pages_folder;
+    const auto nothing = read_page(no_pages_folder.str(), "x");
+    ASSERT_TRUE(nothing.has_value()) << nothing.error();
+    EXPECT_EQ(*nothing, "");
+}
+
+TEST(ReadPage, RefusesBadIdsAndReportsUnreadableFiles) {
+    TempFolder workspace;
+    write_whole_file(pages_folder(workspace) / "latin1.json", "caf\xe9");
+    std::filesystem::create_directories(pages_folder(workspace) / "folder.json");
+    struct Case {
+        std::string id;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a_b", "invalid page id"},
+        {"", "invalid page id"},
+        {"1.json", "invalid page id"},
+        {"é", "invalid page id"},
+        {"../manifest", "invalid page id"},
+        {"latin1", "stream did not contain valid UTF-8"},
+        {"folder", "Is a directory"},
+    };
+    for (const auto& [id, error] : cases) {
+        const auto read = read_page(workspace.str(), id);
+        ASSERT_FALSE(read.has_value()) << id;
+        EXPECT_EQ(read.error(), error) << id;
+    }
+}
+
+TEST(SavePage, WritesTheContentUnchangedAndIndexesThePage) {
+    TempFolder workspace;
+    const auto folder = workspace.path() / "new" / "workspace"; // Created with every missing parent.
+    const std::string content = "not even JSON \xe2\x80\xa6 kept as sent\n";
+    const auto saved = save_page(folder.string(), "p1", content, "First page", "some searchable words", {"p2", "p1"});
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_EQ(read_whole_file(folder / "pages" / "p1.json"), content);
+    EXPECT_EQ(names_in(folder / "pages"), std::vector<std::string>{"p1.json"});
+    EXPECT_EQ(read_page(folder.string(), "p1"), content);
+    EXPECT_EQ(search_pages(folder.string(), "searchable"),
+              (std::vector<SearchHit>{{"p1", "First page", "some [searchable] words"}}));
+    EXPECT_EQ(backlinks(folder.string(), "p2"), (std::vector<SearchHit>{{"p1", "First page", ""}}));
+
+    const auto again = save_page(folder.string(), "p1", "second", "Renamed", "other words", {});
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(read_page(folder.string(), "p1"), "second");
+    EXPECT_EQ(search_pages(folder.string(), "searchable"), std::vector<SearchHit>{});
+    EXPECT_EQ(backlinks(folder.string(), "p2"), std::vector<SearchHit>{});
+}
+
+TEST(SavePage, RefusesABadIdBeforeWritingAnything) {
+    TempFolder workspace;
+    const auto saved = save_page(workspace.str(), "../escape", "x", "t", "x", {});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "invalid page id");
+    EXPECT_TRUE(names_in(workspace.path()).empty());
+}
+
+TEST(SavePage, KeepsThePageFileWhenTheIndexCannotBeOpened) {
+    TempFolder workspace;
+    std::filesystem::create_directory(workspace.path() / ".lvindex.db");
+    const auto saved = save_page(workspace.str(), "p", "content", "t", "x", {});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "unable to open database file");
+    EXPECT_EQ(read_whole_file(pages_folder(workspace) / "p.json"), "content");
+}
+
+TEST(SavePage, ReportsTheSystemsMessageWhenThePagesFolderCannotBeMade) {
+    TempFolder workspace;
+    write_whole_file(workspace.path() / "pages", "a file where the folder belongs");
+    const auto saved = save_page(workspace.str(), "p", "content", "t", "x", {});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "Not a directory");
+}
+
+TEST(SavePage, AFullDiskLeavesThePreviousPageFileWhole) {
+    TempFolder workspace;
+    const std::string previous = "{\"previous\":true}";
+    ASSERT_TRUE(save_page(workspace.str(), "p", previous, "Old", "old", {}).has_value());
+    const std::string larger(64 * 1024, 'n');
+    const auto error = with_file_size_limit(4096, [&] { return save_page(workspace.str(), "p", larger, "New", "new", {}); });
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(read_whole_file(pages_folder(workspace) / "p.json"), previous);
+    EXPECT_EQ(names_in(pages_folder(workspace)), std::vector<std::string>{"p.json"}) << "no temporary file is left";
+    EXPECT_EQ(search_pages(workspace.str(), "old"), (std::vector<SearchHit>{{"p", "Old", "[old]"}}));
+}
+
+TEST(DeletePage, RemovesTheFileAndTheIndexRows) {
+    TempFolder workspace;
+    ASSERT_TRUE(save_page(workspace.str(), "a", "A", "Page A", "alpha", {"b"}).has_value());
+    ASSERT_TRUE(save_page(workspace.str(), "b", "B", "Page B", "bravo", {"a"}).has_value());
+
+    ASSERT_TRUE(delete_page(workspace.str(), "a").has_value());
+    EXPECT_FALSE(std::filesystem::exists(pages_folder(workspace) / "a.json"));
+    EXPECT_EQ(read_page(workspace.str(), "a"), "");
+    EXPECT_EQ(search_pages(workspace.str(), "alpha"), std::vector<SearchHit>{});
+    EXPECT_EQ(backlinks(workspace.str(), "b"), std::vector<SearchHit>{});
+    EXPECT_EQ(backlinks(workspace.str(), "a"), std::vector<SearchHit>{});
+}
+
+TEST(DeletePage, OfAPageWithoutAFileStillRemovesItsIndexRows) {
+    TempFolder workspace;
+    ASSERT_TRUE(save_page(workspace.str(), "a", "A", "Page A", "alpha", {"b"}).has_value());
+    ASSERT_TRUE(save_page(workspace.str(), "b", "B", "Page B", "bravo", {}).has_value());
+    std::filesystem::remove(pages_folder(workspace) / "a.json");
+
+    ASSERT_TRUE(delete_page(workspace.str(), "a").has_value());
+    EXPECT_EQ(search_pages(workspace.str(), "alpha"), std::vector<SearchHit>{});
+    EXPECT_EQ(backlinks(workspace.str(), "b"), std::vector<SearchHit>{});
+}
+
+TEST(DeletePage, AFailedRemovalLeavesTheIndexAlone) {
+    TempFolder workspace;
+    ASSERT_TRUE(save_page(workspace.str(), "a", "A", "Page A", "alpha", {}).has_value());
+    std::filesystem::remove(pages_folder(workspace) / "a.json");
+    std::filesystem::create_directories(pages_folder(workspace) / "a.json" / "inside");
+
+    const auto deleted = delete_page(workspace.str(), "a");
+    ASSERT_FALSE(deleted.has_value());
+    EXPECT_EQ(deleted.error(), "Is a directory");
+    EXPECT_EQ(search_pages(workspace.str(), "alpha"), (std::vector<SearchHit>{{"a", "Page A", "[alpha]"}}));
+
+    const auto bad = delete_page(workspace.str(), "a.json");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error(), "invalid page id");
+}
+
+TEST(ReadAsset, AnswersADataUrlTypedByExtension) {
+    TempFolder workspace;
+    struct Case {
+        std::string rel;
+        std::string bytes;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"assets/Photo.JPG", "jpeg", "data:image/jpeg;base64,anBlZw=="},
+        {"assets/cover", "png?", "data:image/png;base64,cG5nPw=="},
+        {"assets/x.bmp", "bm", "data:application/octet-stream;base64,Ym0="},
+        {"assets/x.", "dot", "data:application/octet-stream;base64,ZG90"},
+        {"assets/empty.png", "", "data:image/png;base64,"},
+        {"assets/drawing.svg", "<svg/>", "data:image/svg+xml;base64,PHN2Zy8+"},
+    };
+    for (const auto& [rel, bytes, url] : cases) {
+        write_whole_file(workspace.path() / rel, bytes);
+        const auto read = read_asset(workspace.str(), rel);
+        ASSERT_TRUE(read.has_value()) << rel << ": " << read.error();
+        EXPECT_EQ(*read, url) << rel;
+    }
+    write_whole_file(workspace.path() / "assets" / "x.png", "x");
+    for (const std::string rel : {"assets//x.png", "assets/./x.png", "assets/x.png/"}) {
+        const auto read = read_asset(workspace.str(), rel);
+        ASSERT_TRUE(read.has_value()) << rel << ": " << read.error();
+        EXPECT_EQ(*read, "data:image/png;base64,eA==") << rel;
+    }
+}
+
+TEST(ReadAsset, RefusesPathsOutsideTheWorkspaceAndReportsMissingFiles) {
+    TempFolder outside;
+    write_whole_file(outside.path() / "secret.png", "secret");
+    const auto workspace = outside.path() / "ws";
+    std::filesystem::create_directories(workspace);
+    struct Case {
+        std::string rel;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"../secret.png", "invalid path component"},
+        {"./secret.png", "invalid path component"},
+        {"assets/../../secret.png", "invalid path component"},
+        {(outside.path() / "secret.png").string(), "absolute paths are not allowed"},
+        {"/etc/passwd", "absolute paths are not allowed"},
+        {"assets/missing.png", "No such file or directory"},
+        {"", "Is a directory"},
+    };
+    for (const auto& [rel, error] : cases) {
+        const auto read = read_asset(workspace.string(), rel);
+        ASSERT_FALSE(read.has_value()) << rel;
+        EXPECT_EQ(read.error(), error) << rel;
+    }
+}
+
+TEST(ImportCover, CopiesTheFileCreatingFoldersAndAnswersDestAsGiven) {
+    TempFolder workspace;
+    TempFolder chosen;
+    write_whole_file(chosen.path() / "first.png", "first picture");
+    write_whole_file(chosen.path() / "second.png", "second");
+
+    const auto copied = import_cover(workspace.str(), "assets/new/x.png", (chosen.path() / "first.png").string());
+    ASSERT_TRUE(copied.has_value()) << copied.error();
+    EXPECT_EQ(*copied, "assets/new/x.png");
+    EXPECT_EQ(read_whole_file(workspace.path() / "assets" / "new" / "x.png"), "first picture");
+
+    const auto odd = import_cover(workspace.str(), "assets//new/./x.png", (chosen.path() / "second.png").string());
+    ASSERT_TRUE(odd.has_value()) << odd.error();
+    EXPECT_EQ(*odd, "assets//new/./x.png") << "the answer is dest as received, not the joined path";
+    EXPECT_EQ(read_whole_file(workspace.path() / "assets" / "new" / "x.png"), "second");
+    EXPECT_EQ(names_in(workspace.path() / "assets" / "new"), std::vector<std::string>{"x.png"});
+    EXPECT_EQ(read_whole_file(chosen.path() / "first.png"), "first picture") << "the source is left alone";
+}
+
+TEST(ImportCover, RefusesBadDestinationsAndKeepsTheCoverWhenTheSourceFails) {
+    TempFolder workspace;
+    TempFolder chosen;
+    write_whole_file(chosen.path() / "c.png", "picture");
+    write_whole_file(workspace.path() / "assets" / "kept.png", "kept");
+    struct Case {
+        std::string dest;
+        std::string src;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"../x.png", (chosen.path() / "c.png").string(), "invalid path component"},
+        {"./x.png", (chosen.path() / "c.png").string(), "invalid path component"},
+        {"/tmp/x.png", (chosen.path() / "c.png").string(), "absolute paths are not allowed"},
+        {"assets/kept.png", (chosen.path() / "missing.png").string(), "No such file or directory"},
+        {"assets/kept.png", chosen.str(), "Is a directory"},
+    };
+    for (const auto& [dest, src, error] : cases) {
+        const auto copied = import_cover(workspace.str(), dest, src);
+        ASSERT_FALSE(copied.has_value()) << dest << " from " << src;
+        EXPECT_EQ(copied.error(), error) << dest << " from " << src;
+    }
+    EXPECT_EQ(read_whole_file(workspace.path() / "assets" / "kept.png"), "kept");
+    EXPECT_EQ(names_in(workspace.path()), std::vector<std::string>{"assets"});
+    EXPECT_EQ(names_in(workspace.path() / "assets"), std::vector<std::string>{"kept.png"});
+}
+
+TEST(ImportCover, AFullDiskLeavesThePreviousCoverWhole) {
+    TempFolder workspace;
+    TempFolder chosen;
+    write_whole_file(workspace.path() / "assets" / "c.png", "previous cover");
+    write_whole_file(chosen.path() / "big.png", std::string(64 * 1024, 'b'));
+    const auto error = with_file_size_limit(
+        4096, [&] { return import_cover(workspace.str(), "assets/c.png", (chosen.path() / "big.png").string()); });
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(read_whole_file(workspace.path() / "assets" / "c.png"), "previous cover");
+    EXPECT_EQ(names_in(workspace.path() / "assets"), std::vector<std::string>{"c.png"});
+}
+
+} // namespace
