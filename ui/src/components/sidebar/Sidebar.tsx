@@ -80,15 +80,17 @@ export interface SidebarProps {
   onEmptyTrash: () => void;
   onQueryChange: (text: string) => void;
   onSelectTag: (tag: string | null) => void;
-  onOpenSettings: () => void;
+  // The settings and import actions may be missing from the frame: their buttons are then disabled and
+  // dropped files of a kind without its import are skipped.
+  onOpenSettings?: () => void;
   onSelectResult: (id: string) => void;
   onContextMenu: (node: PageNode, x: number, y: number) => void;
   onWorkspaceContextMenu: (x: number, y: number) => void;
-  onImportFile: () => void;
-  onImportFolder: () => void;
-  onImportMarkdown: (text: string, title: string, parentId: string | null) => ImportResult;
-  onImportDocx: (bytes: ArrayBuffer, title: string, parentId: string | null) => ImportResult;
-  onImportPdf: (bytes: ArrayBuffer, title: string, parentId: string | null) => ImportResult;
+  onImportFile?: () => void;
+  onImportFolder?: () => void;
+  onImportMarkdown?: (text: string, title: string, parentId: string | null) => ImportResult;
+  onImportDocx?: (bytes: ArrayBuffer, title: string, parentId: string | null) => ImportResult;
+  onImportPdf?: (bytes: ArrayBuffer, title: string, parentId: string | null) => ImportResult;
 }
 
 interface PendingConfirm extends ConfirmText {
@@ -119,15 +121,15 @@ function SidebarRail(props: SidebarProps) {
   );
 }
 
-function IconButton(props: { label: string; disabled?: boolean; onClick: () => void; children: ReactNode }) {
+function IconButton(props: { label: string; disabled?: boolean; onClick?: () => void; children: ReactNode }) {
   return (
     <Button
       variant="ghost"
       size="iconSm"
       title={props.label}
       aria-label={props.label}
-      disabled={props.disabled}
-      onClick={() => props.onClick()}
+      disabled={props.disabled || props.onClick === undefined}
+      onClick={() => props.onClick?.()}
     >
       {props.children}
     </Button>
@@ -176,9 +178,12 @@ function SidebarPanel(props: SidebarProps) {
       const rule = classifyDroppedFile(file.name);
       if (rule === null) continue;
       try {
-        if (rule.kind === "markdown") await props.onImportMarkdown(await file.text(), rule.title, parentId);
-        else if (rule.kind === "docx") await props.onImportDocx(await file.arrayBuffer(), rule.title, parentId);
-        else await props.onImportPdf(await file.arrayBuffer(), rule.title, parentId);
+        if (rule.kind === "markdown") {
+          if (props.onImportMarkdown) await props.onImportMarkdown(await file.text(), rule.title, parentId);
+        } else {
+          const onImport = rule.kind === "docx" ? props.onImportDocx : props.onImportPdf;
+          if (onImport) await onImport(await file.arrayBuffer(), rule.title, parentId);
+        }
       } catch (reason) {
         // A file that cannot be read is left out; the files after it are still imported.
         console.error("dropped file not imported", file.name, reason);
@@ -439,7 +444,13 @@ function TreeActions(props: SidebarProps) {
         {t("sidebar.folder")}
       </Button>
       <div className="relative">
-        <Button variant="outline" size="sm" className="import-button w-full" onClick={() => setImportMenuOpen((open) => !open)}>
+        <Button
+          variant="outline"
+          size="sm"
+          className="import-button w-full"
+          disabled={props.onImportFile === undefined && props.onImportFolder === undefined}
+          onClick={() => setImportMenuOpen((open) => !open)}
+        >
           <Import />
           {t("sidebar.import")}
         </Button>
@@ -450,18 +461,20 @@ function TreeActions(props: SidebarProps) {
           >
             <MenuEntry
               className="import-file"
+              disabled={props.onImportFile === undefined}
               onClick={() => {
                 setImportMenuOpen(false);
-                props.onImportFile();
+                props.onImportFile?.();
               }}
             >
               {t("sidebar.importFile")}
             </MenuEntry>
             <MenuEntry
               className="import-folder"
+              disabled={props.onImportFolder === undefined}
               onClick={() => {
                 setImportMenuOpen(false);
-                props.onImportFolder();
+                props.onImportFolder?.();
               }}
             >
               {t("sidebar.importFolder")}
@@ -473,11 +486,12 @@ function TreeActions(props: SidebarProps) {
   );
 }
 
-function MenuEntry(props: { className: string; onClick: () => void; children: ReactNode }) {
+function MenuEntry(props: { className: string; disabled: boolean; onClick: () => void; children: ReactNode }) {
   return (
     <button
       type="button"
-      className={cn("w-full rounded-sm px-2 py-1.5 text-left text-xs hover:bg-muted", props.className)}
+      className={cn("w-full rounded-sm px-2 py-1.5 text-left text-xs hover:bg-muted disabled:opacity-50", props.className)}
+      disabled={props.disabled}
       onClick={props.onClick}
     >
       {props.children}

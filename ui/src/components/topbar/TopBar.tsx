@@ -19,11 +19,12 @@ export interface TopBarProps {
   theme: ThemeSetting;
   effectiveTheme: EffectiveTheme;
   onOpenWorkspace: () => void;
-  onImportWorkspace: () => void;
-  onExportWorkspace: () => void;
-  onImportFile: () => void;
-  onOpenCloudBackups: () => void;
-  onOpenSettings: () => void;
+  // An entry whose action the frame does not provide is shown disabled.
+  onImportWorkspace?: () => void;
+  onExportWorkspace?: () => void;
+  onImportFile?: () => void;
+  onOpenCloudBackups?: () => void;
+  onOpenSettings?: () => void;
   onToggleSidebar: () => void;
   onZoom: (zoom: number) => void;
   onTheme: (theme: ThemeSetting) => void;
@@ -66,10 +67,10 @@ export function TopBar(props: TopBarProps) {
     toggleMaximize().catch(reportHostFailure);
   }
 
-  function pick(action: () => void) {
+  function pick(action: (() => void) | undefined) {
     return () => {
       setOpenMenu(null);
-      action();
+      action?.();
     };
   }
 
@@ -108,18 +109,27 @@ export function TopBar(props: TopBarProps) {
         {openMenu === "file" && (
           <TopBarMenu>
             <TopBarMenuItem onPick={pick(props.onOpenWorkspace)}>{t("topbar.openWorkspaceFolder")}</TopBarMenuItem>
-            <TopBarMenuItem onPick={pick(props.onImportWorkspace)}>{t("topbar.importWorkspace")}</TopBarMenuItem>
-            <TopBarMenuItem onPick={pick(props.onExportWorkspace)} disabled={!props.workspaceOpen}>
+            <TopBarMenuItem onPick={pick(props.onImportWorkspace)} disabled={props.onImportWorkspace === undefined}>
+              {t("topbar.importWorkspace")}
+            </TopBarMenuItem>
+            <TopBarMenuItem
+              onPick={pick(props.onExportWorkspace)}
+              disabled={!props.workspaceOpen || props.onExportWorkspace === undefined}
+            >
               {t("topbar.exportWorkspace")}
             </TopBarMenuItem>
             <MenuRule />
-            <TopBarMenuItem onPick={pick(props.onOpenCloudBackups)}>{t("topbar.cloudBackups")}</TopBarMenuItem>
+            <TopBarMenuItem onPick={pick(props.onOpenCloudBackups)} disabled={props.onOpenCloudBackups === undefined}>
+              {t("topbar.cloudBackups")}
+            </TopBarMenuItem>
             <MenuRule />
-            <TopBarMenuItem onPick={pick(props.onImportFile)} disabled={!props.workspaceOpen}>
+            <TopBarMenuItem onPick={pick(props.onImportFile)} disabled={!props.workspaceOpen || props.onImportFile === undefined}>
               {t("topbar.importFile")}
             </TopBarMenuItem>
             <MenuRule />
-            <TopBarMenuItem onPick={pick(props.onOpenSettings)}>{t("topbar.settings")}</TopBarMenuItem>
+            <TopBarMenuItem onPick={pick(props.onOpenSettings)} disabled={props.onOpenSettings === undefined}>
+              {t("topbar.settings")}
+            </TopBarMenuItem>
           </TopBarMenu>
         )}
       </div>
