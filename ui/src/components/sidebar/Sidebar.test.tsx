@@ -559,6 +559,23 @@ describe("resize", () => {
   });
 });
 
+describe("actions the frame does not provide", () => {
+  it("disables their buttons and skips dropped files of their kind", async () => {
+    const { props, calls } = setup({
+      onOpenSettings: undefined,
+      onImportFile: undefined,
+      onImportFolder: undefined,
+      onImportPdf: undefined,
+    });
+    const { host } = render(<Sidebar {...props} />);
+    expect((byLabel(host, "Settings") as HTMLButtonElement).disabled).toBe(true);
+    expect((host.querySelector(".import-button") as HTMLButtonElement).disabled).toBe(true);
+    drag(host.querySelector(".tree")!, "drop", fileTransfer([new File(["p"], "a.pdf"), new File(["m"], "b.md")]));
+    await settle();
+    expect(calls).toEqual([["onImportMarkdown", "m", "b", null]]);
+  });
+});
+
 describe("German", () => {
   it("shows the sidebar's texts in German", () => {
     const trash: TrashEntry[] = [{ node: page("b1", "Alt"), parentId: null, index: 0, deletedAt: 0 }];

@@ -89,6 +89,20 @@ describe("menus", () => {
     ]);
   });
 
+  it("an entry whose action the frame does not provide is disabled", () => {
+    const { props } = setup({
+      onImportWorkspace: undefined,
+      onExportWorkspace: undefined,
+      onImportFile: undefined,
+      onOpenCloudBackups: undefined,
+      onOpenSettings: undefined,
+    });
+    const { host } = render(<TopBar {...props} />);
+    click(menuButton(host, "file"));
+    const enabled = Array.from(host.querySelectorAll<HTMLButtonElement>(".tb-menu-item"), (item) => !item.disabled);
+    expect(enabled).toEqual([true, false, false, false, false, false]);
+  });
+
   it("each File entry closes the menu and then calls its action", () => {
     const { props, calls } = setup();
     const { host } = render(<TopBar {...props} />);
