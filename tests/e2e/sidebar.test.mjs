@@ -28,6 +28,11 @@ function manifestWhere(workspace, check, what) {
   );
 }
 
+// The element's text content, read in the page (the driver's rendered text leaves out cut-off text).
+function textOf(app, css) {
+  return app.execute(`return document.querySelector(arguments[0])?.textContent ?? null`, [css]);
+}
+
 function topTitles(manifest) {
   return manifest.pages.map((node) => node.title);
 }
@@ -75,7 +80,16 @@ async function dragRowOnto(app, fromId, toId) {
 async function createPage(app, workspace, title) {
   const before = new Set((await manifestOf(workspace)).pages.map((node) => node.id));
   await app.click('.tree-actions .new-page');
-  await app.waitForElement('.bn-editor [data-content-type="heading"]');
+  // The new page is selected once it exists; the editor then shows it, not the page open before.
+  await waitFor(
+    async () => {
+      const selected = await app.execute(`return document.querySelector('.tree .tree-row.selected')?.dataset.id ?? null`);
+      return selected !== null && !before.has(selected);
+    },
+    { what: `the new page ${title} to be selected` },
+  );
+  const editor = await app.waitForElement('.bn-editor [data-content-type="heading"]');
+  assert.ok(editor);
   await (await app.find('.bn-editor')).type(title);
   const manifest = await manifestWhere(
     workspace,
@@ -102,16 +116,17 @@ describe('organising a workspace from the sidebar and header', () => {
   });
 
   test('opens a workspace from the switcher, named in the sidebar and the top bar', async () => {
-    assert.equal(await app.text('.workspace-button'), 'No workspace');
+    await waitFor(async () => (await textOf(app, '.workspace-button')) === 'No workspace', { what: 'the sidebar' });
     await app.answerDialogs(workspace);
     await app.click('.workspace-button');
     await app.click('.switcher-open');
-    await waitFor(async () => (await app.text('.workspace-button')) === basename(workspace), {
+    await waitFor(async () => (await textOf(app, '.workspace-button')) === basename(workspace), {
       what: 'the workspace to open',
     });
     const card = await waitFor(async () => (await app.findAll('.version-card'))[0], { what: 'the version card' });
-    assert.equal(await card.text(), `v0.14.2 · ${basename(workspace)} · 0 pages`);
-    assert.equal(await app.text('.tree .empty-hint'), 'No pages yet. Create your first one.');
+    assert.ok(card);
+    assert.equal(await textOf(app, '.version-card'), `v0.14.2 · ${basename(workspace)} · 0 pages`);
+    assert.equal(await textOf(app, '.tree .empty-hint'), 'No pages yet. Create your first one.');
   });
 
   test('a new folder starts in rename and takes the typed name', async () => {
@@ -129,7 +144,7 @@ describe('organising a workspace from the sidebar and header', () => {
     await (await app.find('.bn-editor')).type(`${ENTER}Quarterly milestones and owners`);
     notesId = await createPage(app, workspace, 'Notes');
     assert.deepEqual(await treeTitles(app), ['Projects', 'Roadmap', 'Notes']);
-    await waitFor(async () => (await app.text('.version-card')).endsWith(' · 2 pages'), { what: 'the page count' });
+    await waitFor(async () => (await textOf(app, '.version-card')).endsWith(' · 2 pages'), { what: 'the page count' });
   });
 
   test('inline rename from the row action', async () => {
@@ -163,8 +178,8 @@ describe('organising a workspace from the sidebar and header', () => {
   test('search finds a page by its text, and opening the hit brings the tree back', async () => {
     await app.type('.search-input', 'milestones');
     const hit = await app.waitForElement(`.results .result-row[data-id="${roadmapId}"]`);
-    assert.equal(await app.text('.result-title'), 'Roadmap');
-    assert.match(await app.text('.result-snippet'), /\[milestones\]/);
+    assert.equal(await textOf(app, '.result-title'), 'Roadmap');
+    assert.match(await textOf(app, '.result-snippet'), /\[milestones\]/);
     await hit.click();
     await app.waitForElement(`${rowOf(roadmapId)}.selected`);
     assert.equal(await (await app.find('.search-input')).property('value'), '');
@@ -180,9 +195,9 @@ describe('organising a workspace from the sidebar and header', () => {
       (current) => JSON.stringify(current.pages[0].children[0].tags) === '["planning"]',
       'the tag in the manifest',
     );
-    assert.equal(await app.text('.page-header .tag-chip'), '#planning');
+    assert.equal(await textOf(app, '.page-header .tag-chip'), '#planning');
     const pill = await app.waitForElement('.tags-section .tag-pill');
-    assert.equal(await pill.text(), '#planning1');
+    assert.equal(await textOf(app, '.tags-section .tag-pill'), '#planning1');
     await pill.click();
     await app.waitForElement('.tag-filter-head');
     assert.equal(await app.execute(`return document.querySelector('.tag-filter-head').textContent`), 'Tagged #planningClear');
@@ -199,8 +214,8 @@ describe('organising a workspace from the sidebar and header', () => {
     await buttons[21].click();
     await manifestWhere(workspace, (current) => current.pages[0].children[0].icon === '🚀', 'the icon in the manifest');
     assert.equal((await app.findAll('.emoji-pop')).length, 0);
-    assert.equal(await app.text('.page-header .page-icon'), '🚀');
-    assert.equal(await app.text(`${rowOf(roadmapId)} .node-icon`), '🚀');
+    assert.equal(await textOf(app, '.page-header .page-icon'), '🚀');
+    assert.equal(await textOf(app, `${rowOf(roadmapId)} .node-icon`), '🚀');
   });
 
   test('a cover chosen in the dialog is copied into the workspace and shown', async () => {
@@ -233,8 +248,9 @@ describe('organising a workspace from the sidebar and header', () => {
     await app.waitForElement(`${rowOf(notesId)}.selected`);
     await app.click(rowOf(roadmapId));
     const row = await app.waitForElement('.backlinks .backlink-row');
-    assert.equal(await row.text(), 'Meeting notes');
-    assert.equal(await app.text('.backlinks-count'), '1');
+    assert.equal(await textOf(app, '.backlinks .backlink-row'), 'Meeting notes');
+    assert.ok(row);
+    assert.equal(await textOf(app, '.backlinks-count'), '1');
     // Moved to the bin, the linking page leaves the list at once; restored, it is back.
     await app.click(`${rowOf(notesId)} [aria-label="Move to bin"]`);
     await waitFor(async () => (await app.findAll('.backlinks')).length === 0, { what: 'the backlinks to hide the bin page' });
@@ -259,7 +275,7 @@ describe('organising a workspace from the sidebar and header', () => {
     assert.equal((await manifestOf(workspace)).trash.length, 1);
     await app.click('.bin-empty');
     await app.waitForElement('.confirm-dialog');
-    assert.equal(await app.text('.confirm-ok'), 'Delete permanently');
+    assert.equal(await textOf(app, '.confirm-ok'), 'Delete permanently');
     await app.click('.confirm-ok');
     assert.ok(dialog);
     await manifestWhere(workspace, (current) => current.trash === undefined, 'the bin to be empty');
@@ -299,9 +315,11 @@ describe('organising a workspace from the sidebar and header', () => {
     await waitFor(async () => (await dark()) !== before, { what: 'the theme to change' });
     await app.click('.tb-ctl[data-menu="view"]');
     await app.click('.zoom-in');
-    await waitFor(async () => (await app.text('.zoom-value')) === '110%', { what: 'the zoom to step' });
-    await app.click('.zoom-out');
-    await waitFor(async () => (await app.text('.zoom-value')) === '100%', { what: 'the zoom to step back' });
+    await waitFor(async () => (await textOf(app, '.zoom-value')) === '110%', { what: 'the zoom to step' });
+    // The driver places its clicks without the page's own CSS zoom, so at 110 % the step back is
+    // clicked from inside the page.
+    await app.execute(`document.querySelector('.zoom-out').click()`);
+    await waitFor(async () => (await textOf(app, '.zoom-value')) === '100%', { what: 'the zoom to step back' });
     await app.click('.menu-layer');
     assert.equal((await app.findAll('.tb-menu')).length, 0);
   });

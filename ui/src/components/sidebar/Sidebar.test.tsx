@@ -507,6 +507,20 @@ describe("Tags and Bin sections", () => {
     expect(document.querySelector(".confirm-dialog")).toBeNull();
   });
 
+  it("keeps the sections' state while the sidebar lives, across views, the rail and an empty bin", () => {
+    const entry: TrashEntry = { node: page("b1", "Old"), parentId: null, index: 0, deletedAt: 0 };
+    const { props } = setup({ trash: [entry], tags: [{ tag: "x", count: 1 }] });
+    const { host, rerender } = render(<Sidebar {...props} />);
+    click(host.querySelector(".bin-head"));
+    click(host.querySelector(".tags-head"));
+    const shown = () => [host.querySelector(".bin-list") !== null, host.querySelector(".tags-list") !== null];
+    rerender(<Sidebar {...props} query="x" />);
+    rerender(<Sidebar {...props} trash={[]} />);
+    rerender(<Sidebar {...props} boxCollapsed />);
+    rerender(<Sidebar {...props} />);
+    expect(shown()).toEqual([true, false]);
+  });
+
   it("restores a bin row and deletes one forever after confirming, naming it", () => {
     const trash: TrashEntry[] = [
       { node: folder("b1", "Old", [page("c1", "x")]), parentId: null, index: 0, deletedAt: Date.UTC(2026, 0, 2) },

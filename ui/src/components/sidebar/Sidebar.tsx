@@ -97,9 +97,19 @@ interface PendingConfirm extends ConfirmText {
   action: () => void;
 }
 
+/** Whether the Tags and Bin sections are expanded; kept while the sidebar lives, across its views. */
+interface SectionState {
+  tagsOpen: boolean;
+  binOpen: boolean;
+  setTagsOpen: (open: boolean) => void;
+  setBinOpen: (open: boolean) => void;
+}
+
 export function Sidebar(props: SidebarProps) {
+  const [tagsOpen, setTagsOpen] = useState(true);
+  const [binOpen, setBinOpen] = useState(false);
   if (props.boxCollapsed) return <SidebarRail {...props} />;
-  return <SidebarPanel {...props} />;
+  return <SidebarPanel {...props} sections={{ tagsOpen, binOpen, setTagsOpen, setBinOpen }} />;
 }
 
 function SidebarRail(props: SidebarProps) {
@@ -136,7 +146,7 @@ function IconButton(props: { label: string; disabled?: boolean; onClick?: () => 
   );
 }
 
-function SidebarPanel(props: SidebarProps) {
+function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
   const { t } = useI18n();
   const [switcherOpen, setSwitcherOpen] = useState(false);
   const [pendingConfirm, setPendingConfirm] = useState<PendingConfirm | null>(null);
@@ -215,10 +225,11 @@ function SidebarPanel(props: SidebarProps) {
           onContextMenu={props.onContextMenu}
           onDropFiles={(files, parentId) => void importDroppedFiles(files, parentId)}
         />
-        {props.tags.length > 0 && <TagsSection tags={props.tags} onSelectTag={props.onSelectTag} />}
+        {props.tags.length > 0 && <TagsSection tags={props.tags} onSelectTag={props.onSelectTag} sections={props.sections} />}
         {props.trash.length > 0 && (
           <BinSection
             trash={props.trash}
+            sections={props.sections}
             onRestore={props.onRestore}
             onAskEmpty={() => setPendingConfirm({ ...emptyBinConfirm(props.trash), action: props.onEmptyTrash })}
             onAskDeleteForever={(node) =>
@@ -499,12 +510,12 @@ function MenuEntry(props: { className: string; disabled: boolean; onClick: () =>
   );
 }
 
-function TagsSection(props: { tags: TagCount[]; onSelectTag: (tag: string) => void }) {
+function TagsSection(props: { tags: TagCount[]; onSelectTag: (tag: string) => void; sections: SectionState }) {
   const { t } = useI18n();
-  const [tagsOpen, setTagsOpen] = useState(true);
+  const { tagsOpen, setTagsOpen } = props.sections;
   return (
     <div className="tags-section">
-      <button type="button" className="tags-head flex items-center gap-1" onClick={() => setTagsOpen((open) => !open)}>
+      <button type="button" className="tags-head flex items-center gap-1" onClick={() => setTagsOpen(!tagsOpen)}>
         <ChevronRight className={cn("twisty size-3", tagsOpen && "open")} />
         {t("sidebar.tags")}
       </button>
@@ -525,16 +536,17 @@ function TagsSection(props: { tags: TagCount[]; onSelectTag: (tag: string) => vo
 
 function BinSection(props: {
   trash: TrashEntry[];
+  sections: SectionState;
   onRestore: (id: string) => void;
   onAskEmpty: () => void;
   onAskDeleteForever: (node: PageNode) => void;
 }) {
   const { t } = useI18n();
-  const [binOpen, setBinOpen] = useState(false);
+  const { binOpen, setBinOpen } = props.sections;
   return (
     <div className="tags-section bin-section">
       <div className="flex items-center">
-        <button type="button" className="tags-head bin-head flex flex-1 items-center gap-1" onClick={() => setBinOpen((open) => !open)}>
+        <button type="button" className="tags-head bin-head flex flex-1 items-center gap-1" onClick={() => setBinOpen(!binOpen)}>
           <ChevronRight className={cn("twisty size-3", binOpen && "open")} />
           <Trash2 className="size-3" />
           {t("sidebar.bin")}
