@@ -76,8 +76,8 @@ async function dragRowOnto(app, fromId, toId) {
   return outcome;
 }
 
-// Creates a page from the sidebar's Page button and gives it a heading; answers the new page's id.
-async function createPage(app, workspace, title) {
+// Creates a page from the sidebar's Page button and types its heading and body; answers its id.
+async function createPage(app, workspace, title, body = '') {
   const before = new Set((await manifestOf(workspace)).pages.map((node) => node.id));
   await app.click('.tree-actions .new-page');
   // The new page is selected once it exists; the editor then shows it, not the page open before.
@@ -88,9 +88,14 @@ async function createPage(app, workspace, title) {
     },
     { what: `the new page ${title} to be selected` },
   );
-  const editor = await app.waitForElement('.bn-editor [data-content-type="heading"]');
-  assert.ok(editor);
-  await (await app.find('.bn-editor')).type(title);
+  // The editor of the page open before stays until the new page is read: wait for the empty heading.
+  await waitFor(
+    async () =>
+      app.execute(`const heading = document.querySelector('.bn-editor [data-content-type="heading"]');
+                   return heading !== null && heading.textContent === ''`),
+    { what: `the editor of the new page ${title}` },
+  );
+  await (await app.find('.bn-editor')).type(body === '' ? title : `${title}${ENTER}${body}`);
   const manifest = await manifestWhere(
     workspace,
     (current) => current.pages.some((node) => !before.has(node.id) && node.title === title),
@@ -140,8 +145,7 @@ describe('organising a workspace from the sidebar and header', () => {
   });
 
   test('pages created from the sidebar are listed and counted', async () => {
-    roadmapId = await createPage(app, workspace, 'Roadmap');
-    await (await app.find('.bn-editor')).type(`${ENTER}Quarterly milestones and owners`);
+    roadmapId = await createPage(app, workspace, 'Roadmap', 'Quarterly milestones and owners');
     notesId = await createPage(app, workspace, 'Notes');
     assert.deepEqual(await treeTitles(app), ['Projects', 'Roadmap', 'Notes']);
     await waitFor(async () => (await textOf(app, '.version-card')).endsWith(' · 2 pages'), { what: 'the page count' });
