@@ -1,15 +1,16 @@
 // Typing into a long page in the real app: opens a workspace whose one page holds 2,000 blocks, puts the
-// cursor in the middle of it and types, one key per WebDriver call, measuring in the page the time from
-// each key press to the next animation frame (the editor's work for that key). Run it with a display and
-// a session bus, as the end-to-end suite does:
-//   dbus-run-session -- xvfb-run -a node bench/typing_bench.mjs [keystrokes]
+// cursor in the middle of it and types, one key per WebDriver call, measuring in the page the editor's
+// work for each key: from the key press until the task after its input event has run and the page's
+// layout is up to date. (Animation frames are not used: under a virtual X server the web view draws them
+// only now and then.) Run it with a display and a session bus, as the end-to-end suite does:
+//   dbus-run-session -- xvfb-run -a node bench/typing_bench.mjs [keystrokes [blocks]]
 import { mkdtemp, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { startApp, waitFor } from '../tests/e2e/harness.mjs';
 
-const BLOCKS = 2000;
+const BLOCKS = Number(process.argv[3] ?? 2000);
 const KEYSTROKES = Number(process.argv[2] ?? 200);
 const FRAME_BUDGET_MS = 16;
 const PAGE_ID = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e2f';
@@ -55,7 +56,7 @@ async function main() {
     await app.waitForElement('.welcome');
     await app.answerDialogs(workspace);
     await app.click('.welcome .open-workspace');
-    await app.click(`.tree-row[data-id="${PAGE_ID}"]`);
+    await (await app.waitForElement(`.tree-row[data-id="${PAGE_ID}"]`)).click();
     const target = blocks[BLOCKS / 2].id;
     await waitFor(() => app.execute(`return document.querySelectorAll('.bn-block-outer').length >= ${BLOCKS}`), {
       timeout: 60000,
@@ -73,13 +74,18 @@ async function main() {
        selection.addRange(range);
        block.closest('[contenteditable="true"]').focus();
        window.__typing = [];
-       document.addEventListener('keydown', () => {
-         const start = performance.now();
-         requestAnimationFrame(() => window.__typing.push(performance.now() - start));
-       }, true);`,
+       let start = 0;
+       const channel = new MessageChannel();
+       channel.port1.onmessage = () => {
+         document.body.offsetHeight;
+         window.__typing.push(performance.now() - start);
+       };
+       document.addEventListener('keydown', () => { start = performance.now(); }, true);
+       document.addEventListener('input', () => channel.port2.postMessage(0), true);`,
       [target],
     );
     const editable = await app.find('.bn-editor');
+    // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
     const typed = 'typing speed ';
     const started = Date.now();
     for (let i = 0; i < KEYSTROKES; i++) await editable.type(typed[i % typed.length]);
@@ -103,7 +109,7 @@ async function main() {
     const median = percentile(sorted, 50);
     const p95 = percentile(sorted, 95);
     console.log(`typing into a page of ${BLOCKS} blocks, ${KEYSTROKES} keystrokes (${(wall / KEYSTROKES).toFixed(1)} ms per WebDriver call)`);
-    console.log(`  key press to next frame: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, mean ${mean.toFixed(1)} ms`);
+    console.log(`  key press to settled layout: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, mean ${mean.toFixed(1)} ms`);
     console.log(`  median is ${(median / FRAME_BUDGET_MS).toFixed(2)}x and p95 ${(p95 / FRAME_BUDGET_MS).toFixed(2)}x of the ${FRAME_BUDGET_MS} ms frame`);
   } finally {
     await app.quit();

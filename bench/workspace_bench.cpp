@@ -1,7 +1,8 @@
 // Times the workspace commands on generated workspaces and sets each beside its floor, measured in the same
 // run: for a save, the same index statements on one connection that stays open (no file, no open, no
 // schema); for a search, `grep -rli` over the page files, which is what a user without an index would run;
-// for backlinks, the same query on one open connection.
+// for backlinks, the same query on one open connection; for opening a workspace, reading "manifest.json" and
+// parsing it with a general JSON library.
 //
 //     build/bench/workspace_bench                     # 1,000 and 10,000 pages
 //     build/bench/workspace_bench 1000 10000 50000    # any list of sizes
@@ -215,6 +216,32 @@ void floor_save(sqlite3* database, const Page& page) {
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");
 }
 
+// The page tree: folders of up to 50 pages each, some pages with a child page, a few with tags and icons.
+quorvel::Manifest manifest_of(const std::vector<Page>& pages) {
+    quorvel::Manifest manifest;
+    for (std::size_t start = 0; start < pages.size(); start += 50) {
+        quorvel::PageNode folder;
+        folder.id = "folder-" + std::to_string(start / 50);
+        folder.title = "Folder " + std::to_string(start / 50);
+        folder.kind = "folder";
+        for (std::size_t number = start; number < std::min(pages.size(), start + 50); ++number) {
+            quorvel::PageNode node;
+            node.id = pages[number].id;
+            node.title = pages[number].title;
+            if (number % 7 == 0)
+                node.tags = {"draft", "review"};
+            if (number % 11 == 0)
+                node.icon = "📄";
+            if (number % 5 == 1 && !folder.children.empty())
+                folder.children.back().children.push_back(std::move(node));
+            else
+                folder.children.push_back(std::move(node));
+        }
+        manifest.pages.push_back(std::move(folder));
+    }
+    return manifest;
+}
+
 // Writes the page files and fills the index in one transaction: generating is not what is measured.
 std::vector<Page> generate(const std::filesystem::path& workspace, std::size_t count, Generator& generator) {
     std::filesystem::create_directories(workspace / "pages");
@@ -247,6 +274,8 @@ std::vector<Page> generate(const std::filesystem::path& workspace, std::size_t c
     }
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");
     sqlite3_close(database);
+    if (!quorvel::save_manifest(workspace.string(), manifest_of(pages)))
+        die("save_manifest failed");
     return pages;
 }
 
@@ -288,14 +317,10 @@ Timing time_samples(int samples, const std::function<void(int)>& run) {
     return {at(0.5), at(0.95)};
 }
 
-void print_row(std::size_t pages, const char* operation, Timing ours, const char* floor_name, const Timing* floor,
+void print_row(std::size_t pages, const char* operation, Timing ours, const char* floor_name, Timing floor,
                const char* verdict) {
-    if (floor != nullptr)
-        std::printf("%8zu  %-14s %10.3f %10.3f   %-22s %10.3f %10.3f   %s\n", pages, operation, ours.median, ours.p95,
-                    floor_name, floor->median, floor->p95, verdict);
-    else
-        std::printf("%8zu  %-14s %10.3f %10.3f   %-22s %10s %10s   %s\n", pages, operation, ours.median, ours.p95,
-                    floor_name, "-", "-", verdict);
+    std::printf("%8zu  %-14s %10.3f %10.3f   %-22s %10.3f %10.3f   %s\n", pages, operation, ours.median, ours.p95,
+                floor_name, floor.median, floor.p95, verdict);
 }
 
 void run_size(std::size_t count, const std::filesystem::path& root) {
@@ -356,13 +381,26 @@ void run_size(std::size_t count, const std::filesystem::path& root) {
     });
     sqlite3_close(database);
 
+    const auto open = time_samples(count > 20000 ? 10 : 30, [&](int) {
+        if (!quorvel::open_workspace(path))
+            die("open_workspace failed");
+    });
+    const auto open_floor = time_samples(count > 20000 ? 10 : 30, [&](int) {
+        std::ifstream in(workspace / "manifest.json", std::ios::binary);
+        const auto parsed = nlohmann::json::parse(in, nullptr, false);
+        if (parsed.is_discarded())
+            die("manifest.json does not parse");
+    });
+
     char verdict[96];
     std::snprintf(verdict, sizeof verdict, "%.2fx the floor", save.median / save_floor.median);
-    print_row(count, "save_page", save, "index statements", &save_floor, verdict);
+    print_row(count, "save_page", save, "index statements", save_floor, verdict);
     std::snprintf(verdict, sizeof verdict, "%.1fx faster than grep", grep.median / search.median);
-    print_row(count, "search_pages", search, "grep -rli", &grep, verdict);
+    print_row(count, "search_pages", search, "grep -rli", grep, verdict);
     std::snprintf(verdict, sizeof verdict, "%.2fx the floor", backlinks.median / backlinks_floor.median);
-    print_row(count, "backlinks", backlinks, "query on open conn.", &backlinks_floor, verdict);
+    print_row(count, "backlinks", backlinks, "query on open conn.", backlinks_floor, verdict);
+    std::snprintf(verdict, sizeof verdict, "%.2fx the floor", open.median / open_floor.median);
+    print_row(count, "open_workspace", open, "read + parse manifest", open_floor, verdict);
     std::fflush(stdout);
 }
 

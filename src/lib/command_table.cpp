@@ -2,7 +2,6 @@
 
 #include "lib/task_runtime.hpp"
 
-#include <memory>
 
 namespace quorvel {
 

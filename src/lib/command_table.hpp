@@ -56,7 +56,8 @@ Reply json_reply(std::string json);
 
 // Finds the row by exact name (the byte length first, then the bytes; nothing is allocated). Returns
 // false for an unknown name and drops the invocation unanswered. A sync row answers before returning;
-// a task row hands the invocation to run_task and answers when its body ends.
+// a task row hands the invocation to run_task and answers from the worker when its body ends, so the
+// table must outlive its tasks (a table with static storage does).
 bool dispatch(std::span<const CommandRow> table, Invocation invocation);
 
 // Argument types: each names the decoded value and reads it from the member's JSON value.

@@ -1,10 +1,11 @@
 #include "lib/json_text_reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <locale.h>
 
 namespace quorvel {
@@ -112,7 +113,11 @@ double parse_double(const std::string& token, bool& overflow) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : m_text(text) {}
+    // One scratch list per nesting level: a container gathers its elements there and takes them in one
+    // allocation of the right size when it closes, which keeps large trees much smaller than growing
+    // every container's own list would.
+    explicit Parser(std::string_view text)
+        : m_text(text), m_element_scratch(max_json_depth + 1), m_member_scratch(max_json_depth + 1) {}
 
     Result<TextValue> parse_document() {
         skip_whitespace();
@@ -198,13 +203,16 @@ private:
             value.end_offset = m_at++;
             return value;
         }
+        std::vector<TextValue>& elements = m_element_scratch[depth];
+        elements.clear();
         while (true) {
-            value.elements.push_back(QUORVEL_TRY(parse_value(depth)));
+            elements.push_back(QUORVEL_TRY(parse_value(depth)));
             skip_whitespace();
             if (at_end())
                 return fail_here(text::eof_in_list);
             if (peek() == ']') {
                 value.end_offset = m_at++;
+                take(elements, value.elements);
                 return value;
             }
             if (peek() != ',')
@@ -230,6 +238,8 @@ private:
             value.end_offset = m_at++;
             return value;
         }
+        std::vector<TextMember>& members = m_member_scratch[depth];
+        members.clear();
         while (true) {
             if (peek() != '"')
                 return fail_here(text::key_must_be_string);
@@ -244,12 +254,13 @@ private:
             ++m_at;
             skip_whitespace();
             member.value = QUORVEL_TRY(parse_value(depth));
-            value.members.push_back(std::move(member));
+            members.push_back(std::move(member));
             skip_whitespace();
             if (at_end())
                 return fail_here(text::eof_in_object);
             if (peek() == '}') {
                 value.end_offset = m_at++;
+                take(members, value.members);
                 return value;
             }
             if (peek() != ',')
@@ -422,8 +433,17 @@ private:
         return value;
     }
 
+    template <typename Item>
+    static void take(std::vector<Item>& scratch, std::vector<Item>& target) {
+        target.reserve(scratch.size());
+        std::move(scratch.begin(), scratch.end(), std::back_inserter(target));
+        scratch.clear();
+    }
+
     std::string_view m_text;
     std::size_t m_at = 0;
+    std::vector<std::vector<TextValue>> m_element_scratch;
+    std::vector<std::vector<TextMember>> m_member_scratch;
 };
 
 } // namespace

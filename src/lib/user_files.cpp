@@ -183,9 +183,17 @@ Result<std::string> read_text_file(const std::string& path) {
     return std::string(as_text(bytes));
 }
 
+std::filesystem::path linked_destination(const std::filesystem::path& dest) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(dest, error))
+        return dest;
+    auto resolved = std::filesystem::weakly_canonical(dest, error);
+    return error ? dest : resolved;
+}
+
 Result<void> write_text_file(const std::string& dest, const std::string& content) {
     QUORVEL_TRY(create_parent_folders(dest));
-    return write_file_atomically(dest, content);
+    return write_file_atomically(linked_destination(dest), content);
 }
 
 Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& files) {

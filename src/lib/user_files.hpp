@@ -7,6 +7,7 @@
 #include "lib/records.hpp"
 #include "lib/result.hpp"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ Result<std::string> read_text_file(const std::string& path);
 
 Result<Bytes> read_binary_file(const std::string& path);
 
-// Creates the missing parent folders, then replaces "dest" whole.
+// The file that a destination the user chose stands for: a link is followed to the file it points to,
+// so that replacing the file whole updates what the link points to and keeps the link.
+std::filesystem::path linked_destination(const std::filesystem::path& dest);
+
+// Creates the missing parent folders, then replaces "dest" whole (through a link, see linked_destination).
 Result<void> write_text_file(const std::string& dest, const std::string& content);
 
 // Writes each file below "dir" in the order given; the first refused name or failed write ends it.

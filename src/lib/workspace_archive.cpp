@@ -2,6 +2,7 @@
 
 #include "lib/search_terms.hpp"
 #include "lib/user_files.hpp"
+#include "lib/zip_directory.hpp"
 #include "lib/zip_names.hpp"
 #include "lib/zip_writer.hpp"
 
@@ -99,6 +100,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         std::ranges::replace(name, '\\', '/');
         struct stat status {};
         const bool described = ::stat(path.c_str(), &status) == 0;
+        const int stat_error = errno;
         if (described && S_ISDIR(status.st_mode)) {
             const auto identity = identity_of(status);
             // Links to folders are followed; one that leads back to a folder above would never end.
@@ -116,7 +118,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         if (name == index_file_name)
             continue;
         if (!described) {
-            walk.error = system_message(errno);
+            walk.error = system_message(stat_error);
             return false;
         }
         // Pipes, sockets and devices hold no file content (and reading a pipe would wait forever); the
@@ -327,6 +329,16 @@ Result<void> extract_entry(zip_file_t* entry, const std::filesystem::path& outpu
     return {};
 }
 
+// The reader shows a NUL in a name as a space, so the name as stored decides; it counts only when it is
+// the very name the reader read, NUL bytes aside.
+bool holds_nul(zip_t* archive, zip_uint64_t index, std::string stored) {
+    if (stored.find('\0') == std::string::npos)
+        return false;
+    const char* read = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    std::ranges::replace(stored, '\0', ' ');
+    return read && stored == read;
+}
+
 struct ArchiveHandle {
     zip_t* archive;
     ~ArchiveHandle() { zip_discard(archive); }
@@ -347,6 +359,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         ::close(fd);
         return fail(zip_message(ZIP_ER_NOZIP));
     }
+    const auto raw_names = central_directory_names(fd);
     int code = 0;
     zip_t* opened = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (!opened) {
@@ -357,6 +370,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
 
     std::vector<char> buffer(copy_chunk);
     const zip_int64_t count = zip_get_num_entries(archive.archive, 0);
+    const bool names_agree = raw_names && raw_names->size() == static_cast<std::size_t>(count);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
@@ -376,6 +390,8 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         if (!raw_name)
             return fail(zip_strerror(archive.archive));
         const std::string_view name = raw_name;
+        if (names_agree && holds_nul(archive.archive, index, (*raw_names)[index]))
+            continue;
         const auto relative = enclosed_entry_path(name);
         if (!relative)
             continue;
@@ -393,10 +409,11 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
 } // namespace
 
 Result<void> export_workspace(const std::string& path, const std::string& dest) {
-    auto writer = QUORVEL_TRY(ZipWriter::create(dest));
+    const auto target = linked_destination(dest);
+    auto writer = QUORVEL_TRY(ZipWriter::create(target));
     std::vector<FileIdentity> excluded{writer.identity()};
     struct stat status {};
-    if (::stat(dest.c_str(), &status) == 0)
+    if (::stat(target.c_str(), &status) == 0)
         excluded.push_back(identity_of(status));
     const auto walk = walk_workspace(path, excluded);
     QUORVEL_TRY(write_entries(writer, walk.files));

@@ -3,12 +3,11 @@
 #include "lib/atomic_file.hpp"
 #include "lib/data_url.hpp"
 #include "lib/search_index.hpp"
-#include "lib/search_terms.hpp"
+#include "lib/user_files.hpp"
 #include "lib/workspace_paths.hpp"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +15,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr std::string_view invalid_utf8_text = "stream did not contain valid UTF-8";
 
 std::string system_message(int error_number) { return std::strerror(error_number); }
 
@@ -34,39 +31,9 @@ Result<void> create_folders(const std::filesystem::path& folder) {
     return {};
 }
 
-// Reads a whole file as bytes.
-Result<std::string> read_bytes(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(system_message(errno));
-    std::string bytes;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const auto count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error_number = errno;
-            ::close(fd);
-            return fail(system_message(error_number));
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-// Reads a whole file that must be UTF-8 text.
-Result<std::string> read_text(const std::filesystem::path& file) {
-    auto text = QUORVEL_TRY(read_bytes(file));
-    if (!is_valid_utf8(text))
-        return fail(std::string(invalid_utf8_text));
-    return text;
+// The bytes of a file read whole, seen as text (no copy): data URLs and atomic writes take them so.
+std::string_view as_text(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::filesystem::path manifest_path(const std::filesystem::path& workspace) { return workspace / "manifest.json"; }
@@ -85,7 +52,7 @@ Result<Manifest> open_workspace(const std::string& path) {
         QUORVEL_TRY(write_file_atomically(file, manifest_to_pretty_json(manifest)));
         return manifest;
     }
-    const auto text = QUORVEL_TRY(read_text(file));
+    const auto text = QUORVEL_TRY(read_text_file(file));
     return manifest_from_json(text);
 }
 
@@ -98,7 +65,7 @@ Result<std::string> read_page(const std::string& path, const std::string& id) {
     const auto file = page_path(path, id);
     if (!has_status(file))
         return std::string();
-    return read_text(file);
+    return read_text_file(file);
 }
 
 Result<void> save_page(const std::string& path, const std::string& id, const std::string& content,
@@ -122,16 +89,16 @@ Result<void> delete_page(const std::string& path, const std::string& id) {
 
 Result<std::string> read_asset(const std::string& path, const std::string& rel) {
     const auto file = QUORVEL_TRY(join_checked(path, rel));
-    const auto bytes = QUORVEL_TRY(read_bytes(file));
-    return data_url(file, bytes);
+    const auto bytes = QUORVEL_TRY(read_binary_file(file));
+    return data_url(file, as_text(bytes));
 }
 
 Result<std::string> import_cover(const std::string& path, const std::string& dest, const std::string& src) {
     const auto target = QUORVEL_TRY(join_checked(path, dest));
     QUORVEL_TRY(create_folders(target.parent_path()));
     // The source is read whole before the target is touched, so a failed read leaves an earlier cover as it was.
-    const auto bytes = QUORVEL_TRY(read_bytes(src));
-    QUORVEL_TRY(write_file_atomically(target, bytes));
+    const auto bytes = QUORVEL_TRY(read_binary_file(src));
+    QUORVEL_TRY(write_file_atomically(target, as_text(bytes)));
     return dest;
 }
 

@@ -186,8 +186,9 @@ void serve_call(WebKitURISchemeRequest* request, const HostCallHandler& host_cal
     Resolver resolve = [pending](Reply reply) { pending->answer(std::move(reply)); };
     bool known = false;
     if (name.starts_with("host/")) {
+        // Host calls take JSON arguments only; raw bytes stand for no arguments at all.
         const auto* arguments = std::get_if<nlohmann::json>(&payload);
-        known = arguments && host_calls(name, *arguments, resolve);
+        known = host_calls(name, arguments ? *arguments : nlohmann::json(), resolve);
     } else {
         known = invoke_handler(Invocation {name, std::move(payload), resolve});
     }

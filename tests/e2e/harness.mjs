@@ -114,6 +114,43 @@ export async function viewableWindows(name) {
   return viewable;
 }
 
+// Window-manager views of the display (EWMH): the managed client windows by name, a window's states
+// (such as "_NET_WM_STATE_MAXIMIZED_VERT") and the active window.
+export async function managedWindows(name) {
+  const { stdout } = await run('xprop', ['-root', '_NET_CLIENT_LIST']);
+  const ids = stdout.includes('#') ? stdout.split('#')[1].split(',').map((id) => id.trim()).filter(Boolean) : [];
+  const named = [];
+  for (const id of ids) {
+    const { stdout: title } = await run('xprop', ['-id', id, 'WM_NAME']);
+    if (title.trim() === `WM_NAME(STRING) = "${name}"` || title.trim() === `WM_NAME(UTF8_STRING) = "${name}"`) named.push(id);
+  }
+  return named;
+}
+
+export async function windowStates(id) {
+  const { stdout } = await run('xprop', ['-id', id, '_NET_WM_STATE']);
+  return stdout.includes('=') ? stdout.split('=')[1].split(',').map((state) => state.trim()).filter(Boolean) : [];
+}
+
+export async function activeWindow() {
+  const { stdout } = await run('xprop', ['-root', '_NET_ACTIVE_WINDOW']);
+  const match = /# (0x[0-9a-f]+)/.exec(stdout);
+  return match ? Number(match[1]) : null;
+}
+
+// Runs a window manager (openbox) on the suite's display until the returned function is called.
+export async function startWindowManager() {
+  const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  await waitFor(async () => {
+    const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']);
+    return stdout.includes('window id #');
+  }, { what: 'the window manager to run' });
+  return async () => {
+    manager.kill('SIGTERM');
+    await new Promise((done) => (manager.exitCode !== null ? done() : manager.once('exit', done)));
+  };
+}
+
 export class App {
   constructor(folders, driver, base) {
     this.folders = folders;

@@ -1,16 +1,19 @@
 // The desktop host: its window, the packaged UI at the application origin, the command channel, the
 // host calls, the single instance and the window state, all through the real executable.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { join, relative } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
 
 import {
   appEnvironment, binary, distFolder, makeFolders, sleep, startApp, viewableWindows, waitFor, windowStateFile,
 } from './harness.mjs';
+
+const run = promisify(execFile);
 
 const POLICY_DIRECTIVES = [
   "default-src 'self'",
@@ -80,8 +83,14 @@ describe('one running app', () => {
   });
 
   test('its one window carries the title "Quorvel Docs" in the title bar and the page', async () => {
-    assert.equal((await viewableWindows('Quorvel Docs')).length, 1);
+    const windows = await viewableWindows('Quorvel Docs');
+    assert.equal(windows.length, 1);
     assert.equal(await app.title(), 'Quorvel Docs');
+    // The window icon: width, height, then 32 x 32 ARGB pixels.
+    const { stdout } = await run('xprop', ['-id', windows[0], '-notype', '32c', '_NET_WM_ICON']);
+    const icon = stdout.split('=')[1].split(',').map((value) => Number(value.trim()));
+    assert.deepEqual(icon.slice(0, 2), [32, 32]);
+    assert.equal(icon.length, 2 + 32 * 32);
     assert.equal(await app.execute('return location.href'), 'quorvel://localhost/index.html');
   });
 

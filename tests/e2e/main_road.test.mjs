@@ -36,8 +36,8 @@ function blockTexts(blocks) {
   );
 }
 
-async function treeTitles(app) {
-  return app.execute(`return [...document.querySelectorAll('.tree .tree-title')].map((el) => el.textContent)`);
+function treeTitles(app) {
+  return textsOf(app, '.tree .tree-title');
 }
 
 async function rightClick(app, element) {
@@ -56,17 +56,28 @@ async function rightClick(app, element) {
   await app.session.releaseActions();
 }
 
+// The driver's element text comes back empty for buttons holding blocks, so texts are read in the page.
+function textsOf(app, css) {
+  return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
+}
+
 async function clickMenuItem(app, label) {
   const item = await waitFor(
-    async () => {
-      for (const candidate of await app.findAll('.context-menu [role="menuitem"]')) {
-        if ((await candidate.text()) === label) return candidate;
-      }
-      return false;
-    },
+    () =>
+      app.execute(
+        `return [...document.querySelectorAll('.context-menu [role="menuitem"]')].find((el) => el.textContent === arguments[0]) ?? null`,
+        [label],
+      ),
     { what: `the menu item ${label}` },
   );
   await item.click();
+}
+
+// A new page's editor puts the cursor into its heading itself; typing starts once it has.
+function editorFocused(app) {
+  return waitFor(() => app.execute(`return document.activeElement?.closest('.bn-editor') ?? null`), {
+    what: 'the editor to take the focus',
+  });
 }
 
 describe('the main road', () => {
@@ -97,10 +108,8 @@ describe('the main road', () => {
 
   test('a new page takes its title from the heading typed into it and is saved', async () => {
     await app.click('.select-page .create-page');
-    const heading = await app.waitForElement('.bn-editor [data-content-type="heading"]');
-    assert.ok(heading);
-    // The new page's heading has the focus, so typing starts there.
-    const editable = await app.find('.bn-editor');
+    await app.waitForElement('.bn-editor [data-content-type="heading"]');
+    const editable = await editorFocused(app);
     await editable.type(`Release plan${ENTER}Ship the editor first`);
 
     const manifest = await waitFor(
@@ -126,9 +135,7 @@ describe('the main road', () => {
     assert.deepEqual(await treeTitles(app), ['Release plan']);
     const texts = await waitFor(
       async () => {
-        const found = await app.execute(
-          `return [...document.querySelectorAll('.bn-editor .bn-inline-content')].map((el) => el.textContent)`,
-        );
+        const found = await textsOf(app, '.bn-editor .bn-inline-content');
         return found.length >= 2 ? found : false;
       },
       { what: 'the editor to show the page' },
@@ -140,7 +147,7 @@ describe('the main road', () => {
     await app.type('.search-input', 'editor');
     const hit = await app.waitForElement('.result-row');
     assert.equal(await hit.attribute('data-id'), pageId);
-    assert.match(await hit.text(), /^Release plan/);
+    assert.equal((await textsOf(app, '.result-row .result-title'))[0], 'Release plan');
     await hit.click();
     await app.waitForElement('.bn-editor');
     assert.equal(await (await app.find('.search-input')).property('value'), '');
@@ -178,31 +185,58 @@ describe('the main road', () => {
   test('a change made just before another page opens is saved to the page it was made in', async () => {
     await app.click('.sidebar .new-page');
     await app.waitForElement('.bn-editor [data-content-type="heading"]');
-    await (await app.find('.bn-editor')).type('Second');
+    // Lower case only: after the pointer actions above the driver drops the shift of capitals.
+    await (await editorFocused(app)).type('second draft');
     // Open the first page at once, well inside the editor's save delay.
     await app.click(`.tree-row[data-id="${pageId}"]`);
     const second = await waitFor(async () => (await manifestOf(workspace)).pages.find((node) => node.id !== pageId), {
       what: 'the second page in the manifest',
     });
-    await pageFileHolding(workspace, second.id, 'Second');
-    await waitFor(async () => (await manifestOf(workspace)).pages.find((node) => node.id === second.id)?.title === 'Second', {
+    await pageFileHolding(workspace, second.id, 'second draft');
+    await waitFor(async () => (await manifestOf(workspace)).pages.find((node) => node.id === second.id)?.title === 'second draft', {
       what: 'the second page to be titled',
     });
     const first = JSON.parse(await readFile(join(workspace, 'pages', `${pageId}.json`), 'utf8'));
     assert.deepEqual(blockTexts(first).slice(0, 2), ['Release plan', 'Ship the editor first']);
   });
 
+  test('reopening a page at once after a change reads the page with that change', async () => {
+    // The first page is open (the previous test opened it); the caret goes to the end of its paragraph.
+    await app.waitForElement('.bn-editor [data-content-type="paragraph"]');
+    await app.execute(
+      `const text = document.querySelectorAll('.bn-editor .bn-inline-content')[1];
+       const range = document.createRange();
+       range.selectNodeContents(text);
+       range.collapse(false);
+       getSelection().removeAllRanges();
+       getSelection().addRange(range);
+       text.closest('.bn-editor').focus();`,
+    );
+    await (await app.find('.bn-editor')).type(' today');
+    await app.click(`.tree-row[data-id="${pageId}"]`);
+    const texts = await waitFor(
+      async () => {
+        const found = await textsOf(app, '.bn-editor .bn-inline-content');
+        return found.length >= 2 ? found : false;
+      },
+      { what: 'the page to open again' },
+    );
+    assert.deepEqual(texts.slice(0, 2), ['Release plan', 'Ship the editor first today']);
+  });
+
   test('a page file that is not JSON shows the parser message in the error bar', async () => {
     const brokenId = '0b7c2a44-5d1e-4c3f-9a8b-1234567890ab';
+    // The files are changed while the app is closed, so nothing it still writes can undo the change.
+    await app.close();
     const manifest = await manifestOf(workspace);
     manifest.pages.push({ id: brokenId, title: 'Broken', kind: 'page', children: [] });
     await writeFile(join(workspace, 'manifest.json'), JSON.stringify(manifest, null, 2));
     await writeFile(join(workspace, 'pages', `${brokenId}.json`), 'this is { not json');
-    await app.restart();
-    await app.click(`.tree-row[data-id="${brokenId}"]`);
+    await app.open();
+    await (await app.waitForElement(`.tree-row[data-id="${brokenId}"]`)).click();
     const bar = await app.waitForElement('.error-bar');
     const message = await app.execute(`try { JSON.parse('this is { not json'); } catch (error) { return error.message; }`);
-    assert.equal(await bar.text(), `${message} (click to dismiss)`);
+    assert.deepEqual(await textsOf(app, '.error-bar'), [`${message} (click to dismiss)`]);
     assert.ok(await app.find('.placeholder.loading'));
     // The broken file is left as it was.
     assert.equal(await readFile(join(workspace, 'pages', `${brokenId}.json`), 'utf8'), 'this is { not json');

@@ -109,6 +109,29 @@ Result<std::string> gated_echo(const std::string& tag) {
     return tag;
 }
 
+// A record of another module, with its reply form declared after the table machinery.
+struct Account {
+    std::string name;
+};
+
+void write_reply_json(std::string& out, const Account& account) {
+    out += "{\"name\":";
+    write_json_string(out, account.name);
+    out += '}';
+}
+
+Result<std::optional<Account>> who_is(const std::string& name) {
+    ++body_runs;
+    if (name.empty())
+        return std::nullopt;
+    return Account{name};
+}
+
+Result<std::vector<Account>> everyone() {
+    ++body_runs;
+    return std::vector<Account>{{"Ann"}, {"Bo \"B\""}};
+}
+
 std::thread::id main_thread = std::this_thread::get_id();
 
 Result<std::string> where_did_it_run(const std::string& tag) {
@@ -123,6 +146,8 @@ constexpr CommandRow test_commands[] = {
     command<&some_bytes>("some_bytes", Runs::Sync, text_key("text")),
     command<&maybe_text>("maybe_text", Runs::Sync, text_key("text")),
     command<&new_manifest>("new_manifest", Runs::Sync),
+    command<&who_is>("who_is", Runs::Sync, text_key("name")),
+    command<&everyone>("everyone", Runs::Sync),
     command<&where_did_it_run>("where_sync", Runs::Sync, text_key("tag")),
     command<&where_did_it_run>("where_task", Runs::Task, text_key("tag")),
     command<&gated_echo>("gated_task", Runs::Task, text_key("tag")),
@@ -205,6 +230,10 @@ TEST(CommandTable, DecodesArgumentsInOrderAndEncodesReplies) {
          R"(success json {"version":1,"pages":[]})", 1},
         {"a command without keys ignores a bytes payload", "new_manifest", Bytes{1, 2, 3},
          R"(success json {"version":1,"pages":[]})", 1},
+        {"a record of another module", "who_is", payload_of(R"({"name":"Ann"})"), R"(success json {"name":"Ann"})", 1},
+        {"an absent record is null", "who_is", payload_of(R"({"name":""})"), "success json null", 1},
+        {"a list of records of another module", "everyone", payload_of("{}"),
+         R"(success json [{"name":"Ann"},{"name":"Bo \"B\""}])", 1},
         {"sync commands run on the calling thread", "where_sync", payload_of(R"({"tag":"t"})"),
          R"(success json "t on the calling thread")", 1},
     };

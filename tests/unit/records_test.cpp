@@ -227,6 +227,28 @@ TEST(RecordValueReaders, ReadOrFailWithTheirTexts) {
     }
 }
 
+// Values built in code hold signed integers where parsed ones hold unsigned: both read alike.
+TEST(RecordValueReaders, ReadValuesBuiltInCode) {
+    const struct {
+        const char* description;
+        json input;
+        Result<std::string> expected;
+    } cases[] = {
+        {"signed version", json{{"version", 3}, {"pages", json::array()}}, R"({"version":3,"pages":[]})"},
+        {"unsigned version", json{{"version", 3u}, {"pages", json::array()}}, R"({"version":3,"pages":[]})"},
+        {"negative signed version", json{{"version", -1}, {"pages", json::array()}},
+         fail("invalid value: integer `-1`, expected u32")},
+        {"float version", json{{"version", 2.5}, {"pages", json::array()}},
+         fail("invalid type: floating point `2.5`, expected u32")},
+        {"signed index in the bin",
+         json{{"version", 1}, {"pages", json::array()},
+              {"trash", json::array({json{{"node", json::array({"a", "A"})}, {"index", 0}, {"deletedAt", 7}}})}},
+         R"({"version":1,"pages":[],"trash":[{"node":{"id":"a","title":"A","kind":"page","children":[]},"parentId":null,"index":0,"deletedAt":7}]})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(show(manifest(c.input)), show(c.expected)) << c.description;
+}
+
 struct TextCase {
     const char* description;
     const char* input;

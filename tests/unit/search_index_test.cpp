@@ -104,6 +104,20 @@ TEST(OpenIndex, ReportsSqlitesMessageWhenTheFileIsNotADatabase) {
     EXPECT_EQ(index.error(), "file is not a database");
 }
 
+TEST(OpenIndex, NeverReadsARelativeWorkspacePathAsAnSqliteUri) {
+    TempFolder cwd;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.path());
+    for (const std::string workspace : {"file:ws", "file:ws?mode=memory"}) {
+        std::filesystem::create_directory(workspace);
+        const auto index = open_index(workspace);
+        EXPECT_TRUE(index.has_value()) << workspace << ": " << index.error();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(workspace) / ".lvindex.db")) << workspace;
+    }
+    EXPECT_FALSE(std::filesystem::exists("ws")) << "the name was read as a URI";
+    std::filesystem::current_path(previous);
+}
+
 TEST(SearchPages, AQueryWithoutTermsAnswersNothingAndCreatesNoDatabase) {
     for (const std::string query : {"", "   ", "\t\n", "and OR not", "near NEAR", "!?", "- * \""}) {
         TempFolder workspace;

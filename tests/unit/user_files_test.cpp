@@ -184,6 +184,16 @@ TEST(WriteTextFile, CreatesTheParentFoldersAndReplacesTheFileWhole) {
     EXPECT_EQ(blocked.error(), "Not a directory");
 }
 
+TEST(WriteTextFile, WritesThroughALinkAndKeepsIt) {
+    TempFolder folder;
+    write_whole_file(folder.path() / "synced" / "notes.md", "old");
+    fs::create_symlink(folder.path() / "synced" / "notes.md", folder.path() / "notes.md");
+    const auto written = quorvel::write_text_file((folder.path() / "notes.md").string(), "new");
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "notes.md"));
+    EXPECT_EQ(read_whole_file(folder.path() / "synced" / "notes.md"), "new");
+}
+
 TEST(ExportTree, WritesEachFileBelowTheFolderInOrder) {
     TempFolder folder;
     const auto dir = folder.path() / "export" / "here";

@@ -142,6 +142,20 @@ TEST(ExportWorkspace, WritesOneDeflatedEntryPerFileInListingOrderWithoutTheIndex
     EXPECT_EQ(names.size(), 4u);
 }
 
+TEST(ExportWorkspace, NamesEntriesInUtf8AndFlagsThoseThatAreNotAscii) {
+    TempFolder scratch;
+    const auto workspace = scratch.path() / "ws";
+    write_files(workspace, {{"\xC3\x9C" "bersicht.md", "a"}, {"bad-\xff.md", "b"}, {"back\\slash.md", "c"}});
+    const auto archive = scratch.path() / "out.zip";
+    ASSERT_TRUE(quorvel::export_workspace(workspace.string(), archive.string()));
+    auto lines = describe(scratch, archive);
+    std::ranges::sort(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"'back/slash.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0",
+                                               "'bad-\xEF\xBF\xBD.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800",
+                                               "'\xC3\x9C" "bersicht.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800",
+                                               "ok"}));
+}
+
 TEST(ExportWorkspace, ArchivesPassUnzipAndBsdtarAndRoundTripByteForByte) {
     TempFolder scratch;
     const auto workspace = scratch.path() / "ws";
@@ -249,6 +263,19 @@ TEST(ExportWorkspace, AnArchiveWrittenInsideTheWorkspaceDoesNotHoldItself) {
     EXPECT_EQ(lines, (std::vector<std::string>{entry_line("manifest.json"), entry_line("pages/a.json"), "ok"}));
 }
 
+TEST(ExportWorkspace, ReplacesTheFileALinkedDestinationPointsTo) {
+    TempFolder scratch;
+    write_files(scratch.path() / "ws", {{"manifest.json", "{}"}});
+    write_whole_file(scratch.path() / "backups" / "latest.zip", "older archive");
+    fs::create_symlink(scratch.path() / "backups" / "latest.zip", scratch.path() / "link.zip");
+    const auto exported =
+        quorvel::export_workspace((scratch.path() / "ws").string(), (scratch.path() / "link.zip").string());
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_TRUE(fs::is_symlink(scratch.path() / "link.zip"));
+    EXPECT_EQ(describe(scratch, scratch.path() / "backups" / "latest.zip"),
+              (std::vector<std::string>{entry_line("manifest.json"), "ok"}));
+}
+
 TEST(ExportWorkspace, FailsWhenTheDestinationCannotBeCreated) {
     TempFolder scratch;
     write_files(scratch.path() / "ws", {{"manifest.json", "{}"}});
@@ -310,6 +337,7 @@ TEST(ImportWorkspace, ReadsArchivesOfOtherTools) {
         {"zip-r.zip", {"sh", "-c", "cd source && zip -q -r ../zip-r.zip ."}, true},
         {"zip-stored.zip", {"sh", "-c", "cd source && zip -q -r -0 ../zip-stored.zip ."}, true},
         {"zip-no-folder-entries.zip", {"sh", "-c", "cd source && zip -q -r -D ../zip-no-folder-entries.zip ."}, false},
+        {"zip-zip64.zip", {"sh", "-c", "cd source && zip -q -r -fz ../zip-zip64.zip ."}, true},
         {"bsdtar.zip", {"sh", "-c", "cd source && bsdtar --format zip -cf ../bsdtar.zip ."}, true},
         {"python.zip",
          {"python3", "-c",
@@ -371,7 +399,8 @@ TEST(ImportWorkspace, SkipsNamesWithANulCharacter) {
     {
         auto writer = quorvel::ZipWriter::create(archive);
         auto deflater = quorvel::Deflater::create();
-        for (const auto& name : {std::string("a\0/../../../x.txt", 17), std::string("kept.txt")}) {
+        for (const auto& name :
+             {std::string("a\0/../../../x.txt", 17), std::string("b\0.txt", 6), std::string("kept.txt")}) {
             const std::string content = "bytes";
             auto entry = deflater->deflate(name, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
             ASSERT_TRUE(writer->add(*entry));

@@ -25,12 +25,17 @@ constexpr int kills = 30;
 // A page's content at one generation: large enough that a write takes a while, and different in every
 // generation, so a shortened or mixed file cannot pass for a whole one.
 std::string content_of(const std::string& id, long generation) {
-    nlohmann::json blocks = nlohmann::json::array();
-    for (int block = 0; block < 400; ++block)
-        blocks.push_back({{"type", "paragraph"},
-                          {"text", "generation " + std::to_string(generation) + " block " + std::to_string(block) +
-                                       " of " + id + " with some filler text to give the file its size"}});
-    return nlohmann::json{{"id", id}, {"generation", generation}, {"blocks", blocks}}.dump(2);
+    const auto number = std::to_string(generation);
+    std::string text = "{\"id\": \"" + id + "\", \"generation\": " + number + ", \"blocks\": [";
+    for (int block = 0; block < 400; ++block) {
+        text += block == 0 ? "" : ", ";
+        text += "{\"type\": \"paragraph\", \"text\": \"generation ";
+        text += number;
+        text += " block ";
+        text += std::to_string(block);
+        text += " with some filler text to give the file its size\"}";
+    }
+    return text + "]}";
 }
 
 std::string title_of(long generation) { return "generation " + std::to_string(generation); }

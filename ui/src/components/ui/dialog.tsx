@@ -28,8 +28,8 @@ export type DialogContentProps = ComponentProps<typeof DialogPrimitive.Content> 
   container?: ComponentProps<typeof DialogPrimitive.Portal>["container"];
 };
 
-// Inside the zoomed root element, lengths that relate to the window are divided by the zoom, so the
-// panel stays centred in and within the window at every zoom.
+// Viewport units inside the zoomed root element already count in its zoomed units (WebKit divides them
+// by the zoom), so the panel stays centred in and within the window at every zoom as written.
 export function DialogContent({ className, children, showCloseButton = true, container, ...props }: DialogContentProps) {
   return (
     <DialogPortal container={container}>
@@ -37,8 +37,8 @@ export function DialogContent({ className, children, showCloseButton = true, con
       <DialogPrimitive.Content
         data-slot="dialog-content"
         className={cn(
-          "fixed top-[calc(50vh/var(--zoom,1))] left-1/2 z-50 flex w-full -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-xl border bg-popover p-6 text-popover-foreground shadow-lg transition-[opacity,transform] duration-200",
-          "max-h-[calc(100vh/var(--zoom,1)-3rem)] max-w-[calc(100vw/var(--zoom,1)-3rem)] sm:max-w-[min(32rem,calc(100vw/var(--zoom,1)-3rem))]",
+          "fixed top-[50vh] left-1/2 z-50 flex w-full -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-xl border bg-popover p-6 text-popover-foreground shadow-lg transition-[opacity,transform] duration-200",
+          "max-h-[calc(100vh-3rem)] max-w-[calc(100vw-3rem)] sm:max-w-[min(32rem,calc(100vw-3rem))]",
           className,
         )}
         {...props}

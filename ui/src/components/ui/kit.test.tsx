@@ -154,9 +154,9 @@ describe("Dialog", () => {
     const panel = classesOf(document.querySelector('[data-slot="dialog-content"]'));
     expect(panel).toContain("top-[100px]");
     expect(panel).toContain("max-w-[40rem]");
-    expect(panel).not.toContain("top-[calc(50vh/var(--zoom,1))]");
-    expect(panel).not.toContain("max-w-[calc(100vw/var(--zoom,1)-3rem)]");
-    expect(panel).toContain("max-h-[calc(100vh/var(--zoom,1)-3rem)]");
+    expect(panel).not.toContain("top-[50vh]");
+    expect(panel).not.toContain("max-w-[calc(100vw-3rem)]");
+    expect(panel).toContain("max-h-[calc(100vh-3rem)]");
   });
 
   it("calls onOpenChange with false on Escape, also without a close button", () => {

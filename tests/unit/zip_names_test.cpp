@@ -1,0 +1,77 @@
+#include "lib/zip_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(EnclosedEntryPath, KeepsNamesInsideTheFolderAndRefusesTheRest) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> path; // nothing: refused
+    };
+    const std::vector<Case> cases = {
+        {"a/b.txt", "a/b.txt"},
+        {"a/../b.txt", "b.txt"},
+        {"a/./b.txt", "a/b.txt"},
+        {"a//b.txt", "a/b.txt"},
+        {"a\\b.txt", "a/b.txt"},
+        {"docs/", "docs"},
+        {"...", "..."},
+        {"..md", "..md"},
+        {"1:b.txt", "1:b.txt"},
+        {"", ""},
+        {".", ""},
+        {"a/..", ""},
+        {"../evil.txt", std::nullopt},
+        {"..\\evil.txt", std::nullopt},
+        {"a/../../x", std::nullopt},
+        {"a/b/../../../x", std::nullopt},
+        {"..", std::nullopt},
+        {"/abs.txt", std::nullopt},
+        {"\\abs.txt", std::nullopt},
+        {"\\\\server\\share\\x.txt", std::nullopt},
+        {"C:/x.txt", std::nullopt},
+        {"c:x.txt", std::nullopt},
+        {std::string("a\0b.txt", 7), std::nullopt},
+    };
+    for (const auto& [name, path] : cases) {
+        const auto enclosed = quorvel::enclosed_entry_path(name);
+        if (!path) {
+            EXPECT_EQ(enclosed, std::nullopt) << "'" << name << "'";
+            continue;
+        }
+        ASSERT_TRUE(enclosed) << "'" << name << "'";
+        EXPECT_EQ(enclosed->string(), *path) << "'" << name << "'";
+    }
+}
+
+TEST(NamesFolderEntry, IsTrueForATrailingSeparatorOfEitherKind) {
+    EXPECT_TRUE(quorvel::names_folder_entry("docs/"));
+    EXPECT_TRUE(quorvel::names_folder_entry("docs\\"));
+    EXPECT_FALSE(quorvel::names_folder_entry("docs"));
+    EXPECT_FALSE(quorvel::names_folder_entry(""));
+}
+
+TEST(LossyUtf8, ReplacesEachMaximalIllFormedPartByOneReplacementCharacter) {
+    const std::string r = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain ASCII", "plain ASCII"},
+        {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"},
+        {"a\xFF" "b", "a" + r + "b"},
+        {"cut \xE2\x82", "cut " + r},
+        {"\xE2\x82" "x", r + "x"},
+        {"\xC0\xAF", r + r},
+        {"\xED\xA0\x80", r + r + r},
+        {"\xF4\x90\x80\x80", r + r + r + r},
+        {"\xF0\x9F\x98", r},
+        {"\x80\x80", r + r},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(quorvel::lossy_utf8(bytes), text) << bytes;
+}
+
+} // namespace
