@@ -510,14 +510,24 @@ function MenuEntry(props: { className: string; disabled: boolean; onClick: () =>
   );
 }
 
+function Twisty({ open }: { open: boolean }) {
+  return (
+    <span className={cn("twisty", open && "open")}>
+      <ChevronRight className="size-3" aria-hidden="true" />
+    </span>
+  );
+}
+
 function TagsSection(props: { tags: TagCount[]; onSelectTag: (tag: string) => void; sections: SectionState }) {
   const { t } = useI18n();
   const { tagsOpen, setTagsOpen } = props.sections;
   return (
     <div className="tags-section">
-      <button type="button" className="tags-head flex items-center gap-1" onClick={() => setTagsOpen(!tagsOpen)}>
-        <ChevronRight className={cn("twisty size-3", tagsOpen && "open")} />
-        {t("sidebar.tags")}
+      <button type="button" className="tags-head" onClick={() => setTagsOpen(!tagsOpen)}>
+        <span className="flex items-center gap-1">
+          <Twisty open={tagsOpen} />
+          {t("sidebar.tags")}
+        </span>
       </button>
       {tagsOpen && (
         <div className="tags-list flex flex-wrap gap-1">
@@ -546,11 +556,13 @@ function BinSection(props: {
   return (
     <div className="tags-section bin-section">
       <div className="flex items-center">
-        <button type="button" className="tags-head bin-head flex flex-1 items-center gap-1" onClick={() => setBinOpen(!binOpen)}>
-          <ChevronRight className={cn("twisty size-3", binOpen && "open")} />
-          <Trash2 className="size-3" />
-          {t("sidebar.bin")}
-          <span className="tag-count">{props.trash.length}</span>
+        <button type="button" className="tags-head bin-head flex-1" onClick={() => setBinOpen(!binOpen)}>
+          <span className="flex items-center gap-1">
+            <Twisty open={binOpen} />
+            <Trash2 className="size-3" />
+            {t("sidebar.bin")}
+            <span className="tag-count">{props.trash.length}</span>
+          </span>
         </button>
         {binOpen && (
           <button type="button" className="tags-head bin-empty" title={t("sidebar.emptyBinHint")} onClick={props.onAskEmpty}>
