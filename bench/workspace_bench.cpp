@@ -38,9 +38,9 @@ const std::vector<std::string> words = {
     "or", "it", "at", "an", "can", "which", "page", "data", "system", "user", "file", "project", "team", "release",
     "version", "build", "test", "server", "client", "request", "response", "error", "message", "document",
     "workspace", "search", "index", "query", "result", "table", "column", "record", "field", "value", "number",
-    "text", "title", "section", "chapter", "summary", "overview", "design", "decision", "meeting", "notes",
+    "text", "title", "section", "chapter", "summary", "outline", "design", "decision", "meeting", "notes",
     "agenda", "action", "owner", "deadline", "schedule", "budget", "cost", "customer", "support", "ticket",
-    "issue", "feature", "requirement", "specification", "architecture", "component", "module", "interface",
+    "issue", "feature", "requirement", "proposal", "architecture", "component", "module", "interface",
     "service", "network", "storage", "backup", "restore", "archive", "export", "import", "format", "markdown",
     "diagram", "chart", "image", "cover", "icon", "folder", "tree", "node", "link", "reference", "source",
     "target", "process", "thread", "memory", "performance", "latency", "throughput", "benchmark", "metric",
@@ -335,10 +335,8 @@ void run_size(std::size_t count, const std::filesystem::path& root) {
     // Save: new text for existing pages, through the command and through the floor.
     const int saves = 100;
     std::vector<Page> edits;
-    for (int edit = 0; edit < 2 * saves; ++edit) {
-        auto page = generator.page(generator.pick(count), count);
-        edits.push_back(std::move(page));
-    }
+    for (int edit = 0; edit < 2 * saves; ++edit)
+        edits.push_back(generator.page(generator.pick(count), count));
     const auto save = time_samples(saves, [&](int sample) {
         const auto& page = edits[static_cast<std::size_t>(sample)];
         if (!quorvel::save_page(path, page.id, content_of(page), page.title, page.text, page.links))
@@ -366,13 +364,17 @@ void run_size(std::size_t count, const std::filesystem::path& root) {
     });
 
     // Backlinks: the hub pages and ordinary ones alike.
-    const auto backlinks = time_samples(200, [&](int sample) {
-        const auto& id = pages[sample % 2 == 0 ? generator.pick(std::min<std::size_t>(count, 100)) : generator.pick(count)].id;
-        if (!quorvel::backlinks(path, id))
+    const auto target = [&](int sample) -> const std::string& {
+        return pages[sample % 2 == 0 ? generator.pick(std::min<std::size_t>(count, 100)) : generator.pick(count)].id;
+    };
+    // The query scans the full-text table for the linking pages' titles, so large workspaces get fewer samples.
+    const int backlink_samples = count > 20000 ? 20 : 200;
+    const auto backlinks = time_samples(backlink_samples, [&](int sample) {
+        if (!quorvel::backlinks(path, target(sample)))
             die("backlinks failed");
     });
-    const auto backlinks_floor = time_samples(200, [&](int sample) {
-        const auto& id = pages[sample % 2 == 0 ? generator.pick(std::min<std::size_t>(count, 100)) : generator.pick(count)].id;
+    const auto backlinks_floor = time_samples(backlink_samples, [&](int sample) {
+        const auto& id = target(sample);
         Statement query(database, "SELECT DISTINCT l.src_id, f.title FROM links l JOIN pages_fts f ON f.id = l.src_id "
                                   "WHERE l.dst_id = ?1 AND l.src_id != ?1 ORDER BY f.title");
         query.bind(1, id);

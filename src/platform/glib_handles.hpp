@@ -12,8 +12,8 @@
 namespace quorvel::platform {
 
 // A GObject reference. adopt() takes over a reference the caller already owns (a "transfer full"
-// return value); retain() adds one of its own. Floating references are sunk on adoption, so a widget
-// created and then held here is owned by the handle and not by whatever container it is later put in.
+// return value); retain() takes one of its own on an object someone else owns. Both sink a floating
+// reference, so an object held here is owned by the handle and not by a container it is later put in.
 template <typename T>
 class GObjectHandle {
 public:

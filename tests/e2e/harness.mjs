@@ -15,7 +15,6 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '../..');
 export const binary = process.env.QUORVEL_BINARY ?? join(repoRoot, 'build', 'quorvel-docs');
 export const distFolder = join(repoRoot, 'dist');
-export const APP_ORIGIN = 'quorvel://localhost';
 export const IDENTIFIER = 'com.quorvel.lorvane2';
 
 const run = promisify(execFile);
@@ -138,9 +137,22 @@ export async function activeWindow() {
   return match ? Number(match[1]) : null;
 }
 
+// Openbox's own settings with one key added: F11 toggles full screen, as a user would ask the window
+// manager for it.
+const OPENBOX_CONFIG = `<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="F11"><action name="ToggleFullscreen"/></keybind>
+  </keyboard>
+</openbox_config>
+`;
+
 // Runs a window manager (openbox) on the suite's display until the returned function is called.
 export async function startWindowManager() {
-  const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  const folder = await mkdtemp(join(tmpdir(), 'quorvel-wm-'));
+  const config = join(folder, 'rc.xml');
+  await writeFile(config, OPENBOX_CONFIG);
+  const manager = spawn('openbox', ['--sm-disable', '--config-file', config], { stdio: 'ignore' });
   await waitFor(async () => {
     const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']);
     return stdout.includes('window id #');
@@ -148,6 +160,7 @@ export async function startWindowManager() {
   return async () => {
     manager.kill('SIGTERM');
     await new Promise((done) => (manager.exitCode !== null ? done() : manager.once('exit', done)));
+    await rm(folder, { recursive: true, force: true });
   };
 }
 

@@ -224,14 +224,21 @@ describe('the main road', () => {
     assert.deepEqual(texts.slice(0, 2), ['Release plan', 'Ship the editor first today']);
   });
 
-  test('a page file that is not JSON shows the parser message in the error bar', async () => {
+  test('a page file that is not JSON shows the parser message; unknown content shows the newer-version notice', async () => {
     const brokenId = '0b7c2a44-5d1e-4c3f-9a8b-1234567890ab';
+    const newerId = '1c8d3b55-6e2f-4d40-8b9c-234567890abc';
+    const newer = JSON.stringify([
+      { type: 'paragraph', content: [{ type: 'text', text: 'x' }, { type: 'mention', props: {} }] },
+      { type: 'kanban', children: [] },
+    ]);
     // The files are changed while the app is closed, so nothing it still writes can undo the change.
     await app.close();
     const manifest = await manifestOf(workspace);
     manifest.pages.push({ id: brokenId, title: 'Broken', kind: 'page', children: [] });
+    manifest.pages.push({ id: newerId, title: 'Newer', kind: 'page', children: [] });
     await writeFile(join(workspace, 'manifest.json'), JSON.stringify(manifest, null, 2));
     await writeFile(join(workspace, 'pages', `${brokenId}.json`), 'this is { not json');
+    await writeFile(join(workspace, 'pages', `${newerId}.json`), newer);
     await app.open();
     await (await app.waitForElement(`.tree-row[data-id="${brokenId}"]`)).click();
     const bar = await app.waitForElement('.error-bar');
@@ -242,5 +249,14 @@ describe('the main road', () => {
     assert.equal(await readFile(join(workspace, 'pages', `${brokenId}.json`), 'utf8'), 'this is { not json');
     await bar.click();
     assert.equal((await app.findAll('.error-bar')).length, 0);
+
+    // A page with content this version does not know is shown as such and left alone.
+    await app.click(`.tree-row[data-id="${newerId}"]`);
+    await app.waitForElement('.placeholder.unsupported');
+    assert.deepEqual(await textsOf(app, '.placeholder.unsupported p'), [
+      'It contains content this version cannot display (mention, kanban). Update to version  or newer to open it — the page file itself is unchanged.',
+    ]);
+    assert.equal((await app.findAll('.bn-editor')).length, 0);
+    assert.equal(await readFile(join(workspace, 'pages', `${newerId}.json`), 'utf8'), newer);
   });
 });

@@ -1,5 +1,6 @@
-// What the window does under a window manager: maximized state kept between starts, restoring to the
-// size it had, and a second start bringing a minimized window back with the focus.
+// What the window does under a window manager: maximized and full-screen states kept between starts,
+// restoring to the size it had, moving with the pointer from a press in the page, and a second start bringing a minimized
+// window back with the focus.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
@@ -7,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
-  activeWindow, appEnvironment, binary, managedWindows, startApp, startWindowManager, waitFor, windowStateFile, windowStates,
+  activeWindow, appEnvironment, binary, managedWindows, sleep, startApp, startWindowManager, waitFor, windowStateFile, windowStates,
 } from './harness.mjs';
 
 const run = promisify(execFile);
@@ -52,6 +53,58 @@ describe('under a window manager', () => {
         const now = await app.execute('return [innerWidth, innerHeight]');
         return now[0] === size[0] && now[1] === size[1];
       }, { what: 'the earlier size' });
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('a window in full screen comes back in full screen and leaves it at its earlier size', async () => {
+    const app = await startApp();
+    try {
+      const toggleFullScreen = async () => {
+        const id = await theWindow();
+        await run('xdotool', ['windowactivate', '--sync', id]);
+        await run('xdotool', ['key', 'F11']);
+        return id;
+      };
+      const inFullScreen = async () => (await windowStates(await theWindow())).includes('_NET_WM_STATE_FULLSCREEN');
+      await toggleFullScreen();
+      await waitFor(inFullScreen, { what: 'full screen' });
+      await app.restart();
+      await waitFor(inFullScreen, { what: 'full screen after the restart' });
+      assert.equal(JSON.parse(await readFile(windowStateFile(app.folders), 'utf8')).main.fullscreen, true);
+      assert.deepEqual(await app.execute('return [innerWidth, innerHeight]'), await app.execute('return [screen.width, screen.height]'));
+      await toggleFullScreen();
+      await waitFor(async () => !(await inFullScreen()), { what: 'the end of full screen' });
+      await waitFor(async () => (await app.execute('return innerWidth')) === 1150, { what: 'the earlier size' });
+      assert.deepEqual(await app.execute('return [innerWidth, innerHeight]'), [1150, 760]);
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('start-dragging from a press in the page moves the window with the pointer', async () => {
+    const app = await startApp();
+    try {
+      await app.session.setWindowRect({ x: 100, y: 100 });
+      await waitFor(async () => (await app.session.windowRect()).x === 100, { what: 'the window to move into place' });
+      const before = await app.session.windowRect();
+      // As the top bar does: a press on it asks the host to move the window.
+      await app.execute(
+        `window.__drags = 0;
+         document.addEventListener('mousedown', () => {
+           window.__drags++;
+           fetch('ipc://localhost/host/start_dragging', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
+         });`,
+      );
+      await run('xdotool', ['mousemove', '--sync', '400', '400', 'mousedown', '1']);
+      await waitFor(async () => (await app.execute('return __drags')) === 1, { what: 'the press to reach the page' });
+      await sleep(300);
+      await run('xdotool', ['mousemove', '--sync', '450', '430']);
+      await run('xdotool', ['mousemove', '--sync', '500', '460']);
+      await run('xdotool', ['mouseup', '1']);
+      await waitFor(async () => (await app.session.windowRect()).x !== before.x, { what: 'the window to move' });
+      assert.deepEqual(await app.session.windowRect(), { ...before, x: before.x + 100, y: before.y + 60 });
     } finally {
       await app.quit();
     }

@@ -62,6 +62,24 @@ Links all_links(const TempFolder& workspace) {
     return links;
 }
 
+// The names and statements of the tables and indexes the program made (FTS5's own shadow tables left out).
+Links schema_of(const TempFolder& workspace) {
+    sqlite3* database = nullptr;
+    Links schema;
+    if (sqlite3_open(index_file(workspace).c_str(), &database) != SQLITE_OK)
+        return schema;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(database,
+                       "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'pages_fts_%' ORDER BY name", -1,
+                       &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return schema;
+}
+
 std::vector<SearchHit> search(const TempFolder& workspace, const std::string& query) {
     auto hits = search_pages(workspace.str(), query);
     EXPECT_TRUE(hits.has_value()) << query << ": " << hits.error();
@@ -78,6 +96,11 @@ TEST(OpenIndex, CreatesTheDatabaseWithItsTablesAndOpensItAgain) {
     TempFolder workspace;
     ASSERT_TRUE(open_index(workspace.path()).has_value());
     ASSERT_TRUE(std::filesystem::is_regular_file(index_file(workspace)));
+    EXPECT_EQ(schema_of(workspace),
+              (Links{{"idx_links_dst", "CREATE INDEX idx_links_dst ON links(dst_id)"},
+                     {"idx_links_src", "CREATE INDEX idx_links_src ON links(src_id)"},
+                     {"links", "CREATE TABLE links (src_id TEXT NOT NULL, dst_id TEXT NOT NULL)"},
+                     {"pages_fts", "CREATE VIRTUAL TABLE pages_fts USING fts5(id UNINDEXED, title, body)"}}));
     // The schema batch only creates what is missing, so opening twice keeps the rows.
     save(workspace, "p", "Title", "body");
     ASSERT_TRUE(open_index(workspace.path()).has_value());

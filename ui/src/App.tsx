@@ -561,7 +561,6 @@ export function App() {
     const last = localStorage.getItem(LAST_WORKSPACE_KEY);
     if (last !== null && last !== "") void openWorkspaceAt(last);
     // Runs once, after the first render.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => {

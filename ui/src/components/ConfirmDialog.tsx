@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { useI18n } from "../i18n";
-import { cn } from "../lib/utils";
+import { Button } from "./ui";
 
 export interface ConfirmDialogProps {
   title: string;
@@ -43,20 +43,12 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
         <h2 className="mb-2 font-semibold">{props.title}</h2>
         <p className="mb-4 whitespace-pre-line text-sm leading-relaxed text-muted-foreground">{props.message}</p>
         <div className="flex justify-end gap-2">
-          <button type="button" className="confirm-cancel rounded-md border border-border px-3 py-1.5 text-sm" onClick={props.onCancel}>
+          <Button variant="outline" className="confirm-cancel" onClick={props.onCancel}>
             {t("common.cancel")}
-          </button>
-          <button
-            ref={confirmRef}
-            type="button"
-            className={cn(
-              "confirm-ok rounded-md px-3 py-1.5 text-sm",
-              props.danger ? "bg-destructive text-white" : "bg-primary text-primary-foreground",
-            )}
-            onClick={props.onConfirm}
-          >
+          </Button>
+          <Button ref={confirmRef} variant={props.danger ? "destructive" : "default"} className="confirm-ok" onClick={props.onConfirm}>
             {props.confirmLabel}
-          </button>
+          </Button>
         </div>
       </div>
     </div>

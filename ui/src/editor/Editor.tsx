@@ -82,7 +82,6 @@ export function Editor(props: EditorProps) {
     });
     return () => cancelAnimationFrame(frame);
     // Focusing runs once after mounting only.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   return (
