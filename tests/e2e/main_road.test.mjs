@@ -37,7 +37,7 @@ function blockTexts(blocks) {
 }
 
 function treeTitles(app) {
-  return textsOf(app, '.page-tree .tree-title');
+  return textsOf(app, '.tree .tree-title');
 }
 
 async function rightClick(app, element) {
@@ -131,7 +131,7 @@ describe('the main road', () => {
 
   test('after a restart the workspace, the page, its title and its content are back', async () => {
     await app.restart();
-    await app.waitForElement('.page-tree .tree-row.active');
+    await app.waitForElement('.tree .tree-row.selected');
     assert.deepEqual(await treeTitles(app), ['Release plan']);
     const texts = await waitFor(
       async () => {
@@ -145,9 +145,9 @@ describe('the main road', () => {
 
   test('search finds the page by a word of its body', async () => {
     await app.type('.search-input', 'editor');
-    const hit = await app.waitForElement('.search-hit');
+    const hit = await app.waitForElement('.result-row');
     assert.equal(await hit.attribute('data-id'), pageId);
-    assert.equal((await textsOf(app, '.search-hit .search-hit-title'))[0], 'Release plan');
+    assert.equal((await textsOf(app, '.result-row .result-title'))[0], 'Release plan');
     await hit.click();
     await app.waitForElement('.bn-editor');
     assert.equal(await (await app.find('.search-input')).property('value'), '');
@@ -157,6 +157,8 @@ describe('the main road', () => {
     const row = await app.find(`.tree-row[data-id="${pageId}"]`);
     await rightClick(app, row);
     await clickMenuItem(app, 'Move to Bin');
+    // The Bin section starts collapsed.
+    await app.click('.bin-head');
     await app.waitForElement(`.bin-row[data-id="${pageId}"]`);
     assert.deepEqual(await treeTitles(app), []);
     // The open page closes with it.
@@ -169,7 +171,7 @@ describe('the main road', () => {
     assert.equal(binned.trash[0].parentId, null);
     assert.equal(binned.trash[0].index, 0);
 
-    await app.click(`.bin-row[data-id="${pageId}"] .bin-restore`);
+    await app.click(`.bin-row[data-id="${pageId}"] [aria-label="Restore"]`);
     await app.waitForElement(`.tree-row[data-id="${pageId}"]`);
     const restored = await waitFor(async () => {
       const current = await manifestOf(workspace);

@@ -52,9 +52,10 @@ import { findUnsupportedTypes, parsePageContent, type PageBlock } from "./editor
 import { ContextMenu } from "./components/ContextMenu";
 import { clampMenuPosition, type MenuItem, type MenuState } from "./components/contextMenuPosition";
 import { ErrorBoundary } from "./components/ErrorBoundary";
-import { FrameBacklinks } from "./components/FrameBacklinks";
-import { FramePageHeader } from "./components/FramePageHeader";
-import { FrameSidebar } from "./components/FrameSidebar";
+import { BacklinksPanel } from "./components/backlinks/BacklinksPanel";
+import { PageHeader } from "./components/header/PageHeader";
+import { Sidebar } from "./components/sidebar/Sidebar";
+import { TopBar } from "./components/topbar/TopBar";
 import { nextMinAppVersion, titleFromBlocks } from "./components/pageSave";
 import { withEntryRestored, withNodeInBin, withoutEntries } from "./components/binRules";
 
@@ -601,6 +602,7 @@ export function App() {
     [pages],
   );
   const tags = useMemo(() => (pages ? countTags(pages) : []), [pages]);
+  const pageCount = pageList.length;
   const trash = manifest?.trash;
   const binPageIds = useMemo(() => new Set((trash ?? []).flatMap((entry) => collectPageIds(entry.node))), [trash]);
   const visibleResults = useMemo(() => results.filter((hit) => !binPageIds.has(hit.id)), [results, binPageIds]);
@@ -654,11 +656,11 @@ export function App() {
       <ErrorBoundary resetKey={selectedId}>
         <div className="editor-wrap" style={{ maxWidth: pageMaxWidth(settings.width) }}>
           {openNode !== null && (
-            <FramePageHeader
+            <PageHeader
               node={openNode}
               workspacePath={workspacePath}
               allTags={tags.map((entry) => entry.tag)}
-              onSetIcon={(icon) => void setPageIcon(openNode.id, icon)}
+              onSetIcon={(icon) => void setPageIcon(openNode.id, icon ?? undefined)}
               onPickCover={() => void pickCover(openNode.id)}
               onRemoveCover={() => void removeCover(openNode.id)}
               onSetTags={(next) => void setPageTags(openNode.id, next)}
@@ -676,7 +678,7 @@ export function App() {
             autoFocus={autoFocus}
             onAutoFocused={() => setAutoFocus(false)}
           />
-          <FrameBacklinks
+          <BacklinksPanel
             workspacePath={workspacePath}
             pageId={selectedId}
             refreshKey={refreshKey}
@@ -697,11 +699,28 @@ export function App() {
         lang={spelling.lang}
         onContextMenu={onRootContextMenu}
       >
-        <div className="frame-row flex h-screen min-h-0 gap-2 rounded-lg border border-border p-1.5">
-          <FrameSidebar
+        <TopBar
+          workspaceOpen={workspacePath !== null}
+          workspaceName={workspacePath === null ? null : baseName(workspacePath)}
+          pageCount={pageCount}
+          sidebarCollapsed={settings.sidebarCollapsed}
+          zoom={settings.zoom}
+          theme={settings.theme}
+          effectiveTheme={effectiveTheme}
+          onOpenWorkspace={() => void chooseWorkspace()}
+          onToggleSidebar={flipSidebar}
+          onZoom={(zoom) => changeSettings({ ...settingsRef.current, zoom })}
+          onTheme={(theme) => changeSettings({ ...settingsRef.current, theme })}
+        />
+        <div className="frame-row flex min-h-0 flex-1 gap-2">
+          <Sidebar
             workspacePath={workspacePath}
             manifest={manifest}
             selectedId={selectedId}
+            boxCollapsed={settings.sidebarCollapsed}
+            width={settings.sidebarWidth}
+            onToggleBox={flipSidebar}
+            onWidthChange={(sidebarWidth) => changeSettings({ ...settingsRef.current, sidebarWidth })}
             collapsed={collapsed}
             autoRenameId={autoRenameId}
             query={query}
