@@ -11,6 +11,8 @@ export default defineConfig({
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
     emptyOutDir: true,
     target: "es2022",
+    // The web view is a current WebKit: keep the stylesheet's OKLCH colours and color-mix() as written.
+    cssTarget: "safari18",
   },
   test: {
     environment: "jsdom",

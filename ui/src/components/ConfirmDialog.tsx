@@ -1,0 +1,56 @@
+import { useEffect, useRef } from "react";
+import { useI18n } from "../i18n";
+import { Button } from "./ui";
+
+export interface ConfirmDialogProps {
+  title: string;
+  message: string;
+  confirmLabel: string;
+  danger?: boolean;
+  onConfirm: () => void;
+  onCancel: () => void;
+}
+
+/** A modal question; the confirm button takes the focus so Enter confirms, Escape cancels. */
+export function ConfirmDialog(props: ConfirmDialogProps) {
+  const { t } = useI18n();
+  const confirmRef = useRef<HTMLButtonElement>(null);
+  const onCancelRef = useRef(props.onCancel);
+  onCancelRef.current = props.onCancel;
+
+  useEffect(() => {
+    confirmRef.current?.focus();
+    const key = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onCancelRef.current();
+    };
+    window.addEventListener("keydown", key);
+    return () => window.removeEventListener("keydown", key);
+  }, []);
+
+  return (
+    <div
+      className="confirm-overlay fixed inset-0 z-50 flex items-center justify-center bg-black/60"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) props.onCancel();
+      }}
+    >
+      <div
+        role="alertdialog"
+        aria-label={props.title}
+        className="confirm-dialog w-[380px] overflow-auto rounded-lg border border-border bg-background p-5 shadow-xl"
+        style={{ maxWidth: "calc(100vw / var(--zoom, 1) - 3rem)", maxHeight: "calc(100vh / var(--zoom, 1) - 3rem)" }}
+      >
+        <h2 className="mb-2 font-semibold">{props.title}</h2>
+        <p className="mb-4 whitespace-pre-line text-sm leading-relaxed text-muted-foreground">{props.message}</p>
+        <div className="flex justify-end gap-2">
+          <Button variant="outline" className="confirm-cancel" onClick={props.onCancel}>
+            {t("common.cancel")}
+          </Button>
+          <Button ref={confirmRef} variant={props.danger ? "destructive" : "default"} className="confirm-ok" onClick={props.onConfirm}>
+            {props.confirmLabel}
+          </Button>
+        </div>
+      </div>
+    </div>
+  );
+}

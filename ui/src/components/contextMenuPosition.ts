@@ -1,0 +1,40 @@
+/** One entry of a context menu: an action, a separator line (`sep`) or a sub-menu (`children`). */
+export interface MenuItem {
+  label: string;
+  onClick?: () => void;
+  disabled?: boolean;
+  danger?: boolean;
+  children?: MenuItem[];
+  sep?: boolean;
+}
+
+export interface MenuState {
+  x: number;
+  y: number;
+  items: MenuItem[];
+}
+
+// A menu is at most this wide and each entry this tall, which keeps an opened menu inside the window.
+const MENU_WIDTH = 200;
+const MENU_CHROME = 40;
+const ITEM_HEIGHT = 32;
+const EDGE = 4;
+
+/**
+ * Where a menu opened at a pointer position is drawn, in the frame's own zoomed coordinates: the pointer
+ * position divided by the zoom, pulled back so the menu stays inside the window.
+ */
+export function clampMenuPosition(
+  x: number,
+  y: number,
+  itemCount: number,
+  zoomPercent: number,
+  windowWidth: number,
+  windowHeight: number,
+): { x: number; y: number } {
+  const z = zoomPercent / 100;
+  return {
+    x: Math.max(EDGE, Math.min(x / z, windowWidth / z - MENU_WIDTH)),
+    y: Math.max(EDGE, Math.min(y / z, windowHeight / z - (MENU_CHROME + ITEM_HEIGHT * itemCount))),
+  };
+}

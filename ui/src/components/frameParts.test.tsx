@@ -1,0 +1,150 @@
+import { act, type ReactNode } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ConfirmDialog } from "./ConfirmDialog";
+import { ContextMenu } from "./ContextMenu";
+import { ErrorBoundary } from "./ErrorBoundary";
+
+// React needs to know it runs inside act() for effects to flush synchronously.
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let host: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  host = document.createElement("div");
+  document.body.appendChild(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  vi.restoreAllMocks();
+});
+
+function render(node: ReactNode) {
+  act(() => root.render(node));
+}
+
+function press(key: string) {
+  act(() => {
+    window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+  });
+}
+
+function Boom({ fail }: { fail: boolean }) {
+  if (fail) throw new Error("block view exploded");
+  return <p className="page-body">fine</p>;
+}
+
+describe("ErrorBoundary", () => {
+  it("shows the crash view with the error's message, and the page again once another page opens", () => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    render(
+      <ErrorBoundary resetKey="a">
+        <Boom fail />
+      </ErrorBoundary>,
+    );
+    expect(host.querySelector(".crash-view h2")?.textContent).toBe("This page could not be displayed");
+    expect(host.querySelector(".crash-view pre")?.textContent).toBe("block view exploded");
+    expect(logged.mock.calls.some((call) => call[0] === "editor area crashed")).toBe(true);
+
+    render(
+      <ErrorBoundary resetKey="b">
+        <Boom fail={false} />
+      </ErrorBoundary>,
+    );
+    expect(host.querySelector(".crash-view")).toBeNull();
+    expect(host.querySelector(".page-body")?.textContent).toBe("fine");
+  });
+});
+
+describe("ContextMenu", () => {
+  function open(onClose: () => void, onClick: () => void, onDisabled: () => void) {
+    render(
+      <ContextMenu
+        x={10}
+        y={20}
+        onClose={onClose}
+        items={[
+          { label: "Rename", onClick },
+          { label: "", sep: true },
+          { label: "Off", disabled: true, onClick: onDisabled },
+          { label: "More", children: [{ label: "Inner", onClick }] },
+        ]}
+      />,
+    );
+    return [...host.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')];
+  }
+
+  it("an item runs its action, then closes the menu; a disabled item does nothing", () => {
+    const onClose = vi.fn();
+    const onClick = vi.fn();
+    const onDisabled = vi.fn();
+    const [rename, off, more] = open(onClose, onClick, onDisabled);
+    expect(host.querySelectorAll('[role="separator"]')).toHaveLength(1);
+    act(() => off.click());
+    expect(onDisabled).not.toHaveBeenCalled();
+    act(() => more.click());
+    expect(onClose).not.toHaveBeenCalled();
+    act(() => rename.click());
+    expect(onClick).toHaveBeenCalledTimes(1);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  const closers: { name: string; fire: () => void }[] = [
+    { name: "Escape", fire: () => press("Escape") },
+    { name: "a click outside", fire: () => document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })) },
+    { name: "a right click elsewhere", fire: () => document.body.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true })) },
+    { name: "a resize", fire: () => window.dispatchEvent(new Event("resize")) },
+  ];
+  for (const closer of closers) {
+    it(`${closer.name} closes it`, () => {
+      const onClose = vi.fn();
+      open(onClose, () => {}, () => {});
+      act(closer.fire);
+      expect(onClose, closer.name).toHaveBeenCalledTimes(1);
+    });
+  }
+
+  it("a click inside the panel does not close it", () => {
+    const onClose = vi.fn();
+    open(onClose, () => {}, () => {});
+    act(() => {
+      host.querySelector('[role="menu"]')!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe("ConfirmDialog", () => {
+  function open(onConfirm: () => void, onCancel: () => void) {
+    render(
+      <ConfirmDialog title="Empty Bin" message={"Delete 2 items?\nThis cannot be undone."} confirmLabel="Delete permanently" danger onConfirm={onConfirm} onCancel={onCancel} />,
+    );
+  }
+
+  it("the confirm button has the focus, so Enter confirms", () => {
+    const onConfirm = vi.fn();
+    open(onConfirm, () => {});
+    const focused = document.activeElement as HTMLButtonElement;
+    expect(focused.textContent).toBe("Delete permanently");
+    act(() => focused.click());
+    expect(onConfirm).toHaveBeenCalledTimes(1);
+  });
+
+  it("Escape and a click on the overlay cancel; a click in the box does not", () => {
+    const onCancel = vi.fn();
+    open(() => {}, onCancel);
+    act(() => {
+      host.querySelector('[role="alertdialog"]')!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(onCancel).not.toHaveBeenCalled();
+    press("Escape");
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    act(() => {
+      host.querySelector(".confirm-overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(onCancel).toHaveBeenCalledTimes(2);
+  });
+});

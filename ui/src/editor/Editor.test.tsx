@@ -1,0 +1,107 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { de, en } from "@blocknote/core/locales";
+import { LanguageProvider, type UiLanguage } from "../i18n";
+import { Editor } from "./Editor";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// jsdom has no media queries, which the editor's component library asks for; this one never matches.
+window.matchMedia ??= (query: string) =>
+  ({
+    matches: false,
+    media: query,
+    onchange: null,
+    addEventListener: () => {},
+    removeEventListener: () => {},
+    addListener: () => {},
+    removeListener: () => {},
+    dispatchEvent: () => false,
+  }) as MediaQueryList;
+
+let host: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  host = document.createElement("div");
+  document.body.appendChild(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+function mount(lang: UiLanguage, onSave = vi.fn()) {
+  act(() =>
+    root.render(
+      <LanguageProvider value={lang}>
+        <Editor onSave={onSave} pages={[]} pageId="p1" mdPaste="ask" theme="light" autoFocus={false} />
+      </LanguageProvider>,
+    ),
+  );
+  return onSave;
+}
+
+// The editor writes its placeholder texts as rules into a style sheet of its own.
+function styleText(): string {
+  return [...document.styleSheets]
+    .flatMap((sheet) => [...sheet.cssRules].map((rule) => rule.cssText))
+    .join("\n");
+}
+
+describe("Editor", () => {
+  const cases: { lang: UiLanguage; expected: string; other: string }[] = [
+    { lang: "de", expected: de.placeholders.default!, other: en.placeholders.default! },
+    { lang: "en", expected: en.placeholders.default!, other: de.placeholders.default! },
+  ];
+  for (const c of cases) {
+    it(`uses the editor package's ${c.lang} dictionary`, () => {
+      mount(c.lang);
+      expect(styleText(), c.lang).toContain(c.expected);
+      expect(styleText(), c.lang).not.toContain(c.other);
+    });
+  }
+
+  // Types into the mounted editor through its view, as the browser's input handling would.
+  function typeText(text: string) {
+    const dom = host.querySelector(".ProseMirror") as HTMLElement & { editor?: { view: import("prosemirror-view").EditorView } };
+    const view = dom.editor!.view;
+    act(() => view.dispatch(view.state.tr.insertText(text)));
+  }
+
+  function savedTexts(onSave: ReturnType<typeof vi.fn>, call: number): string[] {
+    const blocks = onSave.mock.calls[call][0] as { content?: { text?: string }[] }[];
+    return blocks.map((block) => (block.content ?? []).map((item) => item.text ?? "").join(""));
+  }
+
+  it("a change is saved 600 ms after it, once", async () => {
+    const onSave = mount("en");
+    typeText("hello");
+    await new Promise((done) => setTimeout(done, 300));
+    expect(onSave).not.toHaveBeenCalled();
+    await new Promise((done) => setTimeout(done, 450));
+    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(savedTexts(onSave, 0)[0]).toBe("hello");
+    act(() => root.unmount());
+    root = createRoot(host);
+    expect(onSave).toHaveBeenCalledTimes(1);
+  });
+
+  it("closing with a change pending saves it at once", () => {
+    const onSave = mount("en");
+    typeText("bye");
+    act(() => root.unmount());
+    root = createRoot(host);
+    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(savedTexts(onSave, 0)[0]).toBe("bye");
+  });
+
+  it("closing without a change saves nothing", () => {
+    const onSave = mount("en");
+    act(() => root.unmount());
+    root = createRoot(host);
+    expect(onSave).not.toHaveBeenCalled();
+  });
+});

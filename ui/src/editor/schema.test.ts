@@ -1,0 +1,102 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { BlockNoteEditor } from "@blocknote/core";
+import { AllSelection } from "prosemirror-state";
+import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
+import { selectAllFix, selectWholeDocument } from "./selectAll";
+import { getConverterEditor } from "./converter";
+
+const mounted: QuorvelEditor[] = [];
+
+function mountEditor(initialContent?: EditorPartialBlock[]): QuorvelEditor {
+  const editor = BlockNoteEditor.create({ schema: editorSchema, initialContent, extensions: [selectAllFix] });
+  const host = document.createElement("div");
+  document.body.appendChild(host);
+  editor.mount(host);
+  mounted.push(editor);
+  return editor;
+}
+
+afterEach(() => {
+  for (const editor of mounted.splice(0)) editor.unmount();
+  document.body.innerHTML = "";
+});
+
+describe("editorSchema", () => {
+  it("holds the fourteen package block types and the application's styles", () => {
+    expect(Object.keys(editorSchema.blockSchema).sort()).toEqual(
+      [
+        "audio", "bulletListItem", "checkListItem", "codeBlock", "divider", "file", "heading", "image",
+        "numberedListItem", "paragraph", "quote", "table", "toggleListItem", "video",
+      ].sort(),
+    );
+    expect(editorSchema.styleSchema.superscript).toEqual({ type: "superscript", propSchema: "boolean" });
+    expect(editorSchema.styleSchema.subscript).toEqual({ type: "subscript", propSchema: "boolean" });
+    expect(editorSchema.blockSchema.codeBlock.propSchema.language.default).toBe("text");
+  });
+
+  it("completes a new page's partial heading into a full block with an id", () => {
+    const editor = mountEditor([{ type: "heading", props: { level: 1 } } as EditorPartialBlock]);
+    editor.setTextCursorPosition(editor.document[0], "end");
+    editor.insertInlineContent("Plans");
+    const [first] = editor.document;
+    expect(first.id).toMatch(/^[0-9a-f-]{36}$/);
+    expect(first).toMatchObject({
+      type: "heading",
+      props: { level: 1, isToggleable: false, textAlignment: "left", textColor: "default", backgroundColor: "default" },
+      content: [{ type: "text", text: "Plans", styles: {} }],
+      children: [],
+    });
+  });
+
+  it("keeps superscript and subscript as styles of a text run and draws them as sup and sub", () => {
+    const editor = mountEditor([
+      {
+        type: "paragraph",
+        content: [
+          { type: "text", text: "x", styles: {} },
+          { type: "text", text: "2", styles: { superscript: true } },
+          { type: "text", text: "i", styles: { subscript: true } },
+        ],
+      },
+    ]);
+    expect(editor.document[0].content).toEqual([
+      { type: "text", text: "x", styles: {} },
+      { type: "text", text: "2", styles: { superscript: true } },
+      { type: "text", text: "i", styles: { subscript: true } },
+    ]);
+    const dom = editor.prosemirrorView.dom;
+    expect(dom.querySelector("sup")?.textContent).toBe("2");
+    expect(dom.querySelector("sub")?.textContent).toBe("i");
+  });
+
+  it("the converter editor is made once", () => {
+    expect(getConverterEditor()).toBe(getConverterEditor());
+  });
+});
+
+describe("select all", () => {
+  const nested: EditorPartialBlock[] = [
+    { type: "paragraph", content: "before" },
+    { type: "bulletListItem", content: "outer", children: [{ type: "bulletListItem", content: "inner" }] },
+    { type: "paragraph", content: "after" },
+  ];
+
+  it("Ctrl+A inside a nested list item selects the whole document", () => {
+    const editor = mountEditor(nested);
+    const inner = editor.document[1].children[0];
+    editor.setTextCursorPosition(inner, "end");
+    const view = editor.prosemirrorView;
+    const event = new KeyboardEvent("keydown", { key: "a", ctrlKey: true, bubbles: true, cancelable: true });
+    const handled = view.someProp("handleKeyDown", (handler) => handler(view, event));
+    expect(handled).toBe(true);
+    expect(view.state.selection).toBeInstanceOf(AllSelection);
+    expect(view.state.selection.from).toBe(0);
+    expect(view.state.selection.to).toBe(view.state.doc.content.size);
+  });
+
+  it("selectWholeDocument selects everything from a menu", () => {
+    const editor = mountEditor(nested);
+    selectWholeDocument(editor);
+    expect(editor.prosemirrorView.state.selection).toBeInstanceOf(AllSelection);
+  });
+});

@@ -1,0 +1,40 @@
+import {
+  BlockNoteSchema,
+  defaultBlockSpecs,
+  defaultInlineContentSpecs,
+  defaultStyleSpecs,
+  type BlockNoteEditor,
+  type PartialBlock,
+} from "@blocknote/core";
+import { codeBlockSpec } from "./blocks/codeBlock";
+import { subscriptStyleSpec, superscriptStyleSpec } from "./styles";
+
+// The one schema of page content. The editor, the converters and the check for unknown content all use this
+// object, so a block added here is known everywhere at once. Each application block lives in its own file
+// under blocks/ and is listed here after the package's blocks.
+export const editorSchema = BlockNoteSchema.create({
+  blockSpecs: {
+    ...defaultBlockSpecs,
+    codeBlock: codeBlockSpec,
+  },
+  inlineContentSpecs: {
+    ...defaultInlineContentSpecs,
+  },
+  styleSpecs: {
+    ...defaultStyleSpecs,
+    superscript: superscriptStyleSpec,
+    subscript: subscriptStyleSpec,
+  },
+});
+
+export type EditorSchema = typeof editorSchema;
+export type QuorvelEditor = BlockNoteEditor<
+  EditorSchema["blockSchema"],
+  EditorSchema["inlineContentSchema"],
+  EditorSchema["styleSchema"]
+>;
+export type EditorPartialBlock = PartialBlock<
+  EditorSchema["blockSchema"],
+  EditorSchema["inlineContentSchema"],
+  EditorSchema["styleSchema"]
+>;

@@ -1,0 +1,60 @@
+// The workspace records as the web UI holds them: plain JSON objects, exactly as the core sends and
+// reads them. Optional fields are left out when unset; the web UI never sends null for them.
+
+export type PageKind = "page" | "folder";
+
+export interface PageNode {
+  id: string;
+  title: string;
+  kind: PageKind;
+  icon?: string;
+  cover?: string;
+  tags?: string[];
+  children: PageNode[];
+}
+
+export interface TrashEntry {
+  node: PageNode;
+  parentId: string | null;
+  index: number;
+  deletedAt: number;
+}
+
+export interface Manifest {
+  version: number;
+  pages: PageNode[];
+  trash?: TrashEntry[];
+  minAppVersion?: string;
+}
+
+export interface ExportFile {
+  rel_path: string;
+  content: string;
+}
+
+export interface SearchHit {
+  id: string;
+  title: string;
+  snippet: string;
+}
+
+export type MdTreeKind = "md" | "pdf" | "docx";
+
+export interface MdTreeEntry {
+  name: string;
+  is_dir: boolean;
+  kind: MdTreeKind;
+  content: string;
+  children: MdTreeEntry[];
+}
+
+export interface CloudAccount {
+  name: string;
+  email: string;
+}
+
+export interface BackupEntry {
+  name: string;
+  size: number;
+  lastModified: string;
+}
