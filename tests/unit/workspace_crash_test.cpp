@@ -21,6 +21,8 @@ namespace {
 
 const std::vector<std::string> page_ids = {"page-0", "page-1", "page-2", "page-3"};
 constexpr int kills = 30;
+// Kills go on past `kills` until one whole round of saves has landed, but never beyond this many.
+constexpr int most_kills = 120;
 
 // A page's content at one generation: large enough that a write takes a while, and different in every
 // generation, so a shortened or mixed file cannot pass for a whole one.
@@ -140,13 +142,13 @@ TEST(CrashSafety, AKilledSaveLeavesEveryFileWholeAndTheIndexConsistent) {
     const auto round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<long> delay_us(0, 2 * round.count());
-    for (int kill = 0; kill < kills; ++kill) {
+    long longest_delay_us = 2 * round.count();
+    for (int kill = 0; kill < kills || (manifest == 0 && kill < most_kills); ++kill) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0)
             keep_saving(workspace.str(), in_file, manifest);
-        const long delay = delay_us(random);
+        const long delay = std::uniform_int_distribution<long>(0, longest_delay_us)(random);
         ::usleep(static_cast<useconds_t>(delay));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -179,6 +181,10 @@ TEST(CrashSafety, AKilledSaveLeavesEveryFileWholeAndTheIndexConsistent) {
             in_file[page] = file;
             in_index[page] = index;
         }
+        // On a loaded machine a round takes longer than the one measured above: widen the window until the
+        // saving process gets through a whole round, so the kills also land after completed saves.
+        if (manifest == 0)
+            longest_delay_us += longest_delay_us / 2;
     }
     EXPECT_GT(manifest, 0u) << "no round of saves ever completed, so the kills tested nothing";
 }
