@@ -1,6 +1,7 @@
 #include "lib/data_url.hpp"
 
-#include "lib/search_terms.hpp"
+#include "lib/utf8.hpp"
+
 
 #include <openssl/evp.h>
 

@@ -2,7 +2,7 @@
 
 #include "lib/atomic_file.hpp"
 #include "lib/data_url.hpp"
-#include "lib/search_terms.hpp"
+#include "lib/utf8.hpp"
 #include "lib/workspace_paths.hpp"
 #include "lib/zip_names.hpp"
 

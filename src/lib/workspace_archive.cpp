@@ -1,7 +1,7 @@
 #include "lib/workspace_archive.hpp"
 
-#include "lib/search_terms.hpp"
 #include "lib/user_files.hpp"
+#include "lib/utf8.hpp"
 #include "lib/zip_directory.hpp"
 #include "lib/zip_names.hpp"
 #include "lib/zip_writer.hpp"
