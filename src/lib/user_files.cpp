@@ -2,6 +2,7 @@
 
 #include "lib/atomic_file.hpp"
 #include "lib/data_url.hpp"
+#include "lib/folders.hpp"
 #include "lib/utf8.hpp"
 #include "lib/workspace_paths.hpp"
 #include "lib/zip_names.hpp"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +27,7 @@ Result<void> create_parent_folders(const std::filesystem::path& file) {
     const auto parent = file.parent_path();
     if (parent.empty())
         return {};
-    std::error_code error;
-    std::filesystem::create_directories(parent, error);
-    if (error)
-        return fail(error.message());
-    return {};
+    return create_folders(parent);
 }
 
 std::string_view as_text(const Bytes& bytes) {
@@ -76,25 +72,9 @@ struct FolderIdentity {
 
 Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir,
                                               std::vector<FolderIdentity>& ancestors) {
-    DIR* stream = ::opendir(dir.c_str());
-    if (!stream)
-        return fail(system_message(errno));
     std::vector<Listed> listed;
-    for (;;) {
-        errno = 0;
-        const dirent* item = ::readdir(stream);
-        if (!item) {
-            const int error_number = errno;
-            ::closedir(stream);
-            if (error_number != 0)
-                return fail(system_message(error_number));
-            break;
-        }
-        const std::string_view raw = item->d_name;
-        if (raw == "." || raw == "..")
-            continue;
-        listed.push_back({lossy_utf8(raw), dir / std::string(raw)});
-    }
+    for (const auto& raw : QUORVEL_TRY(list_folder(dir)))
+        listed.push_back({lossy_utf8(raw), dir / raw});
     std::ranges::sort(listed, {}, &Listed::name);
 
     std::vector<MdTreeEntry> entries;
