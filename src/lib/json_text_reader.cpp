@@ -1,5 +1,6 @@
 #include "lib/json_text_reader.hpp"
 
+#include "lib/ascii.hpp"
 #include "lib/utf8.hpp"
 
 #include <algorithm>
@@ -38,16 +39,6 @@ constexpr std::string_view recursion_limit = "recursion limit exceeded";
 } // namespace text
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
     if (code_point < 0x80) {

@@ -1,6 +1,7 @@
 #include "lib/packaged_ui.hpp"
 
 #include "lib/app_config.hpp"
+#include "lib/ascii.hpp"
 #include "lib/utf8.hpp"
 
 #include <brotli/decode.h>
@@ -32,8 +33,6 @@ std::string compress_error(const std::filesystem::path& file) {
     return "cannot compress " + file.string();
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size())
         return false;
@@ -45,16 +44,6 @@ bool less_ignoring_case(std::string_view a, std::string_view b) {
     return std::ranges::lexicographical_compare(a, b, [](char x, char y) {
         return static_cast<unsigned char>(ascii_lower(x)) < static_cast<unsigned char>(ascii_lower(y));
     });
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A "%" not followed by two hexadecimal digits stays as it is.

@@ -1,5 +1,6 @@
 #include "lib/user_files.hpp"
 
+#include "lib/ascii.hpp"
 #include "lib/atomic_file.hpp"
 #include "lib/data_url.hpp"
 #include "lib/folders.hpp"
@@ -41,8 +42,7 @@ std::string extension_of(std::string_view name) {
     if (dot == std::string_view::npos || dot == 0)
         return {};
     std::string extension(name.substr(dot + 1));
-    std::ranges::transform(extension, extension.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::ranges::transform(extension, extension.begin(), ascii_lower);
     return extension;
 }
 
