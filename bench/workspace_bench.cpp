@@ -187,6 +187,19 @@ sqlite3* open_database(const std::filesystem::path& workspace) {
     return database;
 }
 
+// One row per distinct target other than the page itself, as a save records the page's links.
+void insert_links(Statement& link, const Page& page) {
+    std::set<std::string> seen;
+    for (const auto& target : page.links) {
+        if (target == page.id || !seen.insert(target).second)
+            continue;
+        link.reset();
+        link.bind(1, page.id);
+        link.bind(2, target);
+        link.step();
+    }
+}
+
 // The same statements as a save's index upkeep, in one transaction, on a connection that stays open.
 void floor_save(sqlite3* database, const Page& page) {
     check_sqlite(sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), database, "begin");
@@ -203,15 +216,7 @@ void floor_save(sqlite3* database, const Page& page) {
         unlink.bind(1, page.id);
         unlink.step();
         Statement link(database, "INSERT INTO links (src_id, dst_id) VALUES (?1, ?2)");
-        std::set<std::string> seen;
-        for (const auto& target : page.links) {
-            if (target == page.id || !seen.insert(target).second)
-                continue;
-            link.reset();
-            link.bind(1, page.id);
-            link.bind(2, target);
-            link.step();
-        }
+        insert_links(link, page);
     }
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");
 }
@@ -261,15 +266,7 @@ std::vector<Page> generate(const std::filesystem::path& workspace, std::size_t c
         insert.bind(2, page.title);
         insert.bind(3, page.text);
         insert.step();
-        std::set<std::string> seen;
-        for (const auto& target : page.links) {
-            if (target == page.id || !seen.insert(target).second)
-                continue;
-            link.reset();
-            link.bind(1, page.id);
-            link.bind(2, target);
-            link.step();
-        }
+        insert_links(link, page);
         pages.push_back(std::move(page));
     }
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");

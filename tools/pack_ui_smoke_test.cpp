@@ -2,26 +2,17 @@
 // generated table, which is sorted and carries the digests of the folder's scripts.
 #include "lib/packaged_ui.hpp"
 
+#include "temp_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
 const std::filesystem::path folder = QUORVEL_PACKED_FOLDER;
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes;
-    std::array<char, 1 << 16> buffer{};
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
 
 std::string text_of(const quorvel::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -39,7 +30,7 @@ TEST(PackUiSmoke, ServesEveryFileOfTheFolderAsItWas) {
         ASSERT_NE(file, nullptr) << key;
         const auto decoded = quorvel::decode_packaged(*file);
         ASSERT_TRUE(decoded) << key;
-        EXPECT_EQ(text_of(*decoded), read_file(entry.path())) << key;
+        EXPECT_EQ(text_of(*decoded), read_whole_file(entry.path())) << key;
     }
     EXPECT_EQ(quorvel::packaged_table().files.size(), files);
     EXPECT_EQ(quorvel::packaged_table().script_digests.size(), scripts);
@@ -49,7 +40,7 @@ TEST(PackUiSmoke, ServesEveryFileOfTheFolderAsItWas) {
 TEST(PackUiSmoke, AnswersTheStartPageWithItsPolicy) {
     const auto served = quorvel::serve_packaged("/");
     ASSERT_TRUE(served);
-    EXPECT_EQ(text_of(served->body), read_file(folder / "index.html"));
+    EXPECT_EQ(text_of(served->body), read_whole_file(folder / "index.html"));
     EXPECT_EQ(served->content_type, "text/html");
     ASSERT_TRUE(served->content_security_policy);
     EXPECT_EQ(*served->content_security_policy, quorvel::page_policy(quorvel::packaged_table(), "/index.html"));

@@ -6,6 +6,7 @@
 #include "cloud/secret_store.hpp"
 #include "cloud/temporary_folder.hpp"
 #include "cloud/token_refresh.hpp"
+#include "lib/utf8.hpp"
 #include "lib/workspace_archive.hpp"
 
 #include <cerrno>
@@ -150,7 +151,7 @@ std::string backup_workspace_name(std::string_view path) {
     }
     if (last.empty() || last == "..")
         return std::string(texts::fallback_workspace_name);
-    return utf8_lossy(last);
+    return lossy_utf8(last);
 }
 
 std::string restore_stem(std::string_view blob_name) {

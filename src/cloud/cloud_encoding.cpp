@@ -163,55 +163,6 @@ std::size_t character_offset(std::string_view utf8, std::size_t index) {
     return utf8.size();
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-    constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        // The longest valid prefix of a broken sequence is replaced by one U+FFFD.
-        std::size_t taken = 1;
-        while (taken < length && i + taken < bytes.size()) {
-            const auto next = static_cast<unsigned char>(bytes[i + taken]);
-            const unsigned char min = taken == 1 ? low : 0x80;
-            const unsigned char max = taken == 1 ? high : 0xBF;
-            if (next < min || next > max)
-                break;
-            ++taken;
-        }
-        if (taken == length)
-            out.append(bytes.substr(i, length));
-        else
-            out += replacement;
-        i += taken;
-    }
-    return out;
-}
-
 Result<std::string> random_bytes(std::size_t count) {
     std::string out(count, '\0');
     std::size_t filled = 0;

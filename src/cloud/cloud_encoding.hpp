@@ -37,9 +37,6 @@ std::size_t count_characters(std::string_view utf8);
 // The byte offset of the character with the given index (the size when the text is shorter).
 std::size_t character_offset(std::string_view utf8, std::size_t index);
 
-// Decodes bytes as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // Bytes from the operating system's cryptographic random source; fails with "os rng".
 Result<std::string> random_bytes(std::size_t count);
 

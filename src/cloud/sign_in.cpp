@@ -5,6 +5,7 @@
 #include "cloud/cloud_json.hpp"
 #include "cloud/http_client.hpp"
 #include "cloud/secret_store.hpp"
+#include "lib/utf8.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -194,7 +195,7 @@ std::expected<TokenResponse, TokenRequestError> request_tokens(const CloudConfig
             return std::unexpected(TokenRequestError{Kind::Temporary, undecodable_body_text(decoded.error())});
         return std::move(*decoded);
     }
-    std::string message = utf8_lossy(response->body);
+    std::string message = lossy_utf8(response->body);
     try {
         const auto value = nlohmann::json::parse(message);
         if (value.is_object())
@@ -313,7 +314,7 @@ Result<std::string> wait_for_redirect(LoopbackListener listener, const std::stri
     }
     const Descriptor connection(accepted);
 
-    const auto query = read_redirect_query(utf8_lossy(read_request_once(connection.get())));
+    const auto query = read_redirect_query(lossy_utf8(read_request_once(connection.get())));
     const bool granted = query.code && query.state && *query.state == expected_state;
     send_page(connection.get(), granted ? sign_in_success_page : sign_in_failure_page);
     if (granted)

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quorvel {
 
@@ -34,18 +35,25 @@ mode_t mode_for(const std::filesystem::path& target) {
 
 } // namespace
 
-Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& target) {
     const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + random_suffix() + ".tmp");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_for(target));
-        if (fd < 0 && errno != EEXIST)
+    const mode_t mode = mode_for(target);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto temporary = folder / ("." + target.filename().string() + "." + random_suffix() + ".tmp");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return TemporaryFile{fd, std::move(temporary)};
+        if (errno != EEXIST)
             return fail(system_message(errno));
     }
-    if (fd < 0)
-        return fail(system_message(EEXIST));
+    return fail(system_message(EEXIST));
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const TemporaryFile created = QUORVEL_TRY(create_temporary_beside(target));
+    const int fd = created.fd;
+    const std::filesystem::path& temporary = created.path;
 
     auto abandon = [&](int error_number) {
         ::close(fd);

@@ -9,6 +9,16 @@
 
 namespace quorvel {
 
+// An empty file opened for writing beside the file it is to replace, under a fresh hidden name ending in
+// ".tmp". It has the mode of the file it replaces, or 0666 reduced by the umask for a new one.
+struct TemporaryFile {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
+// Errors are the failing call's own message (strerror text of errno).
+Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& target);
+
 // Errors are the failing call's own message (strerror text of errno).
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 

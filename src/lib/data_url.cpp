@@ -1,6 +1,8 @@
 #include "lib/data_url.hpp"
 
-#include "lib/search_terms.hpp"
+#include "lib/ascii.hpp"
+#include "lib/utf8.hpp"
+
 
 #include <openssl/evp.h>
 
@@ -36,8 +38,7 @@ std::string_view mime_type_for(const std::filesystem::path& file) {
     if (!is_valid_utf8(extension))
         return png_type;
     // Every extension of the table is ASCII, so ASCII lower-casing decides as well as the full mapping.
-    std::ranges::transform(extension, extension.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::ranges::transform(extension, extension.begin(), ascii_lower);
     for (const auto& [known, type] : types_by_extension)
         if (extension == known)
             return type;

@@ -1,5 +1,8 @@
 #include "lib/json_text_reader.hpp"
 
+#include "lib/ascii.hpp"
+#include "lib/utf8.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -37,16 +40,6 @@ constexpr std::string_view recursion_limit = "recursion limit exceeded";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void append_utf8(std::string& out, std::uint32_t code_point) {
     if (code_point < 0x80) {
         out += static_cast<char>(code_point);
@@ -63,42 +56,6 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
         out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code_point & 0x3F));
     }
-}
-
-// Length of the well-formed UTF-8 sequence at `at` (overlong forms, surrogates and code points above
-// U+10FFFF refused), or 0.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > s.size())
-        return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
-            return 0;
-    }
-    return length;
 }
 
 // Decimal text to double without regard to the process locale (the GTK layer may switch LC_NUMERIC to
@@ -339,11 +296,11 @@ private:
             if (c < 0x20)
                 return fail_here(text::control_character);
             if (c >= 0x80) {
-                const std::size_t length = utf8_sequence_length(m_text, m_at);
-                if (length == 0)
+                const Utf8Sequence sequence = utf8_sequence_at(m_text, m_at);
+                if (!sequence.well_formed)
                     return fail_here(text::invalid_code_point);
-                out.append(m_text.substr(m_at, length));
-                m_at += length;
+                out.append(m_text.substr(m_at, sequence.length));
+                m_at += sequence.length;
                 continue;
             }
             // A backslash.

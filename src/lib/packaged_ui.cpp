@@ -1,6 +1,8 @@
 #include "lib/packaged_ui.hpp"
 
 #include "lib/app_config.hpp"
+#include "lib/ascii.hpp"
+#include "lib/utf8.hpp"
 
 #include <brotli/decode.h>
 #include <brotli/encode.h>
@@ -19,7 +21,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view start_page = "/index.html";
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 // Fixed texts of the packer.
 std::string folder_error(const std::filesystem::path& folder, const std::string& reason) {
@@ -32,8 +33,6 @@ std::string compress_error(const std::filesystem::path& file) {
     return "cannot compress " + file.string();
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size())
         return false;
@@ -45,73 +44,6 @@ bool less_ignoring_case(std::string_view a, std::string_view b) {
     return std::ranges::lexicographical_compare(a, b, [](char x, char y) {
         return static_cast<unsigned char>(ascii_lower(x)) < static_cast<unsigned char>(ascii_lower(y));
     });
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when it is not one. On 0,
-// `maximal` holds the length of the longest prefix that could have begun a sequence, which is replaced
-// by one U+FFFD as a whole.
-std::size_t utf8_sequence(std::string_view bytes, std::size_t& maximal) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    maximal = 1;
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    // The second byte's range excludes overlong forms, surrogates and values above U+10FFFF.
-    unsigned char second_low = 0x80;
-    unsigned char second_high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            second_low = 0xA0;
-        if (lead == 0xED)
-            second_high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            second_low = 0x90;
-        if (lead == 0xF4)
-            second_high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= bytes.size())
-            return 0;
-        const unsigned char c = byte(i);
-        const unsigned char low = i == 1 ? second_low : 0x80;
-        const unsigned char high = i == 1 ? second_high : 0xBF;
-        if (c < low || c > high)
-            return 0;
-        maximal = i + 1;
-    }
-    return length;
-}
-
-void append_lossy_utf8(std::string& out, std::string_view bytes) {
-    while (!bytes.empty()) {
-        std::size_t maximal = 1;
-        const std::size_t length = utf8_sequence(bytes, maximal);
-        if (length == 0) {
-            out += replacement_character;
-            bytes.remove_prefix(maximal);
-        } else {
-            out += bytes.substr(0, length);
-            bytes.remove_prefix(length);
-        }
-    }
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A "%" not followed by two hexadecimal digits stays as it is.
@@ -130,10 +62,7 @@ std::string percent_decode(std::string_view text) {
         }
         bytes += text[i];
     }
-    std::string decoded;
-    decoded.reserve(bytes.size());
-    append_lossy_utf8(decoded, bytes);
-    return decoded;
+    return lossy_utf8(bytes);
 }
 
 std::string_view as_chars(std::span<const std::uint8_t> bytes) {
@@ -355,9 +284,7 @@ std::string request_key(std::string_view url_path) {
         path = "index.html";
     } else {
         // The first character, which for a request is the leading "/".
-        std::size_t maximal = 1;
-        const std::size_t length = utf8_sequence(path, maximal);
-        path.erase(0, length == 0 ? maximal : length);
+        path.erase(0, utf8_sequence_at(path, 0).length);
     }
     std::string key;
     key.reserve(path.size() + 1);
@@ -447,9 +374,7 @@ std::optional<ServedFile> serve_from(const PackagedTable& table, std::string_vie
     // The type follows the file that answers, so a fallback to the start page is always "text/html".
     served.content_type = content_type_for(file->key, *bytes);
     if (file->key.ends_with(".html")) {
-        std::string text;
-        text.reserve(bytes->size());
-        append_lossy_utf8(text, as_chars(*bytes));
+        const std::string text = lossy_utf8(as_chars(*bytes));
         served.body.assign(text.begin(), text.end());
         served.content_security_policy = page_policy(table, file->key);
     } else {

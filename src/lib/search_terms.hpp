@@ -22,7 +22,4 @@ std::vector<std::string> collect_prefix_terms(std::string_view query);
 // read as query syntax.
 std::string match_expression(const std::vector<std::string>& prefix_terms);
 
-// Whether `text` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 } // namespace quorvel

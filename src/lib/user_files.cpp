@@ -1,15 +1,16 @@
 #include "lib/user_files.hpp"
 
+#include "lib/ascii.hpp"
 #include "lib/atomic_file.hpp"
 #include "lib/data_url.hpp"
-#include "lib/search_terms.hpp"
+#include "lib/folders.hpp"
+#include "lib/utf8.hpp"
 #include "lib/workspace_paths.hpp"
 #include "lib/zip_names.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +28,7 @@ Result<void> create_parent_folders(const std::filesystem::path& file) {
     const auto parent = file.parent_path();
     if (parent.empty())
         return {};
-    std::error_code error;
-    std::filesystem::create_directories(parent, error);
-    if (error)
-        return fail(error.message());
-    return {};
+    return create_folders(parent);
 }
 
 std::string_view as_text(const Bytes& bytes) {
@@ -45,8 +42,7 @@ std::string extension_of(std::string_view name) {
     if (dot == std::string_view::npos || dot == 0)
         return {};
     std::string extension(name.substr(dot + 1));
-    std::ranges::transform(extension, extension.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::ranges::transform(extension, extension.begin(), ascii_lower);
     return extension;
 }
 
@@ -76,25 +72,9 @@ struct FolderIdentity {
 
 Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir,
                                               std::vector<FolderIdentity>& ancestors) {
-    DIR* stream = ::opendir(dir.c_str());
-    if (!stream)
-        return fail(system_message(errno));
     std::vector<Listed> listed;
-    for (;;) {
-        errno = 0;
-        const dirent* item = ::readdir(stream);
-        if (!item) {
-            const int error_number = errno;
-            ::closedir(stream);
-            if (error_number != 0)
-                return fail(system_message(error_number));
-            break;
-        }
-        const std::string_view raw = item->d_name;
-        if (raw == "." || raw == "..")
-            continue;
-        listed.push_back({lossy_utf8(raw), dir / std::string(raw)});
-    }
+    for (const auto& raw : QUORVEL_TRY(list_folder(dir)))
+        listed.push_back({lossy_utf8(raw), dir / raw});
     std::ranges::sort(listed, {}, &Listed::name);
 
     std::vector<MdTreeEntry> entries;

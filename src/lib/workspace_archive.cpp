@@ -1,7 +1,8 @@
 #include "lib/workspace_archive.hpp"
 
-#include "lib/search_terms.hpp"
+#include "lib/folders.hpp"
 #include "lib/user_files.hpp"
+#include "lib/utf8.hpp"
 #include "lib/zip_directory.hpp"
 #include "lib/zip_names.hpp"
 #include "lib/zip_writer.hpp"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -71,30 +71,13 @@ bool contains(const std::vector<FileIdentity>& identities, FileIdentity identity
 // Lists `folder` and walks into its subfolders; false once the walk has ended with an error.
 bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
                  const std::vector<FileIdentity>& excluded, std::vector<FileIdentity>& ancestors, Walk& walk) {
-    DIR* stream = ::opendir(folder.c_str());
-    if (!stream) {
-        walk.error = system_message(errno);
+    auto names = list_folder(folder);
+    if (!names) {
+        walk.error = std::move(names).error();
         return false;
     }
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* item = ::readdir(stream);
-        if (!item) {
-            const int error_number = errno;
-            ::closedir(stream);
-            if (error_number != 0) {
-                walk.error = system_message(error_number);
-                return false;
-            }
-            break;
-        }
-        const std::string_view raw = item->d_name;
-        if (raw != "." && raw != "..")
-            names.emplace_back(raw);
-    }
 
-    for (const auto& raw : names) {
+    for (const auto& raw : *names) {
         const auto path = folder / raw;
         std::string name = prefix.empty() ? lossy_utf8(raw) : prefix + "/" + lossy_utf8(raw);
         std::ranges::replace(name, '\\', '/');
@@ -271,10 +254,7 @@ std::string import_folder_name(std::string_view zip_path) {
 // Makes a folder that did not exist before: "name", else "name-1", "name-2" and so on. Creating it is
 // the test, so a folder that appears meanwhile is never written into.
 Result<std::filesystem::path> make_new_folder(const std::filesystem::path& parent, const std::string& name) {
-    std::error_code error;
-    std::filesystem::create_directories(parent, error);
-    if (error)
-        return fail(error.message());
+    QUORVEL_TRY(create_folders(parent));
     for (std::uint64_t n = 0;; ++n) {
         auto target = parent / (n == 0 ? name : name + "-" + std::to_string(n));
         if (::mkdir(target.c_str(), 0777) == 0)
@@ -282,14 +262,6 @@ Result<std::filesystem::path> make_new_folder(const std::filesystem::path& paren
         if (errno != EEXIST)
             return fail(system_message(errno));
     }
-}
-
-Result<void> create_folders(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(error.message());
-    return {};
 }
 
 Result<void> write_all(int fd, const char* data, std::size_t size) {

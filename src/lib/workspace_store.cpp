@@ -2,6 +2,7 @@
 
 #include "lib/atomic_file.hpp"
 #include "lib/data_url.hpp"
+#include "lib/folders.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
 #include "lib/workspace_paths.hpp"
@@ -21,14 +22,6 @@ std::string system_message(int error_number) { return std::strerror(error_number
 bool has_status(const std::filesystem::path& file) {
     struct stat status {};
     return ::stat(file.c_str(), &status) == 0;
-}
-
-Result<void> create_folders(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(error.message());
-    return {};
 }
 
 // The bytes of a file read whole, seen as text (no copy): data URLs and atomic writes take them so.

@@ -10,9 +10,6 @@
 
 namespace quorvel {
 
-// `bytes` with every maximal ill-formed subsequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
 // The path's bytes as UTF-8 text, ill-formed parts replaced by U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 

@@ -1,11 +1,12 @@
 #include "lib/zip_writer.hpp"
 
+#include "lib/atomic_file.hpp"
+
 #include <libdeflate.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,16 +54,6 @@ bool is_ascii(std::string_view text) {
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
-}
-
-std::string random_suffix() {
-    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof(alphabet) - 2);
-    std::string suffix(8, '\0');
-    for (auto& c : suffix)
-        c = alphabet[pick(generator)];
-    return suffix;
 }
 
 } // namespace
@@ -135,29 +126,15 @@ ZipWriter::~ZipWriter() {
 }
 
 Result<ZipWriter> ZipWriter::create(const std::filesystem::path& dest) {
-    mode_t mode = 0666; // Reduced by the umask, as for a file created in place.
     struct stat status {};
-    if (::stat(dest.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return fail(system_message(EISDIR));
-        mode = status.st_mode & 07777;
-    }
-    const auto folder = dest.parent_path().empty() ? std::filesystem::path(".") : dest.parent_path();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        auto temporary = folder / ("." + dest.filename().string() + "." + random_suffix() + ".tmp");
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return fail(system_message(errno));
-        }
-        struct stat created {};
-        ::fstat(fd, &created);
-        return ZipWriter(fd, std::move(temporary), dest,
-                         FileIdentity{static_cast<std::uint64_t>(created.st_dev),
-                                      static_cast<std::uint64_t>(created.st_ino)});
-    }
-    return fail(system_message(EEXIST));
+    if (::stat(dest.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return fail(system_message(EISDIR));
+    auto temporary = QUORVEL_TRY(create_temporary_beside(dest));
+    struct stat created {};
+    ::fstat(temporary.fd, &created);
+    return ZipWriter(temporary.fd, std::move(temporary.path), dest,
+                     FileIdentity{static_cast<std::uint64_t>(created.st_dev),
+                                  static_cast<std::uint64_t>(created.st_ino)});
 }
 
 Result<void> ZipWriter::write_out(std::span<const std::uint8_t> bytes) {

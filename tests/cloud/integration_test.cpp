@@ -7,12 +7,13 @@
 #include "lib/workspace_archive.hpp"
 #include "platform/keyring_credential_store.hpp"
 
+#include "../unit/temp_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <spawn.h>
@@ -30,24 +31,6 @@ std::string environment(const char* name) {
     if (!value)
         throw std::runtime_error(std::string("missing ") + name);
     return value;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::map<std::string, std::string> folder_contents(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = read_file(entry.path());
-    return files;
 }
 
 // Runs browser.mjs in the given mode on the authorization address, as the desktop would open a browser.
@@ -114,10 +97,10 @@ protected:
 
     fs::path make_workspace(const std::string& name) {
         const auto folder = m_work / name;
-        write_file(folder / "manifest.json", "{\n  \"version\": 1,\n  \"pages\": []\n}");
-        write_file(folder / "pages" / "a1.json", R"([{"type":"heading","content":"Grüße"}])");
-        write_file(folder / "assets" / "cover.png", std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11));
-        write_file(folder / "pages" / "big.json", std::string(300000, 'q'));
+        write_whole_file(folder / "manifest.json", "{\n  \"version\": 1,\n  \"pages\": []\n}");
+        write_whole_file(folder / "pages" / "a1.json", R"([{"type":"heading","content":"Grüße"}])");
+        write_whole_file(folder / "assets" / "cover.png", std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11));
+        write_whole_file(folder / "pages" / "big.json", std::string(300000, 'q'));
         return folder;
     }
 
@@ -139,7 +122,7 @@ protected:
             for (const auto& entry : fs::recursive_directory_iterator(root)) {
                 if (!entry.is_regular_file() || entry.path().string().starts_with(keyrings.string()))
                     continue;
-                if (read_file(entry.path()).find(secret) != std::string::npos)
+                if (read_whole_file(entry.path()).find(secret) != std::string::npos)
                     found.push_back(entry.path().string());
             }
         }
@@ -196,7 +179,7 @@ TEST_F(CloudPeers, BackupListRestoreAndDelete) {
     const auto restored = cloud_restore(m_env, *blob, parent.string());
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(fs::path(*restored).parent_path(), parent);
-    EXPECT_EQ(folder_contents(*restored), folder_contents(workspace));
+    EXPECT_EQ(tree_of(*restored), tree_of(workspace));
     EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 
     EXPECT_EQ(cloud_delete_backup(m_env, *blob), Result<void>());

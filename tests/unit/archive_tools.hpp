@@ -1,4 +1,5 @@
-// Runs the real archive tools (python3, zip, unzip, bsdtar) from the archive tests.
+// Helpers of the archive tests: running the real archive tools (python3, zip, unzip, bsdtar) and making
+// content for archives.
 #pragma once
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -59,17 +61,13 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
     print("ok" if bad is None else "bad " + bad)
 )PY";
 
-// Every regular file below `folder` by its relative path, with its bytes.
-inline std::map<std::string, std::string> tree_of(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!item.is_regular_file())
-            continue;
-        std::ifstream in(item.path(), std::ios::binary);
-        files[std::filesystem::relative(item.path(), folder).string()] =
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return files;
+// Incompressible content, the same for the same seed.
+inline std::string random_bytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (auto& c : bytes)
+        c = static_cast<char>(generator());
+    return bytes;
 }
 
 // Every folder below `folder` by its relative path.

@@ -7,10 +7,11 @@
 #include "cloud/secret_store.hpp"
 #include "lib/workspace_archive.hpp"
 
+#include "temp_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace quorvel::cloud {
@@ -20,25 +21,6 @@ using testing_peer::PeerAnswer;
 using testing_peer::PeerRequest;
 using testing_peer::TlsPeer;
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every regular file below the folder with its bytes, by relative path.
-std::map<std::string, std::string> folder_contents(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = read_file(entry.path());
-    return files;
-}
 
 // The service's answers, set by each test; the peer routes by method and path.
 struct Service {
@@ -92,10 +74,10 @@ protected:
 
     fs::path make_workspace(const std::string& name) {
         const auto folder = m_root / name;
-        write_file(folder / "manifest.json", "{\n  \"version\": 1,\n  \"pages\": []\n}");
-        write_file(folder / "pages" / "a1.json", R"([{"type":"paragraph","content":"Grüße"}])");
-        write_file(folder / "assets" / "cover.png", std::string("\x89PNG\r\n\x1a\n\0\x01", 10));
-        write_file(folder / "notes" / "deep" / "empty.txt", "");
+        write_whole_file(folder / "manifest.json", "{\n  \"version\": 1,\n  \"pages\": []\n}");
+        write_whole_file(folder / "pages" / "a1.json", R"([{"type":"paragraph","content":"Grüße"}])");
+        write_whole_file(folder / "assets" / "cover.png", std::string("\x89PNG\r\n\x1a\n\0\x01", 10));
+        write_whole_file(folder / "notes" / "deep" / "empty.txt", "");
         return folder;
     }
 
@@ -225,10 +207,10 @@ TEST_F(Backups, BackupUploadsThePrivateArchiveAndRemovesIt) {
     EXPECT_EQ(uploads[0].headers.count("authorization"), 0U);
 
     // The uploaded bytes are the workspace's archive: unpacked, they equal the folder.
-    write_file(m_root / "uploaded" / "got.zip", uploads[0].body);
+    write_whole_file(m_root / "uploaded" / "got.zip", uploads[0].body);
     const auto restored = quorvel::import_workspace((m_root / "uploaded" / "got.zip").string(), (m_root / "uploaded").string());
     ASSERT_TRUE(restored) << restored.error();
-    EXPECT_EQ(folder_contents(*restored), folder_contents(workspace));
+    EXPECT_EQ(tree_of(*restored), tree_of(workspace));
 }
 
 TEST_F(Backups, BackupFailuresLeaveNoTemporaryFile) {
@@ -271,14 +253,14 @@ TEST_F(Backups, BackupOfAMissingFolderFailsWithTheArchiveText) {
 TEST_F(Backups, RestoreMakesANewFolderEachTime) {
     const auto workspace = make_workspace("ws");
     ASSERT_TRUE(quorvel::export_workspace(workspace.string(), (m_root / "archive.zip").string()));
-    m_service.download = {200, read_file(m_root / "archive.zip"), {}};
+    m_service.download = {200, read_whole_file(m_root / "archive.zip"), {}};
     const auto parent = m_root / "parent";
     fs::create_directories(parent);
 
     EXPECT_EQ(cloud_restore(m_env, "u/1_ws.zip", parent.string()), Result<std::string>((parent / "1_ws").string()));
     EXPECT_EQ(cloud_restore(m_env, "u/1_ws.zip", parent.string()), Result<std::string>((parent / "1_ws-1").string()));
-    EXPECT_EQ(folder_contents(parent / "1_ws"), folder_contents(workspace));
-    EXPECT_EQ(folder_contents(parent / "1_ws-1"), folder_contents(workspace));
+    EXPECT_EQ(tree_of(parent / "1_ws"), tree_of(workspace));
+    EXPECT_EQ(tree_of(parent / "1_ws-1"), tree_of(workspace));
     EXPECT_TRUE(temporary_files().empty());
 
     const auto url_requests = requests_to("/api/backups/download-url");
@@ -290,7 +272,7 @@ TEST_F(Backups, RestoreMakesANewFolderEachTime) {
 TEST_F(Backups, RestoreOfAnUnsafeBlobNameUsesBackupZip) {
     const auto workspace = make_workspace("ws");
     ASSERT_TRUE(quorvel::export_workspace(workspace.string(), (m_root / "archive.zip").string()));
-    m_service.download = {200, read_file(m_root / "archive.zip"), {}};
+    m_service.download = {200, read_whole_file(m_root / "archive.zip"), {}};
     const auto parent = m_root / "parent";
     fs::create_directories(parent);
     EXPECT_EQ(cloud_restore(m_env, "u/..", parent.string()), Result<std::string>((parent / "backup").string()));
@@ -300,13 +282,13 @@ TEST_F(Backups, RestoreOfAnUnsafeBlobNameUsesBackupZip) {
 TEST_F(Backups, RestoreReplacesAStaleFileButNeverFollowsALink) {
     const auto workspace = make_workspace("ws");
     ASSERT_TRUE(quorvel::export_workspace(workspace.string(), (m_root / "archive.zip").string()));
-    m_service.download = {200, read_file(m_root / "archive.zip"), {}};
+    m_service.download = {200, read_whole_file(m_root / "archive.zip"), {}};
     const auto parent = m_root / "parent";
     fs::create_directories(parent);
-    write_file(m_root / "victim", "keep me");
+    write_whole_file(m_root / "victim", "keep me");
     fs::create_symlink(m_root / "victim", m_root / "run" / "1_ws.zip");
     EXPECT_EQ(cloud_restore(m_env, "u/1_ws.zip", parent.string()), Result<std::string>((parent / "1_ws").string()));
-    EXPECT_EQ(read_file(m_root / "victim"), "keep me");
+    EXPECT_EQ(read_whole_file(m_root / "victim"), "keep me");
     EXPECT_TRUE(temporary_files().empty());
 }
 
@@ -324,7 +306,7 @@ TEST_F(Backups, RestoreFailures) {
     };
     const auto parent = m_root / "parent";
     fs::create_directories(parent);
-    write_file(m_root / "not.zip", "this is not a zip");
+    write_whole_file(m_root / "not.zip", "this is not a zip");
     const auto archive_error = quorvel::import_workspace((m_root / "not.zip").string(), (m_root / "elsewhere").string());
     ASSERT_FALSE(archive_error);
     for (const auto& test : cases) {

@@ -2,11 +2,12 @@
 #include "lib/app_config.hpp"
 #include "lib/packaged_ui.hpp"
 
+#include "temp_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -15,15 +16,6 @@ namespace {
 using quorvel::Bytes;
 
 const std::filesystem::path fixture = std::filesystem::path(QUORVEL_TEST_DATA) / "packaged";
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes;
-    std::array<char, 1 << 16> buffer{};
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
 
 Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -158,9 +150,9 @@ TEST_F(PackagedUi, AnswersWithContentTypes) {
 }
 
 TEST(ContentType, SignatureComesAfterSvgAndBeforeTheExtension) {
-    const Bytes png = bytes_of(read_file(fixture / "assets/logo-B7nK2pQz.png"));
-    const Bytes woff2 = bytes_of(read_file(fixture / "assets/cascadia-code-arabic-700-italic-Q1w2E3r4.woff2"));
-    const Bytes script = bytes_of(read_file(fixture / "assets/a-lower.js"));
+    const Bytes png = bytes_of(read_whole_file(fixture / "assets/logo-B7nK2pQz.png"));
+    const Bytes woff2 = bytes_of(read_whole_file(fixture / "assets/cascadia-code-arabic-700-italic-Q1w2E3r4.woff2"));
+    const Bytes script = bytes_of(read_whole_file(fixture / "assets/a-lower.js"));
     struct Case {
         std::string_view description;
         std::string_view path;
@@ -213,7 +205,7 @@ TEST_F(PackagedUi, ServesDecodedBytes) {
     for (const auto path : paths) {
         const auto served = quorvel::serve_from(table(), path);
         ASSERT_TRUE(served) << path;
-        EXPECT_EQ(text_of(served->body), read_file(fixture / path.substr(1))) << path;
+        EXPECT_EQ(text_of(served->body), read_whole_file(fixture / path.substr(1))) << path;
     }
 }
 

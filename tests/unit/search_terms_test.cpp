@@ -8,7 +8,6 @@
 namespace {
 
 using quorvel::collect_prefix_terms;
-using quorvel::is_valid_utf8;
 using quorvel::match_expression;
 using quorvel::search_terms;
 using Terms = std::vector<std::string>;
@@ -78,21 +77,6 @@ TEST(MatchExpression, QuotesEveryTermAsAPrefixPhrase) {
     };
     for (const auto& [description, prefix_terms, expected] : cases)
         EXPECT_EQ(match_expression(prefix_terms), expected) << description;
-}
-
-TEST(IsValidUtf8, TellsWellFormedTextFromMalformed) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"", true},
-        {"plain", true},
-        {"Ägypten 一 🙂", true},
-        {"\xff", false},
-        {"\xc3", false},               // A truncated sequence.
-        {"\xc0\xaf", false},           // An overlong slash.
-        {"\xed\xa0\x80", false},       // A surrogate.
-        {"\xf4\x90\x80\x80", false},   // Beyond U+10FFFF.
-    };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(is_valid_utf8(text), valid) << "bytes of length " << text.size() << ": " << text;
 }
 
 } // namespace

@@ -56,22 +56,4 @@ TEST(NamesFolderEntry, IsTrueForATrailingSeparatorOfEitherKind) {
     EXPECT_FALSE(quorvel::names_folder_entry(""));
 }
 
-TEST(LossyUtf8, ReplacesEachMaximalIllFormedPartByOneReplacementCharacter) {
-    const std::string r = "\xEF\xBF\xBD";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain ASCII", "plain ASCII"},
-        {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"},
-        {"a\xFF" "b", "a" + r + "b"},
-        {"cut \xE2\x82", "cut " + r},
-        {"\xE2\x82" "x", r + "x"},
-        {"\xC0\xAF", r + r},
-        {"\xED\xA0\x80", r + r + r},
-        {"\xF4\x90\x80\x80", r + r + r + r},
-        {"\xF0\x9F\x98", r},
-        {"\x80\x80", r + r},
-    };
-    for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(quorvel::lossy_utf8(bytes), text) << bytes;
-}
-
 } // namespace
