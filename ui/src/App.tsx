@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
 import { Plus } from "lucide-react";
 import {
   deletePage,
@@ -47,8 +47,7 @@ import {
   type Settings,
 } from "./lib/appSettings";
 import { collectPageLinks, indexText } from "./lib/indexInputs";
-import { Editor } from "./editor/Editor";
-import { findUnsupportedTypes, parsePageContent, type PageBlock } from "./editor/pageContent";
+import { parsePageContent, type PageBlock } from "./editor/pageContent";
 import { ContextMenu } from "./components/ContextMenu";
 import { clampMenuPosition, type MenuItem, type MenuState } from "./components/contextMenuPosition";
 import { ErrorBoundary } from "./components/ErrorBoundary";
@@ -64,6 +63,10 @@ interface Session {
   path: string;
   manifest: Manifest;
 }
+
+// The editor and everything it draws load when the first page opens: the welcome screen needs none of it.
+const Editor = lazy(() => import("./editor/Editor").then((module) => ({ default: module.Editor })));
+const loadUnsupportedCheck = () => import("./editor/unsupportedTypes");
 
 const SEARCH_DELAY_MS = 200;
 const AUTO_RENAME_RESET_MS = 50;
@@ -196,13 +199,16 @@ export function App() {
       }
       if (sequence !== openSequence.current) return;
       let blocks: PageBlock[] | null;
+      let unsupported: string[] | null;
       try {
         blocks = parsePageContent(text);
+        unsupported = blocks === null ? null : (await loadUnsupportedCheck()).findUnsupportedTypes(blocks);
       } catch (reason) {
-        showError(reason);
+        if (sequence === openSequence.current) showError(reason);
         return;
       }
-      setUnsupportedTypes(blocks === null ? null : findUnsupportedTypes(blocks));
+      if (sequence !== openSequence.current) return;
+      setUnsupportedTypes(unsupported);
       setInitialContent(blocks ?? undefined);
       setPageReady(true);
     },
@@ -666,18 +672,20 @@ export function App() {
               onSetTags={(next) => void setPageTags(openNode.id, next)}
             />
           )}
-          <Editor
-            key={`${selectedId}:${language}`}
-            initialContent={initialContent}
-            onSave={(blocks) => persistPage(editorPageId!, blocks, editorSession)}
-            saveNowRef={editorSaveNow}
-            pages={pageList}
-            pageId={selectedId}
-            mdPaste={settings.mdPasteBehavior}
-            theme={effectiveTheme}
-            autoFocus={autoFocus}
-            onAutoFocused={() => setAutoFocus(false)}
-          />
+          <Suspense fallback={null}>
+            <Editor
+              key={`${selectedId}:${language}`}
+              initialContent={initialContent}
+              onSave={(blocks) => persistPage(editorPageId!, blocks, editorSession)}
+              saveNowRef={editorSaveNow}
+              pages={pageList}
+              pageId={selectedId}
+              mdPaste={settings.mdPasteBehavior}
+              theme={effectiveTheme}
+              autoFocus={autoFocus}
+              onAutoFocused={() => setAutoFocus(false)}
+            />
+          </Suspense>
           <BacklinksPanel
             workspacePath={workspacePath}
             pageId={selectedId}

@@ -1,10 +1,15 @@
 import { useEffect, useRef, type RefObject } from "react";
+import { SyntaxHighlightingExtension } from "@blocknote/core/extensions";
 import { de, en } from "@blocknote/core/locales";
 import { useCreateBlockNote } from "@blocknote/react";
 import { BlockNoteView } from "@blocknote/mantine";
 import "@blocknote/core/fonts/inter.css";
 import "@blocknote/mantine/style.css";
 import { useI18n } from "../i18n";
+import { loadLineNumbers, saveLineNumbers } from "../lib/workspaceStorage";
+import { CodeBlockOverlay } from "./blocks/CodeBlockOverlay";
+import { codeLineNumbers } from "./blocks/codeLineNumbers";
+import { getHighlighter } from "./blocks/highlighter";
 import { EditorFormattingToolbar } from "./FormattingToolbar";
 import { SaveScheduler } from "./saveScheduler";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
@@ -42,7 +47,11 @@ export function Editor(props: EditorProps) {
     dictionary: lang === "de" ? de : en,
     // The editor completes partial blocks (ids, default props, children) as it loads them.
     initialContent: props.initialContent as EditorPartialBlock[] | undefined,
-    extensions: [selectAllFix],
+    extensions: [
+      codeLineNumbers(loadLineNumbers(props.pageId)),
+      selectAllFix,
+      SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
+    ],
     uploadFile: fileToDataUrl,
   });
 
@@ -93,6 +102,7 @@ export function Editor(props: EditorProps) {
         onChange={() => schedulerRef.current!.changed()}
       >
         <EditorFormattingToolbar />
+        <CodeBlockOverlay editor={editor} onLineNumbersChange={(ids) => saveLineNumbers(props.pageId, ids)} />
       </BlockNoteView>
     </div>
   );

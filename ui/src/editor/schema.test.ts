@@ -22,13 +22,15 @@ afterEach(() => {
 });
 
 describe("editorSchema", () => {
-  it("holds the fourteen package block types and the application's styles", () => {
+  it("holds the fourteen package block types, the application's blocks, page links and styles", () => {
     expect(Object.keys(editorSchema.blockSchema).sort()).toEqual(
       [
         "audio", "bulletListItem", "checkListItem", "codeBlock", "divider", "file", "heading", "image",
-        "numberedListItem", "paragraph", "quote", "table", "toggleListItem", "video",
+        "numberedListItem", "paragraph", "quote", "table", "toggleListItem", "video", "hint",
       ].sort(),
     );
+    expect(Object.keys(editorSchema.inlineContentSchema).sort()).toEqual(["link", "pageLink", "text"]);
+    expect(editorSchema.blockSchema.hint.propSchema.style.default).toBe("info");
     expect(editorSchema.styleSchema.superscript).toEqual({ type: "superscript", propSchema: "boolean" });
     expect(editorSchema.styleSchema.subscript).toEqual({ type: "subscript", propSchema: "boolean" });
     expect(editorSchema.blockSchema.codeBlock.propSchema.language.default).toBe("text");

@@ -7,6 +7,8 @@ import {
   type PartialBlock,
 } from "@blocknote/core";
 import { codeBlockSpec } from "./blocks/codeBlock";
+import { hintBlockSpec } from "./blocks/hint";
+import { pageLinkSpec } from "./blocks/pageLink";
 import { subscriptStyleSpec, superscriptStyleSpec } from "./styles";
 
 // The one schema of page content. The editor, the converters and the check for unknown content all use this
@@ -16,9 +18,11 @@ export const editorSchema = BlockNoteSchema.create({
   blockSpecs: {
     ...defaultBlockSpecs,
     codeBlock: codeBlockSpec,
+    hint: hintBlockSpec,
   },
   inlineContentSpecs: {
     ...defaultInlineContentSpecs,
+    pageLink: pageLinkSpec,
   },
   styleSpecs: {
     ...defaultStyleSpecs,
