@@ -48,6 +48,7 @@ import {
 } from "./lib/appSettings";
 import { collectPageLinks, indexText } from "./lib/indexInputs";
 import { parsePageContent, type PageBlock } from "./editor/pageContent";
+import { PageLinkContext, type PageLinks } from "./editor/blocks/pageLinkContext";
 import { ContextMenu } from "./components/ContextMenu";
 import { clampMenuPosition, type MenuItem, type MenuState } from "./components/contextMenuPosition";
 import { ErrorBoundary } from "./components/ErrorBoundary";
@@ -607,6 +608,10 @@ export function App() {
     () => (pages ? collectPages(pages).map((node) => ({ id: node.id, title: node.title, icon: node.icon })) : []),
     [pages],
   );
+  const pageLinks = useMemo((): PageLinks => {
+    const targets = new Map(pageList.map((page) => [page.id, { title: page.title, icon: page.icon }]));
+    return { openPage: (id) => void openPage(id), lookup: (id) => targets.get(id) ?? null };
+  }, [pageList, openPage]);
   const tags = useMemo(() => (pages ? countTags(pages) : []), [pages]);
   const pageCount = pageList.length;
   const trash = manifest?.trash;
@@ -673,6 +678,7 @@ export function App() {
             />
           )}
           <Suspense fallback={null}>
+            <PageLinkContext.Provider value={pageLinks}>
             <Editor
               key={`${selectedId}:${language}`}
               initialContent={initialContent}
@@ -685,6 +691,7 @@ export function App() {
               autoFocus={autoFocus}
               onAutoFocused={() => setAutoFocus(false)}
             />
+            </PageLinkContext.Provider>
           </Suspense>
           <BacklinksPanel
             workspacePath={workspacePath}
