@@ -53,10 +53,9 @@ async function openReader(): Promise<PdfReader> {
     import("pdfjs-dist"),
     import("pdfjs-dist/build/pdf.worker.min.mjs?url"),
   ]);
-  // The worker is started here rather than from a worker source: pdf.js compares URL origins, and the app's
-  // own scheme has an opaque origin by URL rules, so pdf.js would wrap the worker in a blob: script that the
-  // page's policy refuses, and then quietly parse on the page's thread. One worker serves every document;
-  // a worker handed to a document is not ended when that document is closed.
+  // One worker, started here and checked once, serves every document: given only a worker source, pdf.js
+  // starts a worker per document and, when one fails to load, quietly parses on the page's thread instead.
+  // A worker handed to a document is not ended when that document is closed, so conversions may overlap.
   const port = await startWorker(workerModule.default);
   return { library, worker: library.PDFWorker.create({ port }) };
 }
