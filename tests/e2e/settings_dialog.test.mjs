@@ -281,6 +281,56 @@ describe('the settings dialog', () => {
     }
   });
 
+  test('at 125 % zoom a press in the middle of the field picks half saturation and half value', async () => {
+    // The driver places element clicks without the zoom, so here the buttons are pressed from the page
+    // and the pointer goes to window coordinates.
+    await app.execute('document.querySelector(\'[data-slot="slider-thumb"]\').focus()');
+    await keys(app, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT);
+    await settled(app, 'zoom', 125, (root) => root.zoom === '1.25');
+    await app.execute('document.querySelector(".accent-custom").click()');
+    await app.waitForElement('.cp-sv');
+    // Boxes inside the zoomed root count in its own units: the field's middle in the window is at its
+    // box's middle times the zoom. The page's own hit testing confirms where the field is drawn.
+    const place = await app.execute(`
+      const field = document.querySelector('.cp-sv');
+      field.scrollIntoView({ block: 'center' });
+      const box = field.getBoundingClientRect();
+      const middle = { x: Math.round((box.left + box.width / 2) * 1.25), y: Math.round((box.top + box.height / 2) * 1.25) };
+      const rightOfIt = (box.right * 1.25) + 3;
+      return { middle, hitsField: document.elementFromPoint(middle.x, middle.y) === field,
+               pastRightEdge: document.elementFromPoint(rightOfIt, middle.y) === field };`);
+    assert.deepEqual([place.hitsField, place.pastRightEdge], [true, false]);
+    await app.session.performActions([
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: 'viewport', x: place.middle.x, y: place.middle.y },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ]);
+    await app.session.releaseActions();
+    const accent = await waitFor(
+      async () => {
+        const value = (await stored(app)).accent;
+        return value !== 'default' ? value : false;
+      },
+      { what: 'the accent from the press' },
+    );
+    const channels = [1, 3, 5].map((at) => parseInt(accent.slice(at, at + 2), 16));
+    // The hue of #7c9cff at s = v = 0.5: the largest channel is 127.5, the smallest 63.75.
+    assert.ok(Math.abs(Math.max(...channels) - 127.5) <= 4, `${accent}: value near half`);
+    assert.ok(Math.abs(Math.min(...channels) - 63.75) <= 4, `${accent}: saturation near half`);
+    await app.execute('document.querySelector(".accent-default").click()');
+    await settled(app, 'accent', 'default');
+    await app.execute('document.querySelector(\'[data-slot="slider-thumb"]\').focus()');
+    await keys(app, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT);
+    await settled(app, 'zoom', 100, (root) => root.zoom === '1');
+  });
+
   test('the Markdown tab stores its choices; the split level is disabled for a single page', async () => {
     await openTab(app, 'Markdown');
     await pick(app, 0, 'folder');
