@@ -131,7 +131,7 @@ function dialogError(app) {
 }
 
 async function waitForError(app, what) {
-  return waitFor(dialogError, { what, timeout: 60000 }).then(() => dialogError(app));
+  return waitFor(() => dialogError(app), { what, timeout: 60000 });
 }
 
 // Waits until no action runs: every button of the body can be used again (back up needs a workspace).
@@ -207,6 +207,7 @@ describe('the cloud backups dialog', () => {
     assert.equal(await dialogError(app), null, 'the error of the earlier attempt is cleared');
     await app.waitForElement('.cloud-empty');
     assert.equal(await app.text('.cloud-empty'), 'No backups yet.');
+    await idle(app);
   });
 
   test('"Back up now" adds one entry with its name, date and size', async () => {
@@ -248,20 +249,34 @@ describe('the cloud backups dialog', () => {
   test('a restore folder that cannot be written shows the core\'s text and changes nothing', async () => {
     await waitFor(async () => (await app.execute('return localStorage.getItem("lv2:workspace")')) === workspace, { what: 'the workspace' });
     const before = await manifestText(workspace);
-    const locked = join(scratch, 'locked');
-    await mkdir(locked);
-    await chmod(locked, 0o555);
+    // Permissions do not stop root, who runs the suite on a fresh machine; /proc takes no new folders.
+    let locked = '/proc';
+    if (process.getuid() !== 0) {
+      locked = join(scratch, 'locked');
+      await mkdir(locked);
+      await chmod(locked, 0o555);
+    }
+    const listedBefore = await readdir(locked);
     await openCloudDialog(app);
-    await app.waitForElement('.backup-restore', { timeout: 30000 });
+    const [row] = await waitFor(async () => {
+      const rows = await backupRows(app);
+      return rows.length === 1 ? rows : false;
+    }, { what: 'the backup', timeout: 30000 });
+    await idle(app);
     await app.answerDialogs(locked);
     await app.click('.backup-restore');
     const shown = await waitForError(app, 'the failed restore');
     assert.ok(shown.length > 0);
-    await idle(app);
-    assert.deepEqual(await readdir(locked), []);
+    assert.deepEqual(await idle(app), [
+      ['cloud-refresh', '', false],
+      ['cloud-backup', 'Back up now', false],
+      ['backup-restore', 'Restore', false],
+      ['backup-delete', '', false],
+    ]);
+    assert.equal((await readdir(locked)).includes(basename(row.blob).replace(/\.zip$/, '')), false);
+    if (locked !== '/proc') assert.deepEqual(await readdir(locked), listedBefore);
     assert.equal(await manifestText(workspace), before);
     assert.equal(await app.execute('return localStorage.getItem("lv2:workspace")'), workspace);
-    await chmod(locked, 0o755);
   });
 
   test('delete asks first; Escape closes only the question; confirming removes the backup', async () => {
