@@ -107,6 +107,22 @@ async function keys(app, ...sequence) {
   await app.session.releaseActions();
 }
 
+async function rightClick(app, element) {
+  await app.session.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: element.toJSON(), x: 0, y: 0 },
+        { type: 'pointerDown', button: 2 },
+        { type: 'pointerUp', button: 2 },
+      ],
+    },
+  ]);
+  await app.session.releaseActions();
+}
+
 // Presses at an offset from an element's centre, moves to a second offset and releases there.
 async function drag(app, element, from, to) {
   await app.session.performActions([
@@ -404,5 +420,22 @@ describe('the settings dialog', () => {
     assert.equal(await app.execute('return document.querySelector(\'[data-slot="tabs-trigger"][data-state="active"]\').textContent'), 'Appearance');
     await keys(app, ESCAPE);
     await waitFor(async () => (await app.findAll('.settings-dialog')).length === 0, { what: 'Escape to close the dialog' });
+  });
+
+  test('"Settings…" of the sidebar\'s menu and of the frame\'s menu opens it', async () => {
+    for (const target of ['.sidebar-head', '.tb-logo']) {
+      await rightClick(app, await app.find(target));
+      const item = await waitFor(
+        () =>
+          app.execute(
+            `return [...document.querySelectorAll('.context-menu [role="menuitem"]')].find((el) => el.textContent === 'Settings…') ?? null`,
+          ),
+        { what: `"Settings…" in the menu of ${target}` },
+      );
+      await item.click();
+      await app.waitForElement('.settings-dialog');
+      await app.click('.settings-done');
+      await waitFor(async () => (await app.findAll('.settings-dialog')).length === 0, { what: 'the dialog to close' });
+    }
   });
 });
