@@ -6,9 +6,11 @@ import {
   type BlockNoteEditor,
   type PartialBlock,
 } from "@blocknote/core";
+import { chartBlockSpec } from "./blocks/chartBlock";
 import { codeBlockSpec } from "./blocks/codeBlock";
 import { hintBlockSpec } from "./blocks/hint";
 import { pageLinkSpec } from "./blocks/pageLink";
+import { diagramBlockSpec } from "./blocks/diagramBlock";
 import { subscriptStyleSpec, superscriptStyleSpec } from "./styles";
 
 // The one schema of page content. The editor, the converters and the check for unknown content all use this
@@ -19,6 +21,8 @@ export const editorSchema = BlockNoteSchema.create({
     ...defaultBlockSpecs,
     codeBlock: codeBlockSpec,
     hint: hintBlockSpec,
+    diagram: diagramBlockSpec,
+    chart: chartBlockSpec,
   },
   inlineContentSpecs: {
     ...defaultInlineContentSpecs,
