@@ -1,25 +1,15 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { BlockNoteEditor } from "@blocknote/core";
 import { AllSelection } from "prosemirror-state";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix, selectWholeDocument } from "./selectAll";
 import { getConverterEditor } from "./converter";
-
-const mounted: QuorvelEditor[] = [];
+import { mountEditor as mountOnSchema, unmountEditors } from "./mountedEditor";
 
 function mountEditor(initialContent?: EditorPartialBlock[]): QuorvelEditor {
-  const editor = BlockNoteEditor.create({ schema: editorSchema, initialContent, extensions: [selectAllFix] });
-  const host = document.createElement("div");
-  document.body.appendChild(host);
-  editor.mount(host);
-  mounted.push(editor);
-  return editor;
+  return mountOnSchema(initialContent, [selectAllFix]);
 }
 
-afterEach(() => {
-  for (const editor of mounted.splice(0)) editor.unmount();
-  document.body.innerHTML = "";
-});
+afterEach(unmountEditors);
 
 describe("editorSchema", () => {
   it("holds the fourteen package block types, the application's blocks, page links and styles", () => {

@@ -1,25 +1,15 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { BlockNoteEditor } from "@blocknote/core";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../schema";
+import { mountEditor, unmountEditors } from "../mountedEditor";
 import { codeLineNumbers, lineNumberIds, placeCodeLines, toggleLineNumbers, type MeasuredLine } from "./codeLineNumbers";
 
-const mounted: QuorvelEditor[] = [];
-
 function makeEditor(initialIds: string[], content: EditorPartialBlock[], mount = true): QuorvelEditor {
-  const editor = BlockNoteEditor.create({ schema: editorSchema, initialContent: content, extensions: [codeLineNumbers(initialIds)] });
-  if (mount) {
-    const host = document.createElement("div");
-    document.body.appendChild(host);
-    editor.mount(host);
-    mounted.push(editor);
-  }
-  return editor;
+  const extensions = [codeLineNumbers(initialIds)];
+  return mount ? mountEditor(content, extensions) : BlockNoteEditor.create({ schema: editorSchema, initialContent: content, extensions });
 }
 
-afterEach(() => {
-  for (const editor of mounted.splice(0)) editor.unmount();
-  document.body.innerHTML = "";
-});
+afterEach(unmountEditors);
 
 const page: EditorPartialBlock[] = [
   { id: "a", type: "codeBlock", content: "one" },

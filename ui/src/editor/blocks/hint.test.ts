@@ -1,25 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { BlockNoteEditor } from "@blocknote/core";
 import { TextSelection } from "prosemirror-state";
-import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../schema";
+import type { QuorvelEditor } from "../schema";
+import { mountEditor, unmountEditors } from "../mountedEditor";
 import { hintEmptyLine, hintEnterAction, type HintCursor } from "./hintEnter";
 import { isHintStyle } from "./hintStyles";
 
-const mounted: QuorvelEditor[] = [];
-
-function mountEditor(initialContent: EditorPartialBlock[]): QuorvelEditor {
-  const editor = BlockNoteEditor.create({ schema: editorSchema, initialContent });
-  const host = document.createElement("div");
-  document.body.appendChild(host);
-  editor.mount(host);
-  mounted.push(editor);
-  return editor;
-}
-
-afterEach(() => {
-  for (const editor of mounted.splice(0)) editor.unmount();
-  document.body.innerHTML = "";
-});
+afterEach(unmountEditors);
 
 function pressEnter(editor: QuorvelEditor): boolean {
   const view = editor.prosemirrorView;
