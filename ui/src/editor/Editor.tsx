@@ -1,4 +1,4 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { SyntaxHighlightingExtension } from "@blocknote/core/extensions";
 import { de, en } from "@blocknote/core/locales";
 import { useCreateBlockNote } from "@blocknote/react";
@@ -43,13 +43,15 @@ export interface EditorProps {
 /** One page in the block editor. It is created once per mount; the host re-keys it to start afresh. */
 export function Editor(props: EditorProps) {
   const { lang } = useI18n();
+  // The page's line-number list is read once, when the editor is made.
+  const [lineNumbers] = useState(() => loadLineNumbers(props.pageId));
   const editor: QuorvelEditor = useCreateBlockNote({
     schema: editorSchema,
     dictionary: lang === "de" ? de : en,
     // The editor completes partial blocks (ids, default props, children) as it loads them.
     initialContent: props.initialContent as EditorPartialBlock[] | undefined,
     extensions: [
-      codeLineNumbers(loadLineNumbers(props.pageId)),
+      codeLineNumbers(lineNumbers),
       selectAllFix,
       SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
     ],
