@@ -4,7 +4,9 @@ import { describe, expect, it } from "vitest";
 import { getHighlighter } from "./highlighter";
 
 // The real highlighter: Shiki's core with its WebAssembly engine, the theme and the grammars loaded on demand.
-describe("getHighlighter", () => {
+// The first test compiles the engine, which on a busy machine takes longer than a test usually may; this is
+// no measure of speed, so the limit is generous.
+describe("getHighlighter", { timeout: 60_000 }, () => {
   it("is made once", () => {
     expect(getHighlighter()).toBe(getHighlighter());
   });
