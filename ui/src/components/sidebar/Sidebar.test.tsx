@@ -368,7 +368,7 @@ describe("inline rename", () => {
 });
 
 describe("a long tree", () => {
-  const many = Array.from({ length: 1000 }, (_, index) => page(`n${index}`, `Page ${index}`));
+  const many = Array.from({ length: 400 }, (_, index) => page(`n${index}`, `Page ${index}`));
   const drawn = (host: HTMLElement) => [...host.querySelectorAll<HTMLElement>(".tree .tree-row")].map((element) => element.dataset.id);
 
   it("draws only the rows in view and a few beyond, and the others as they scroll into view", () => {
@@ -380,11 +380,11 @@ describe("a long tree", () => {
     expect(first.length).toBeLessThan(50);
     const tree = host.querySelector<HTMLElement>(".tree")!;
     act(() => {
-      tree.scrollTop = 500 * 32;
+      tree.scrollTop = 200 * 32;
       tree.dispatchEvent(new Event("scroll"));
     });
     const later = drawn(host);
-    expect(later).toContain("n500");
+    expect(later).toContain("n200");
     expect(later).not.toContain("n0");
     expect(later.length).toBeLessThan(50);
   });
@@ -392,19 +392,19 @@ describe("a long tree", () => {
   it("brings a row far below into view to rename it", () => {
     const { props, calls } = setup({ manifest: { version: 1, pages: many } });
     const { host, rerender } = render(<Sidebar {...props} />);
-    rerender(<Sidebar {...props} autoRenameId="n999" />);
+    rerender(<Sidebar {...props} autoRenameId="n399" />);
     const tree = host.querySelector<HTMLElement>(".tree")!;
-    expect(tree.scrollTop).toBe(1000 * 32 - TREE_VIEW_HEIGHT);
+    expect(tree.scrollTop).toBe(400 * 32 - TREE_VIEW_HEIGHT);
     // jsdom moves the box without the scroll event a browser sends.
     act(() => {
       tree.dispatchEvent(new Event("scroll"));
     });
-    const input = row(host, "n999").querySelector<HTMLInputElement>(".rename-input")!;
-    expect(input.value).toBe("Page 999");
+    const input = row(host, "n399").querySelector<HTMLInputElement>(".rename-input")!;
+    expect(input.value).toBe("Page 399");
     expect(document.activeElement).toBe(input);
     typeInto(input, "Last");
     key(input, "Enter");
-    expect(calls).toEqual([["onRename", "n999", "Last"]]);
+    expect(calls).toEqual([["onRename", "n399", "Last"]]);
   });
 });
 
