@@ -31,7 +31,7 @@ interface DropTarget {
 /** A row's height with the gap below it (the rows' CSS: 28 px high, 4 px apart). */
 const ROW_STRIDE = 32;
 /** Rows drawn beyond each edge of the view, so a quick scroll shows no empty band. */
-const OVERSCAN = 12;
+const OVERSCAN = 8;
 
 /** The scroll offset that shows the row at the index whole, moving as little as needed. */
 function scrolledToShow(scrollTop: number, viewHeight: number, index: number): number {

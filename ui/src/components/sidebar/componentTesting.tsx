@@ -8,8 +8,8 @@ import { LanguageProvider, type UiLanguage } from "../../i18n";
 
 let mounted: { root: Root; host: HTMLElement }[] = [];
 
-/** The height jsdom, which lays nothing out, reports for the tree's scroll box: 20 rows of 32 px. */
-export const TREE_VIEW_HEIGHT = 640;
+/** The height jsdom, which lays nothing out, reports for the tree's scroll box: 10 rows of 32 px. */
+export const TREE_VIEW_HEIGHT = 320;
 
 // The tree draws the rows its scroll box has room for, so that box is given a height here.
 Object.defineProperty(HTMLElement.prototype, "clientHeight", {
