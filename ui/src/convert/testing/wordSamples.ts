@@ -26,7 +26,7 @@ export function writeFieldNotes(folder: string): { docx: ArrayBuffer; png: Uint8
 }
 
 /** Pandoc's Markdown for a document with a title, quotes in Word's two quote styles, headings, lists and a table. */
-export const FIELD_NOTES = `---
+const FIELD_NOTES = `---
 title: Field Notes
 ---
 
