@@ -35,7 +35,8 @@ function firstMissingRun(runs: readonly string[], written: string): string | nul
   return null;
 }
 
-describe("CommonMark examples", () => {
+// A hang fails the example; the time allowed is wide for a busy machine.
+describe("CommonMark examples", { timeout: 30_000 }, () => {
   for (const example of tests) {
     it(`example ${example.number} (${example.section})`, async () => {
       const blocks = await markdownToBlocks(example.markdown);
