@@ -65,17 +65,21 @@ function page(size: number): PageBlock[] {
   return blocks;
 }
 
-async function median(run: () => unknown): Promise<number> {
-  const times: number[] = [];
+// Ours and the floor take turns, so a change in the machine's load falls on both alike.
+async function medians(ours: () => unknown, floor: () => unknown): Promise<[number, number]> {
+  const times: [number[], number[]] = [[], []];
   for (let round = 0; round < ROUNDS; round++) {
-    const start = performance.now();
-    await run();
-    times.push(performance.now() - start);
+    for (const [index, run] of [ours, floor].entries()) {
+      const start = performance.now();
+      await run();
+      times[index].push(performance.now() - start);
+    }
   }
-  return times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+  const median = (list: number[]) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  return [median(times[0]), median(times[1])];
 }
 
-function report(name: string, ours: number, floor: number) {
+function report(name: string, [ours, floor]: [number, number]) {
   const ratio = ours / floor;
   console.log(`${name.padEnd(18)} ${ours.toFixed(0).padStart(7)} ms   floor ${floor.toFixed(0).padStart(7)} ms   ratio ${ratio.toFixed(2)} (goal at most ${GOAL})`);
 }
@@ -90,8 +94,8 @@ test("Markdown conversion", async () => {
   editor.tryParseMarkdownToBlocks(markdown);
 
   console.log(`page of ${blocks.length} blocks, ${markdown.length} characters of Markdown, median of ${ROUNDS} rounds`);
-  report("blocksToMarkdown", await median(() => blocksToMarkdown(blocks)), await median(() => editor.blocksToMarkdownLossy(prepared)));
-  report("markdownToBlocks", await median(() => markdownToBlocks(markdown)), await median(() => editor.tryParseMarkdownToBlocks(markdown)));
+  report("blocksToMarkdown", await medians(() => blocksToMarkdown(blocks), () => editor.blocksToMarkdownLossy(prepared)));
+  report("markdownToBlocks", await medians(() => markdownToBlocks(markdown), () => editor.tryParseMarkdownToBlocks(markdown)));
 
   let stable = 0;
   for (const example of tests) {
