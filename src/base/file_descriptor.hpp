@@ -55,12 +55,8 @@ Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, u
 // Writes every byte, however many calls that takes.
 Result<void> write_all(int fd, std::string_view bytes);
 
-// Reads up to the end of the file.
-Result<std::string> read_all_text(int fd);
-Result<Bytes> read_all_bytes(int fd);
-
-// The whole file. It is opened non-blocking, so that a pipe without a writer reads as empty instead of
-// keeping the caller waiting.
+// The whole file, read to its end (a size it reports only sizes the buffer). It is opened non-blocking,
+// so that a pipe without a writer reads as empty instead of keeping the caller waiting.
 Result<std::string> read_file_text(const std::filesystem::path& path);
 Result<Bytes> read_file_bytes(const std::filesystem::path& path);
 
