@@ -1,7 +1,7 @@
 // Packs a folder of built web UI files into the C++ source of the compiled-in table.
 // Usage: quorvel-pack-ui <folder> <output.cpp>
 #include "lib/atomic_file.hpp"
-#include "lib/packaged_ui.hpp"
+#include "ui_packer.hpp"
 
 #include <array>
 #include <fstream>

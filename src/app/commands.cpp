@@ -1,6 +1,7 @@
-#include "lib/command_bridge.hpp"
+#include "app/commands.hpp"
 
 #include "cloud/cloud_commands.hpp"
+#include "lib/command_table.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
 #include "lib/workspace_archive.hpp"
@@ -41,6 +42,5 @@ constexpr CommandRow commands[] = {
 } // namespace
 
 bool invoke_handler(Invocation invocation) { return dispatch(commands, std::move(invocation)); }
-
 
 } // namespace quorvel
