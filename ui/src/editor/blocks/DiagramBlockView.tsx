@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
+import { useLatest } from "../../hooks/useLatest";
 import { useI18n } from "../../i18n";
 import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "./diagramTemplates";
 import { renderDiagram } from "./renderDiagram";
@@ -59,8 +60,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
     if (working !== stored) editor.updateBlock(block.id, { props: { source: working } });
     setEditing(false);
   };
-  const commitRef = useRef(commit);
-  commitRef.current = commit;
+  const commitRef = useLatest(commit);
 
   const startEditing = () => {
     setWorking(stored);
