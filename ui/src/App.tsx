@@ -4,6 +4,7 @@ import { baseName } from "./lib/workspaceStorage";
 import { ContextMenu } from "./components/ContextMenu";
 import { Sidebar } from "./components/sidebar/Sidebar";
 import { TopBar } from "./components/topbar/TopBar";
+import { FrameDialogs } from "./frame/FrameDialogs";
 import { MainColumn } from "./frame/MainColumn";
 import { useFrame } from "./frame/useFrame";
 
@@ -78,6 +79,7 @@ export function App() {
           />
         </div>
         {/* The settings, cloud backups and Markdown options dialogs are drawn here, from `dialogs`. */}
+        <FrameDialogs frame={frame} />
         {menu.menu !== null && <ContextMenu x={menu.menu.x} y={menu.menu.y} items={menu.menu.items} onClose={menu.closeContextMenu} />}
       </div>
     </LanguageProvider>

@@ -67,6 +67,7 @@ export function useFrame() {
     startAutoRename: tree.startAutoRename,
     sidebarCollapsed: appearance.settings.sidebarCollapsed,
     flipSidebar: appearance.flipSidebar,
+    openSettings: dialogs.openSettings,
     openContextMenu: menu.openContextMenu,
   });
 

@@ -12,6 +12,7 @@ export interface FrameMenuContext {
   startAutoRename: (id: string) => void;
   sidebarCollapsed: boolean;
   flipSidebar: () => void;
+  openSettings: () => void;
   openContextMenu: (x: number, y: number, items: MenuItem[]) => void;
 }
 
@@ -45,12 +46,14 @@ export function useFrameMenus(context: FrameMenuContext): FrameMenus {
 
   const openWorkspaceMenu = useCallback(
     (x: number, y: number) => {
-      const { session, actions, openContextMenu } = latest.current;
+      const { session, actions, openSettings, openContextMenu } = latest.current;
       const t = translateCurrent;
       const closed = session.current === null;
       openContextMenu(x, y, [
         { label: t("app.menuNewPage"), disabled: closed, onClick: () => void actions.createPage(null) },
         { label: t("app.menuNewFolder"), disabled: closed, onClick: () => void actions.createFolder(null) },
+        { label: "", sep: true },
+        { label: t("app.menuSettings"), onClick: openSettings },
       ]);
     },
     [latest],
@@ -60,9 +63,10 @@ export function useFrameMenus(context: FrameMenuContext): FrameMenus {
     (event: MouseEvent) => {
       if (event.shiftKey || event.defaultPrevented) return;
       event.preventDefault();
-      const { sidebarCollapsed, flipSidebar, openContextMenu } = latest.current;
+      const { sidebarCollapsed, flipSidebar, openSettings, openContextMenu } = latest.current;
       const t = translateCurrent;
       openContextMenu(event.clientX, event.clientY, [
+        { label: t("app.menuSettings"), onClick: openSettings },
         { label: t(sidebarCollapsed ? "app.menuExpandSidebar" : "app.menuCollapseSidebar"), onClick: flipSidebar },
       ]);
     },
