@@ -1,16 +1,17 @@
 #include "ui_packer.hpp"
 
-#include "lib/ascii.hpp"
+#include "base/ascii.hpp"
+#include "base/base64.hpp"
+#include "base/digest.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/path_names.hpp"
+#include "base/text.hpp"
 
 #include <brotli/encode.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -20,15 +21,13 @@ namespace quorvel {
 namespace {
 
 // Fixed texts of the packer.
-std::string folder_error(const std::filesystem::path& folder, const std::string& reason) {
-    return "cannot list " + folder.string() + ": " + reason;
+std::string folder_error(const std::filesystem::path& folder, std::string_view reason) {
+    return fill("cannot list {}: {}", {path_text(folder), reason});
 }
-std::string read_error(const std::filesystem::path& file, const std::string& reason) {
-    return "cannot read " + file.string() + ": " + reason;
+std::string read_error(const std::filesystem::path& file, std::string_view reason) {
+    return fill("cannot read {}: {}", {path_text(file), reason});
 }
-std::string compress_error(const std::filesystem::path& file) {
-    return "cannot compress " + file.string();
-}
+std::string compress_error(const std::filesystem::path& file) { return fill("cannot compress {}", {path_text(file)}); }
 
 bool less_ignoring_case(std::string_view a, std::string_view b) {
     return std::ranges::lexicographical_compare(a, b, [](char x, char y) {
@@ -36,16 +35,7 @@ bool less_ignoring_case(std::string_view a, std::string_view b) {
     });
 }
 
-std::string sha256_source(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int digest_size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &digest_size, EVP_sha256(), nullptr);
-    std::string base64(4 * ((digest_size + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), digest.data(),
-                                        static_cast<int>(digest_size));
-    base64.resize(static_cast<std::size_t>(written));
-    return "'sha256-" + base64 + "'";
-}
+std::string sha256_source(std::string_view bytes) { return fill("'sha256-{}'", {base64_encode(sha256(bytes))}); }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -109,19 +99,6 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
         at = content_end;
     }
     return scripts;
-}
-
-Result<std::string> read_whole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return fail(read_error(file, std::strerror(errno)));
-    std::string bytes;
-    std::array<char, 1 << 16> buffer{};
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return fail(read_error(file, std::strerror(errno)));
-    return bytes;
 }
 
 std::optional<std::string> brotli_stream(std::string_view bytes) {
@@ -194,7 +171,10 @@ Result<PackedUi> pack_folder(const std::filesystem::path& folder) {
     packed.files.resize(paths.size());
     std::vector<std::string> contents(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        contents[i] = QUORVEL_TRY(read_whole(paths[i]));
+        auto content = read_file_text(paths[i]);
+        if (!content)
+            return fail(read_error(paths[i], content.error()));
+        contents[i] = std::move(*content);
         std::string key;
         for (const auto& component : paths[i].lexically_relative(folder)) {
             key += '/';

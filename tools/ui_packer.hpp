@@ -2,7 +2,7 @@
 // of the scripts the page may run, and the C++ source of the table that serves them (lib/packaged_ui.hpp).
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <cstddef>
 #include <filesystem>

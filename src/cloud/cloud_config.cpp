@@ -1,6 +1,6 @@
 #include "cloud/cloud_config.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/text.hpp"
 
 namespace quorvel::cloud {
 

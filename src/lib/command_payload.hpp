@@ -1,7 +1,7 @@
 // The parsing of a command's JSON payload, before the host hands the call to the command table.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,9 @@
 #include "lib/packaged_ui.hpp"
 
 #include "lib/app_config.hpp"
-#include "lib/ascii.hpp"
-#include "lib/utf8.hpp"
+#include "base/ascii.hpp"
+#include "base/path_names.hpp"
+#include "base/utf8.hpp"
 
 #include <brotli/decode.h>
 
@@ -42,12 +43,8 @@ std::string percent_decode(std::string_view text) {
     return lossy_utf8(bytes);
 }
 
-std::string_view as_chars(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view signature, std::size_t offset = 0) {
-    return bytes.size() >= offset + signature.size() && as_chars(bytes).substr(offset, signature.size()) == signature;
+    return bytes.size() >= offset + signature.size() && as_text(bytes).substr(offset, signature.size()) == signature;
 }
 
 std::uint32_t little_endian_32(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -128,15 +125,11 @@ std::string request_key(std::string_view url_path) {
     }
     std::string key;
     key.reserve(path.size() + 1);
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const auto end = std::min(path.find_first_of("/\\", start), path.size());
-        const std::string_view component = std::string_view(path).substr(start, end - start);
-        if (!component.empty() && component != ".") {
+    for (const auto component : path_components(path, "/\\")) {
+        if (component != ".") {
             key += '/';
             key += component;
         }
-        start = end + 1;
     }
     return key.empty() ? "/" : key;
 }
@@ -197,7 +190,7 @@ std::optional<ServedFile> serve_from(const PackagedTable& table, std::string_vie
     // The type follows the file that answers, so a fallback to the start page is always "text/html".
     served.content_type = content_type_for(file->key, *bytes);
     if (file->key.ends_with(".html")) {
-        const std::string text = lossy_utf8(as_chars(*bytes));
+        const std::string text = lossy_utf8(as_text(*bytes));
         served.body.assign(text.begin(), text.end());
         served.content_security_policy = page_policy(table, file->key);
     } else {

@@ -7,7 +7,7 @@
 // skipping entries whose names would land outside it.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // inside its policy, and pdf.js parses in its own worker. The files are written by real writers at test time.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -20,6 +20,7 @@ before(async () => {
   samples = await mkdtemp(join(tmpdir(), 'quorvel-convert-'));
   // Debian's interpreter, which has the cairo bindings; a python3 found first on PATH may not.
   await run('/usr/bin/python3', [join(repoRoot, 'ui/src/convert/testing/pdf_samples.py'), samples]);
+  await writeWordSample();
   app = await startApp();
   await app.session.setTimeouts({ script: 120000 });
 });
@@ -28,6 +29,37 @@ after(async () => {
   await app?.quit();
   await rm(samples, { recursive: true, force: true });
 });
+
+// A Word file written by pandoc: a title, Word's two quote styles, a list and a PNG picture drawn by cairo.
+const WORD_SAMPLE = `---
+title: Trip Notes
+---
+
+::: {custom-style="Quote"}
+Well begun is half done.
+:::
+
+::: {custom-style="Intense Quote"}
+Mind the gap.
+:::
+
+- rope
+- lamp
+
+![](dot.png)
+`;
+
+async function writeWordSample() {
+  const draw = 'import cairo, sys\n' +
+    's = cairo.ImageSurface(cairo.FORMAT_ARGB32, 5, 5)\n' +
+    'c = cairo.Context(s)\n' +
+    'c.set_source_rgb(0.1, 0.4, 0.8)\n' +
+    'c.paint()\n' +
+    's.write_to_png(sys.argv[1])\n';
+  await run('/usr/bin/python3', ['-c', draw, join(samples, 'dot.png')]);
+  await writeFile(join(samples, 'trip.md'), WORD_SAMPLE);
+  await run('pandoc', ['--from=markdown', '--to=docx', '--output=trip.docx', 'trip.md'], { cwd: samples });
+}
 
 // Reads a file through the host and hands its bytes to a converter in the page; answers the blocks, or the
 // error's name and message, and whether the bytes were still whole afterwards.
@@ -50,6 +82,19 @@ function convert(converter, file) {
     [converter, join(samples, file)],
   );
 }
+
+test('the main script the start page loads holds neither pdf.js nor mammoth', async () => {
+  const main = await app.executeAsync(
+    `const done = arguments[0];
+     const source = document.querySelector('script[type="module"][src]').src;
+     fetch(source).then((reply) => reply.text()).then((text) => done({ source, text }));`,
+  );
+  assert.match(main.source, /^quorvel:\/\/localhost\/assets\/index-[\w-]{8}\.js$/);
+  // Texts only these libraries carry: pdf.js names itself on the global object, and mammoth tells a file
+  // without a document part in these words.
+  assert.equal(main.text.includes('pdfjsLib'), false, 'pdf.js is in the main script');
+  assert.equal(main.text.includes('Could not find main document part'), false, 'mammoth is in the main script');
+});
 
 describe('PDF', () => {
   test('pdf.js loads at the first conversion and parses in its worker from the application origin', async () => {
@@ -129,5 +174,32 @@ describe('PDF', () => {
       { blocks: [{ type: 'paragraph', content: '' }], bytesKept: true },
     ]);
     assert.equal(await app.execute('return window.startedWorkers.length'), 1, 'one worker serves every document');
+  });
+});
+
+describe('Word', () => {
+  test('title, quotes, list and picture come through', async () => {
+    const { blocks, bytesKept } = await convert('docxToBlocks', 'trip.docx');
+    assert.equal(bytesKept, true);
+    const textOf = (block) => (block.content ?? []).map((item) => item.text).join('');
+    const png = (await readFile(join(samples, 'dot.png'))).toString('base64');
+    assert.deepEqual(
+      blocks.map((block) => [block.type, block.type === 'image' ? block.props.url : textOf(block), block.props?.level]),
+      [
+        ['heading', 'Trip Notes', 1],
+        ['quote', 'Well begun is half done.', undefined],
+        ['quote', 'Mind the gap.', undefined],
+        ['bulletListItem', 'rope', undefined],
+        ['bulletListItem', 'lamp', undefined],
+        ['image', `data:image/png;base64,${png}`, undefined],
+      ],
+    );
+  });
+
+  test('a damaged Word file rejects with the zip reader\'s error', async () => {
+    await writeFile(join(samples, 'damaged.docx'), (await readFile(join(samples, 'trip.docx'))).subarray(0, 300));
+    assert.deepEqual(await convert('docxToBlocks', 'damaged.docx'), {
+      error: { name: 'Error', message: "Corrupted zip: can't find end of central directory" },
+    });
   });
 });

@@ -4,6 +4,7 @@
 export function exposeConvertersToAutomation(): void {
   if (!navigator.webdriver) return;
   const converters = {
+    docxToBlocks: async (bytes: ArrayBuffer) => (await import("./docx")).docxToBlocks(bytes),
     pdfToBlocks: async (bytes: ArrayBuffer) => (await import("./pdf")).pdfToBlocks(bytes),
   };
   Object.defineProperty(window, "quorvelConverters", { value: Object.freeze(converters) });

@@ -24,10 +24,10 @@ export async function readPdfLines(pdf: PdfReader, bytes: ArrayBuffer | Uint8Arr
   const data = new Uint8Array(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   const task = pdf.library.getDocument({ data, worker: pdf.worker });
   try {
-    const document = await task.promise;
+    const pdfDocument = await task.promise;
     const pages: TextLine[][] = [];
-    for (let number = 1; number <= document.numPages; number++) {
-      const page = await document.getPage(number);
+    for (let number = 1; number <= pdfDocument.numPages; number++) {
+      const page = await pdfDocument.getPage(number);
       const content = await page.getTextContent();
       // Marked-content markers have no text string and are no runs.
       const runs = content.items.filter((item): item is PositionedText & typeof item => "str" in item).map(toTextRun);

@@ -2,7 +2,7 @@
 // the target's folder, are flushed to disk, and the temporary file is renamed over the target.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <filesystem>
 #include <string_view>

@@ -1,12 +1,12 @@
-// Fills the "{}" placeholders of a fixed text in order (the standard library of the toolchain has no
-// std::format yet).
+// Building texts from the fixed texts of a module: fill("login service: {}", {detail}) puts the values in
+// the "{}" placeholders in order (the standard library of the toolchain has no std::format yet).
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace quorvel::cloud {
+namespace quorvel {
 
 inline std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::string out;
@@ -23,4 +23,4 @@ inline std::string fill(std::string_view pattern, std::initializer_list<std::str
     return out;
 }
 
-} // namespace quorvel::cloud
+} // namespace quorvel

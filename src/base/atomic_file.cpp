@@ -1,7 +1,8 @@
-#include "lib/atomic_file.hpp"
+#include "base/atomic_file.hpp"
+
+#include "base/file_descriptor.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -12,8 +13,6 @@
 namespace quorvel {
 
 namespace {
-
-std::string system_message(int error_number) { return std::strerror(error_number); }
 
 std::string random_suffix() {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -44,52 +43,29 @@ Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& targe
         if (fd >= 0)
             return TemporaryFile{fd, std::move(temporary)};
         if (errno != EEXIST)
-            return fail(system_message(errno));
+            return fail(errno_text(errno));
     }
-    return fail(system_message(EEXIST));
+    return fail(errno_text(EEXIST));
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     const TemporaryFile created = QUORVEL_TRY(create_temporary_beside(target));
-    const int fd = created.fd;
+    FileDescriptor file(created.fd);
     const std::filesystem::path& temporary = created.path;
 
-    auto abandon = [&](int error_number) {
-        ::close(fd);
+    auto written = write_all(file.get(), bytes);
+    if (written && ::fsync(file.get()) != 0)
+        written = fail(errno_text(errno));
+    if (auto closed = file.close(); written && !closed)
+        written = std::move(closed);
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0)
+        written = fail(errno_text(errno));
+    if (!written) {
         ::unlink(temporary.c_str());
-        return fail(system_message(error_number));
-    };
-
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const auto written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error_number = errno;
-        ::unlink(temporary.c_str());
-        return fail(system_message(error_number));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error_number = errno;
-        ::unlink(temporary.c_str());
-        return fail(system_message(error_number));
+        return written;
     }
     // The rename itself lives in the folder: flush it too, so the new name survives a power cut.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sync_parent_folder(target);
     return {};
 }
 
