@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { useLatest } from "../../hooks/useLatest";
 import { useI18n } from "../../i18n";
@@ -89,6 +89,14 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
     }
   });
 
+  const sourceBoxRef = useCallback(
+    (element: HTMLTextAreaElement | null) => {
+      sourceRef.current = element;
+      return keysRef(element);
+    },
+    [keysRef],
+  );
+
   return (
     <div className="lv-visual" data-visual="diagram" contentEditable={false}>
       <div className="lv-visual-stage">
@@ -122,10 +130,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
             ))}
           </div>
           <textarea
-            ref={(element) => {
-              sourceRef.current = element;
-              return keysRef(element);
-            }}
+            ref={sourceBoxRef}
             className="lv-visual-source"
             spellCheck={false}
             rows={sourceRows(working)}
