@@ -10,15 +10,20 @@ import { loadLineNumbers, saveLineNumbers } from "../lib/workspaceStorage";
 import { CodeBlockOverlay } from "./blocks/CodeBlockOverlay";
 import { codeLineNumbers } from "./blocks/codeLineNumbers";
 import { getHighlighter } from "./blocks/highlighter";
+import { BlockMenu, useBlockMenu } from "./BlockMenu";
+import { onDocumentsDrop, onFilesDragOver } from "./fileDrop";
 import { EditorFormattingToolbar } from "./FormattingToolbar";
+import { EditorMentionMenu } from "./mentionMenu";
+import { createPasteHandler, pasteAsMarkdown, pasteAsPlainText, type PastePromptState } from "./pasteHandler";
+import { PastePrompt } from "./PastePrompt";
 import { SaveScheduler } from "./saveScheduler";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix } from "./selectAll";
+import { EditorSlashMenu } from "./slashMenu";
 import { fileToDataUrl } from "./upload";
 import type { PageBlock } from "./pageContent";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { useLatest } from "../hooks/useLatest";
-
 
 export interface EditorPage {
   id: string;
@@ -45,6 +50,12 @@ export function Editor(props: EditorProps) {
   const { lang } = useI18n();
   // The page's line-number list is read once, when the editor is made.
   const [lineNumbers] = useState(() => loadLineNumbers(props.pageId));
+  // Later values of the props are read when they are used, so a new value never re-creates the editor.
+  const mdPasteRef = useLatest(props.mdPaste);
+  const pagesRef = useLatest(props.pages);
+  const [pastePrompt, setPastePrompt] = useState<PastePromptState | null>(null);
+  const [pasteHandler] = useState(() => createPasteHandler(mdPasteRef, setPastePrompt));
+  const blockMenu = useBlockMenu();
   const editor: QuorvelEditor = useCreateBlockNote({
     schema: editorSchema,
     dictionary: lang === "de" ? de : en,
@@ -56,9 +67,9 @@ export function Editor(props: EditorProps) {
       SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
     ],
     uploadFile: fileToDataUrl,
+    pasteHandler,
   });
 
-  // Later values of the callbacks are read when they are used, so a new handler never re-creates the editor.
   const onSaveRef = useLatest(props.onSave);
   const onAutoFocusedRef = useLatest(props.onAutoFocused);
 
@@ -95,16 +106,36 @@ export function Editor(props: EditorProps) {
   }, []);
 
   return (
-    <div className="editor-dnd">
-      <BlockNoteView
-        editor={editor}
-        theme={props.theme}
-        formattingToolbar={false}
-        onChange={() => schedulerRef.current!.changed()}
+    <>
+      <div
+        className="editor-dnd"
+        onDragOver={onFilesDragOver}
+        onDropCapture={(event) => onDocumentsDrop(editor, event)}
+        onContextMenu={blockMenu.onContextMenu}
       >
-        <EditorFormattingToolbar />
-        <CodeBlockOverlay editor={editor} onLineNumbersChange={(ids) => saveLineNumbers(props.pageId, ids)} />
-      </BlockNoteView>
-    </div>
+        <BlockNoteView
+          editor={editor}
+          theme={props.theme}
+          formattingToolbar={false}
+          slashMenu={false}
+          onChange={() => schedulerRef.current!.changed()}
+        >
+          <EditorFormattingToolbar />
+          <CodeBlockOverlay editor={editor} onLineNumbersChange={(ids) => saveLineNumbers(props.pageId, ids)} />
+          <EditorSlashMenu />
+          <EditorMentionMenu pagesRef={pagesRef} />
+        </BlockNoteView>
+      </div>
+      {blockMenu.menu !== null && (
+        <BlockMenu editor={editor} menu={blockMenu.menu} onExportPage={props.onExportPage} onClose={blockMenu.close} />
+      )}
+      {pastePrompt !== null && (
+        <PastePrompt
+          onPlain={() => pasteAsPlainText(editor, pastePrompt.text, pastePrompt.blockId)}
+          onMarkdown={() => void pasteAsMarkdown(editor, pastePrompt.text, pastePrompt.blockId)}
+          onClose={() => setPastePrompt(null)}
+        />
+      )}
+    </>
   );
 }

@@ -1,0 +1,80 @@
+// Where blocks from menus, pastes, imports and drops go in an open editor. Converted blocks may be partial
+// (no ids, a plain text as content); the editor completes them as it inserts them.
+import { normalizeNewlines } from "../convert/markdownImport";
+import type { PageBlock } from "./pageContent";
+import type { EditorPartialBlock, QuorvelEditor } from "./schema";
+
+type EditorBlock = QuorvelEditor["document"][number];
+
+/** The block of the text cursor, or null when the editor cannot say (it has no view yet, for one). */
+export function cursorBlock(editor: QuorvelEditor): EditorBlock | null {
+  try {
+    return editor.getTextCursorPosition().block;
+  } catch {
+    return null;
+  }
+}
+
+/** Whether converted blocks replace a target with this content instead of following it. */
+export function replacesTarget(content: unknown): boolean {
+  if (Array.isArray(content)) return content.length === 0;
+  return typeof content === "string" && content.trim() === "";
+}
+
+/**
+ * Inserts converted blocks at a block: the block with `blockId` while it still exists, else the block of
+ * the text cursor. An empty or blank target is replaced by the blocks; any other is followed by them.
+ */
+export function insertBlocksHere(editor: QuorvelEditor, blocks: readonly PageBlock[], blockId: string | null): void {
+  if (blocks.length === 0) return;
+  const target = (blockId === null ? undefined : editor.getBlock(blockId)) ?? cursorBlock(editor);
+  if (target === null) return;
+  const partial = blocks as EditorPartialBlock[];
+  if (replacesTarget(target.content)) editor.replaceBlocks([target], partial);
+  else editor.insertBlocks(partial, target, "after");
+}
+
+/** Appends blocks after the last top-level block, so they land at the end of the page. */
+export function appendBlocks(editor: QuorvelEditor, blocks: readonly PageBlock[]): void {
+  const last = editor.document.at(-1);
+  if (blocks.length === 0 || last === undefined) return;
+  editor.insertBlocks(blocks as EditorPartialBlock[], last, "after");
+}
+
+/** One paragraph per line of the text, empty lines included, each holding its line as plain text. */
+export function plainParagraphs(text: string): PageBlock[] {
+  return normalizeNewlines(text)
+    .split("\n")
+    .map((line) => ({ type: "paragraph", content: line }));
+}
+
+/**
+ * In the next animation frame, puts the text cursor at the end of a block and focuses the editor. A block
+ * without inline content (a diagram, a chart) takes no cursor; a failure is ignored.
+ */
+export function focusBlockEnd(editor: QuorvelEditor, blockId: string): void {
+  requestAnimationFrame(() => {
+    try {
+      const block = editor.getBlock(blockId);
+      if (block !== undefined && block.content !== undefined) editor.setTextCursorPosition(block, "end");
+      editor.focus();
+    } catch {
+      // The block went away in the meantime; the editor stays as it is.
+    }
+  });
+}
+
+/** Where a new block from a menu goes relative to its target. */
+export type Placement = "replaceEmpty" | "after";
+
+/**
+ * Places one new block at a target and moves the cursor into it. "replaceEmpty" turns a target whose
+ * content is an empty list into the new block and follows any other target; "after" always follows it.
+ */
+export function placeNewBlock(editor: QuorvelEditor, target: EditorBlock, block: PageBlock, placement: Placement): void {
+  const partial = block as EditorPartialBlock;
+  const empty = Array.isArray(target.content) && target.content.length === 0;
+  const placed =
+    placement === "replaceEmpty" && empty ? editor.updateBlock(target, partial) : editor.insertBlocks([partial], target, "after")[0];
+  focusBlockEnd(editor, placed.id);
+}

@@ -1,0 +1,72 @@
+// The editor's paste handler: it applies the paste rule and carries out what the rule says.
+import type { RefObject } from "react";
+import type { BlockNoteEditorOptions } from "@blocknote/core";
+import { markdownToBlocks } from "../convert/markdown";
+import type { MdPasteBehavior } from "../lib/appSettings";
+import { cursorBlock, insertBlocksHere, plainParagraphs } from "./insertBlocks";
+import { pasteAction } from "./pasteRule";
+import type { EditorSchema, QuorvelEditor } from "./schema";
+
+/** An open paste prompt: the pasted text and the block that held the cursor, if it could be read. */
+export interface PastePromptState {
+  text: string;
+  blockId: string | null;
+}
+
+type PasteHandler = NonNullable<
+  BlockNoteEditorOptions<EditorSchema["blockSchema"], EditorSchema["inlineContentSchema"], EditorSchema["styleSchema"]>["pasteHandler"]
+>;
+
+/** Converts Markdown text and inserts the blocks at the block that exists once the conversion is done. */
+export async function pasteAsMarkdown(editor: QuorvelEditor, text: string, blockId: string | null): Promise<void> {
+  let blocks;
+  try {
+    blocks = await markdownToBlocks(text);
+  } catch {
+    // A paste that cannot be converted inserts nothing.
+    return;
+  }
+  insertBlocksHere(editor, blocks, blockId);
+}
+
+export function pasteAsPlainText(editor: QuorvelEditor, text: string, blockId: string | null): void {
+  insertBlocksHere(editor, plainParagraphs(text), blockId);
+}
+
+/**
+ * The handler the editor is made with. The paste setting is read from `mdPaste` at each paste, so a change
+ * of the setting never has to make the editor anew.
+ */
+export function createPasteHandler(mdPaste: RefObject<MdPasteBehavior>, openPrompt: (prompt: PastePromptState) => void): PasteHandler {
+  return ({ event, editor, defaultPasteHandler }) => {
+    const data = event.clipboardData;
+    const text = data?.getData("text/plain") ?? "";
+    const html = data?.getData("text/html") ?? "";
+    const cursor = cursorBlock(editor);
+    const action = pasteAction({
+      text,
+      html,
+      types: data === null ? [] : [...data.types],
+      inCodeBlock: cursor?.type === "codeBlock",
+      mdPaste: mdPaste.current,
+    });
+    switch (action) {
+      case "markdown":
+        // The blocks go in at the cursor's block of the moment the conversion ends.
+        void pasteAsMarkdown(editor, text, null);
+        return true;
+      case "plain":
+        pasteAsPlainText(editor, text, null);
+        return true;
+      case "prompt":
+        openPrompt({ text, blockId: cursor?.id ?? null });
+        return true;
+      case "default":
+        return defaultPasteHandler();
+      default: {
+        const unknown: never = action;
+        throw new Error(`unknown paste action ${String(unknown)}`);
+      }
+    }
+  };
+}
