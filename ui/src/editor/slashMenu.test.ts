@@ -28,7 +28,7 @@ describe("editorSlashItems", () => {
     const groups: [string, string[]][] = [];
     for (const entry of editorSlashItems(editor, t, "")) {
       const last = groups.at(-1);
-      if (last?.[0] === entry.group) last[1].push(entry.title);
+      if (last !== undefined && last[0] === entry.group) last[1].push(entry.title);
       else groups.push([entry.group ?? "", [entry.title]]);
     }
     expect(groups).toEqual([
