@@ -19,6 +19,8 @@ const ENTER = '\uE007';
 const ESCAPE = '\uE00C';
 const BACKSPACE = '\uE003';
 const CONTROL = '\uE009';
+const SHIFT = '\uE008';
+const UP = '\uE013';
 
 const id = (n) => `3c9e7a10-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const PAGE = { slash: id(1), mention: id(2), menu: id(3), paste: id(4), drop: id(5), alpha: id(6), untitled: id(7), folder: id(8), child: id(9) };
@@ -115,7 +117,6 @@ const itemsOf = (entries) => entries.filter((entry) => !entry.startsWith('# '));
 function menuShows(app, expected, what) {
   return waitFor(async () => {
     const entries = await suggestionEntries(app);
-    if (process.env.DEBUG_MENUS) console.log(what, JSON.stringify(entries), JSON.stringify(await drawnBlocks(app)));
     return entries !== null && JSON.stringify(itemsOf(entries)) === JSON.stringify(expected) ? entries : false;
   }, { what });
 }
@@ -160,7 +161,6 @@ describe('the editor menus, paste and drop', () => {
   const storedWhere = (pageId, check, what) =>
     waitFor(async () => {
       const blocks = await stored(pageId);
-      if (process.env.DEBUG_MENUS) console.log(what, JSON.stringify(blocks.map((entry) => [entry.type, entry.content])));
       return check(blocks) ? blocks : false;
     }, { what, timeout: 15000 });
 
@@ -211,8 +211,29 @@ describe('the editor menus, paste and drop', () => {
     );
   }
 
-  async function pasteInto(blockId) {
-    await clickInto(blockId);
+  // Puts the text cursor into a block through the page's selection, for blocks drawn under an overlay.
+  async function caretInto(blockId) {
+    await app.execute(
+      `const element = document.querySelector(arguments[0]);
+       const range = document.createRange();
+       range.selectNodeContents(element);
+       range.collapse(false);
+       element.closest('.bn-editor').focus();
+       getSelection().removeAllRanges();
+       getSelection().addRange(range);
+       document.dispatchEvent(new Event('selectionchange'));`,
+      [inlineOf(blockId)],
+    );
+  }
+
+  // The id of the page's last top-level block, the empty paragraph the editor keeps at the end.
+  function lastBlockId() {
+    return app.execute(`return [...document.querySelectorAll('.bn-editor > .bn-block-group > .bn-block-outer')].at(-1).dataset.id`);
+  }
+
+  async function pasteInto(blockId, { viaSelection = false } = {}) {
+    if (viaSelection) await caretInto(blockId);
+    else await clickInto(blockId);
     await withControl(app, 'v');
   }
 
@@ -449,37 +470,52 @@ describe('the editor menus, paste and drop', () => {
     assert.ok(!blocks.some((entry) => entry.id === 'p-empty'));
 
     // In a code block the text stays as it is, and no prompt opens.
-    await pasteInto('p-code');
+    // The code block's text lies under its highlighting overlay.
+    await pasteInto('p-code', { viaSelection: true });
     blocks = await storedWhere(PAGE.paste, (list) => list.find((entry) => entry.id === 'p-code')?.content.length > 0, 'the code block text');
     assert.equal(blocks.find((entry) => entry.id === 'p-code').content.map((item) => item.text).join(''), MARKDOWN);
     assert.equal((await app.findAll('.paste-prompt')).length, 0);
 
-    // Content copied inside the editor is pasted as it was, without a prompt, though its text is Markdown.
-    await app.execute(
-      `const element = document.querySelector(arguments[0]);
-       const range = document.createRange();
-       range.selectNodeContents(element);
-       element.closest('.bn-editor').focus();
-       getSelection().removeAllRanges();
-       getSelection().addRange(range);`,
-      ['.bn-editor [data-id="p-copy"] .bn-inline-content'],
-    );
+    // The whole page copied inside the editor holds a code block, so its text has a fence: the prompt asks.
+    await clickInto('p-copy');
+    await withControl(app, 'a');
     await withControl(app, 'c');
     await pasteInto('p-end');
-    blocks = await storedWhere(PAGE.paste, (list) => list.filter((entry) => entry.content?.[0]?.text === 'Copied heading').length === 2, 'the copy pasted');
+    await app.waitForElement('.paste-prompt');
+    await pressKeys(app, ESCAPE);
+    await waitFor(async () => (await app.findAll('.paste-prompt')).length === 0, { what: 'the prompt to close' });
+
+    // Two headings copied inside the editor are pasted as they were, without a prompt, though their text reads as Markdown.
+    await clickInto('p-copy');
+    await pressKeys(app, '\uE010');
+    await app.session.performActions([
+      {
+        type: 'key',
+        id: 'keyboard',
+        actions: [{ type: 'keyDown', value: SHIFT }, ...[UP, UP].flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]), { type: 'keyUp', value: SHIFT }],
+      },
+    ]);
+    await app.session.releaseActions();
+    await withControl(app, 'c');
+    await pasteInto('p-end');
+    blocks = await storedWhere(
+      PAGE.paste,
+      (list) => list.filter((entry) => entry.type === 'heading' && entry.content?.[0]?.text === 'Copied heading').length === 2,
+      'the copy pasted with its headings',
+    );
     assert.equal((await app.findAll('.paste-prompt')).length, 0);
 
     // Markdown: converted at once.
     await setPasteBehavior('markdown');
     await copyToClipboard('> Quoted **line**');
-    await pasteInto('p-end');
+    await pasteInto(await lastBlockId());
     blocks = await storedWhere(PAGE.paste, (list) => list.some((entry) => entry.type === 'quote'), 'the quote');
     assert.equal((await app.findAll('.paste-prompt')).length, 0);
 
     // Plain, with HTML beside the text: one paragraph per line, empty lines included.
     await setPasteBehavior('plain');
     await copyToClipboard('# Plain title\n\n- plain item', { html: true });
-    await pasteInto('p-end');
+    await pasteInto(await lastBlockId());
     blocks = await storedWhere(PAGE.paste, (list) => list.some((entry) => entry.content?.[0]?.text === '- plain item'), 'the plain paragraphs');
     const first = blocks.findIndex((entry) => entry.content?.[0]?.text === '# Plain title');
     assert.deepEqual(blocks.slice(first, first + 3).map((entry) => [entry.type, entry.content.map((item) => item.text).join('')]), [
