@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view invalid_utf8_text = "stream did not contain valid UTF-8";
 constexpr std::string_view link_cycle_text = "folder link cycle at ";
+constexpr std::string_view not_regular_text = "not a regular file";
 
 std::string system_message(int error_number) { return std::strerror(error_number); }
 
@@ -124,17 +125,33 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir,
 
 } // namespace
 
+// Only regular files hold content to read: a device such as /dev/zero never ends, and a pipe or socket
+// waits for a writer. A folder keeps the system's own message for reading one.
+Result<void> check_regular(const struct stat& status) {
+    if (S_ISDIR(status.st_mode))
+        return fail(system_message(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return fail(std::string(not_regular_text));
+    return {};
+}
+
 Result<Bytes> read_binary_file(const std::string& path) {
-    // Non-blocking, so that a pipe without a writer reads as empty instead of hanging the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    QUORVEL_TRY(check_path_text(path));
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return fail(system_message(errno));
+    QUORVEL_TRY(check_regular(status));
+    // Non-blocking and without taking a terminal, should the name have been replaced by such a file since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return fail(system_message(errno));
+    auto opened_kind = ::fstat(fd, &status) == 0 ? check_regular(status) : Result<void>(fail(system_message(errno)));
+    if (!opened_kind) {
+        ::close(fd);
+        return fail(std::move(opened_kind).error());
+    }
     // One byte more than the file's size lets the read that finds the end go without growing the buffer.
-    struct stat status {};
-    std::size_t room = 65536;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0)
-        room = static_cast<std::size_t>(status.st_size) + 1;
-    Bytes bytes(room);
+    Bytes bytes(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size())
@@ -172,11 +189,13 @@ std::filesystem::path linked_destination(const std::filesystem::path& dest) {
 }
 
 Result<void> write_text_file(const std::string& dest, const std::string& content) {
+    QUORVEL_TRY(check_path_text(dest));
     QUORVEL_TRY(create_parent_folders(dest));
     return write_file_atomically(linked_destination(dest), content);
 }
 
 Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& files) {
+    QUORVEL_TRY(check_path_text(dir));
     for (const auto& file : files) {
         std::string relative = file.rel_path;
         std::ranges::replace(relative, '\\', '/');
@@ -188,6 +207,7 @@ Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& 
 }
 
 Result<std::vector<MdTreeEntry>> read_md_tree(const std::string& dir) {
+    QUORVEL_TRY(check_path_text(dir));
     std::vector<FolderIdentity> ancestors;
     struct stat status {};
     if (::stat(dir.c_str(), &status) == 0)

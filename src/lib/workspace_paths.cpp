@@ -1,5 +1,7 @@
 #include "lib/workspace_paths.hpp"
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@ namespace {
 constexpr std::string_view invalid_page_id_text = "invalid page id";
 constexpr std::string_view absolute_path_text = "absolute paths are not allowed";
 constexpr std::string_view invalid_component_text = "invalid path component";
+constexpr std::string_view nul_in_path_text = "path holds a NUL byte";
+constexpr std::string_view outside_workspace_text = "link leads outside the workspace";
 
 bool is_page_id_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
@@ -30,7 +34,14 @@ std::filesystem::path page_path(const std::filesystem::path& workspace, std::str
     return workspace / "pages" / (std::string(id) + ".json");
 }
 
+Result<void> check_path_text(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos)
+        return fail(std::string(nul_in_path_text));
+    return {};
+}
+
 Result<std::filesystem::path> join_checked(const std::filesystem::path& base, std::string_view relative) {
+    QUORVEL_TRY(check_path_text(relative));
     // On Linux only "/" separates components, and a leading one is the only way to be absolute.
     if (relative.starts_with('/'))
         return fail(std::string(absolute_path_text));
@@ -59,6 +70,31 @@ Result<std::filesystem::path> join_checked(const std::filesystem::path& base, st
         first = false;
     }
     return joined;
+}
+
+std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::filesystem::path(resolved.get());
+}
+
+bool lies_within(const std::filesystem::path& resolved, const std::filesystem::path& folder) {
+    const std::string& inner = resolved.native();
+    const std::string& outer = folder.native();
+    if (!inner.starts_with(outer))
+        return false;
+    return inner.size() == outer.size() || outer.ends_with('/') || inner[outer.size()] == '/';
+}
+
+Result<void> check_within_workspace(const std::filesystem::path& workspace, const std::filesystem::path& file) {
+    const auto target = resolved_path(file);
+    if (!target)
+        return {};
+    const auto folder = resolved_path(workspace);
+    if (!folder || !lies_within(*target, *folder))
+        return fail(std::string(outside_workspace_text));
+    return {};
 }
 
 } // namespace quorvel
