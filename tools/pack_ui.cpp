@@ -1,10 +1,9 @@
 // Packs a folder of built web UI files into the C++ source of the compiled-in table.
 // Usage: quorvel-pack-ui <folder> <output.cpp>
-#include "lib/atomic_file.hpp"
-#include "lib/packaged_ui.hpp"
+#include "base/atomic_file.hpp"
+#include "base/file_descriptor.hpp"
+#include "ui_packer.hpp"
 
-#include <array>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -12,14 +11,8 @@ namespace {
 
 // Leaves an unchanged output alone, so that rebuilding the UI without changes compiles nothing.
 bool has_content(const std::filesystem::path& file, const std::string& content) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::string current;
-    std::array<char, 1 << 16> buffer{};
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        current.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    return current == content;
+    const auto current = quorvel::read_file_text(file);
+    return current && *current == content;
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 #include "cloud/backups.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/file_descriptor.hpp"
+#include "base/path_names.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 #include "cloud/cloud_encoding.hpp"
 #include "cloud/http_client.hpp"
 #include "cloud/secret_store.hpp"
 #include "cloud/temporary_folder.hpp"
 #include "cloud/token_refresh.hpp"
-#include "lib/utf8.hpp"
 #include "lib/workspace_archive.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
 
 namespace quorvel::cloud {
@@ -28,8 +28,6 @@ constexpr std::string_view fallback_restore_stem = "backup";
 } // namespace texts
 
 namespace {
-
-std::string system_text(int error_number) { return std::strerror(error_number); }
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -66,38 +64,13 @@ private:
 // Creates the file exclusively, readable by the user alone, and writes the bytes; a link under the name
 // is never followed. A file that cannot be written whole is removed again.
 Result<void> create_private_file(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail(system_text(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const auto step = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (step < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error_number = errno;
-            ::close(fd);
-            ::unlink(path.c_str());
-            return fail(system_text(error_number));
-        }
-        written += static_cast<std::size_t>(step);
-    }
-    if (::close(fd) != 0) {
-        const int error_number = errno;
+    FileDescriptor file = QUORVEL_TRY(open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+    auto written = write_all(file.get(), bytes);
+    if (auto closed = file.close(); written && !closed)
+        written = std::move(closed);
+    if (!written)
         ::unlink(path.c_str());
-        return fail(system_text(error_number));
-    }
-    return {};
-}
-
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail(system_text(errno));
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return fail(system_text(errno));
-    return bytes;
+    return written;
 }
 
 } // namespace
@@ -138,17 +111,7 @@ Result<nlohmann::json> api_post(const CloudEnv& env, const std::string& token, c
 
 std::string backup_workspace_name(std::string_view path) {
     // The last component; empty ones (trailing or doubled separators) and "." do not count.
-    std::string_view last;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const auto component = path.substr(start, end - start);
-        if (!component.empty() && component != ".")
-            last = component;
-        start = end + 1;
-    }
+    const std::string_view last = last_path_component(path);
     if (last.empty() || last == "..")
         return std::string(texts::fallback_workspace_name);
     return lossy_utf8(last);
@@ -217,7 +180,7 @@ Result<std::string> cloud_backup(const CloudEnv& env, const std::string& path) {
         .method = "PUT",
         .url = answer["uploadUrl"].get<std::string>(),
         .headers = {{"x-ms-blob-type", "BlockBlob"}, {"content-type", "application/zip"}},
-        .body = QUORVEL_TRY(read_whole_file(archive.path())),
+        .body = QUORVEL_TRY(read_file_text(archive.path())),
     };
     const auto response = QUORVEL_TRY(send_request(env.config, upload));
     if (!is_success(response.status))
@@ -244,7 +207,7 @@ Result<std::string> cloud_restore(const CloudEnv& env, const std::string& blob_n
     const auto zip_path = user_temporary_folder() / (restore_stem(blob_name) + ".zip");
     // A file of that name is replaced; the new one is created exclusively, so a planted link is never followed.
     if (::unlink(zip_path.c_str()) != 0 && errno != ENOENT)
-        return fail(system_text(errno));
+        return fail(errno_text(errno));
     QUORVEL_TRY(create_private_file(zip_path, response.body));
     const TemporaryArchive archive(zip_path);
     return import_workspace(zip_path.string(), parent);

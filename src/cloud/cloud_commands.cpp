@@ -3,7 +3,6 @@
 #include "cloud/secret_store.hpp"
 #include "lib/task_runtime.hpp"
 
-#include <exception>
 #include <mutex>
 
 namespace quorvel::cloud {
@@ -28,16 +27,10 @@ std::mutex& install_mutex() {
     return *mutex;
 }
 
-// Runs the job on the runtime's pool for blocking work and waits for it.
+// Runs the job on the runtime's pool for blocking work and waits for it; what the job throws comes back
+// through the future.
 Result<void> run_on_blocking_pool(std::function<void()> job) {
-    try {
-        run_blocking(std::move(job)).get();
-    } catch (const std::exception& error) {
-        return fail("blocking job failed: " + std::string(error.what()));
-    } catch (...) {
-        return fail("blocking job failed");
-    }
-    return {};
+    return run_in_place([&job] { run_blocking(std::move(job)).get(); });
 }
 
 Result<CloudEnv> command_env() {

@@ -1,6 +1,6 @@
 #include "cloud/cloud_config.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/text.hpp"
 
 namespace quorvel::cloud {
 
@@ -9,7 +9,8 @@ CloudConfig built_in_cloud_config() {
         .authority = QUORVEL_CLOUD_AUTHORITY,
         .client_id = QUORVEL_CLOUD_CLIENT_ID,
         .api_base = QUORVEL_CLOUD_API_BASE,
-        .ca_file = {},
+        .ca_file = QUORVEL_CLOUD_CA_FILE,
+        .redirect_timeout = std::chrono::seconds(QUORVEL_CLOUD_REDIRECT_TIMEOUT_SECONDS),
     };
 }
 

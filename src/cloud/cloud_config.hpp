@@ -1,7 +1,9 @@
 // Where the cloud lives: the identity provider's authority, the public client's identifier and the backup
 // service's base address. The program's values are fixed when it is built (CMake cache values
 // QUORVEL_CLOUD_AUTHORITY, QUORVEL_CLOUD_CLIENT_ID, QUORVEL_CLOUD_API_BASE); tests make their own to reach
-// peers on the loopback interface.
+// peers on the loopback interface. A build of the whole program for the end-to-end cloud test also fixes
+// a CA file and a shorter wait for the browser (QUORVEL_CLOUD_CA_FILE, QUORVEL_CLOUD_REDIRECT_TIMEOUT_SECONDS);
+// a normal build trusts the system's store and waits 300 seconds.
 #pragma once
 
 #include <chrono>

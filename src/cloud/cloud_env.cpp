@@ -1,6 +1,6 @@
 #include "cloud/cloud_env.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/text.hpp"
 #include <exception>
 
 namespace quorvel::cloud {

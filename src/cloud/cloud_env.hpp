@@ -4,7 +4,7 @@
 
 #include "cloud/cloud_config.hpp"
 #include "cloud/credential_store.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <functional>
 #include <optional>
@@ -24,7 +24,8 @@ public:
 // the job could not run or stopped on an internal error.
 using BlockingRunner = std::function<Result<void>(std::function<void()>)>;
 
-// Runs the job on the calling thread; an exception it throws becomes the failure text.
+// Runs the job on the calling thread; an exception it throws becomes the failure text ("blocking job
+// failed: <what>").
 Result<void> run_in_place(std::function<void()> job);
 
 struct CloudEnv {

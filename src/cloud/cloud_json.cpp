@@ -1,5 +1,7 @@
 #include "cloud/cloud_json.hpp"
-#include "cloud/text_fill.hpp"
+
+#include "base/text.hpp"
+#include "lib/records.hpp"
 
 #include <set>
 #include <string>
@@ -21,7 +23,7 @@ Result<nlohmann::json> parse_json_checked(std::string_view text, std::initialize
     try {
         auto value = nlohmann::json::parse(text.begin(), text.end(), watch);
         if (!duplicate.empty())
-            return fail(fill("duplicate field `{}`", {duplicate}));
+            return fail(duplicate_field_text(duplicate));
         return value;
     } catch (const nlohmann::json::exception& error) {
         return fail(error.what());

@@ -1,7 +1,7 @@
 // Reading the cloud's JSON answers: an object whose known members may each appear once.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <nlohmann/json.hpp>
 

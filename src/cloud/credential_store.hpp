@@ -3,7 +3,7 @@
 // use the in-memory store (memory_credential_store.hpp).
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <optional>
 #include <string>

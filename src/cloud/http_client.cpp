@@ -1,6 +1,6 @@
 #include "cloud/http_client.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/text.hpp"
 #include <curl/curl.h>
 
 #include <memory>

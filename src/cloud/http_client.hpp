@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cloud/cloud_config.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "cloud/secret_store.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/text.hpp"
 #include "cloud/cloud_encoding.hpp"
 
 #include <charconv>

@@ -1,15 +1,15 @@
 #include "cloud/sign_in.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 #include "cloud/cloud_encoding.hpp"
 #include "cloud/cloud_json.hpp"
 #include "cloud/http_client.hpp"
 #include "cloud/secret_store.hpp"
-#include "lib/utf8.hpp"
+#include "lib/records.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,8 +26,7 @@ constexpr std::string_view denied = "login was denied: {}";
 constexpr std::string_view state_mismatch = "login redirect was invalid (state mismatch)";
 constexpr std::string_view login_service = "login service: {}";
 constexpr std::string_view no_refresh_token = "login gave no refresh token (offline_access missing?)";
-constexpr std::string_view missing_field = "missing field `{}`";
-constexpr std::string_view not_an_object = "invalid type: {}, expected a map";
+constexpr std::string_view a_map = "a map";
 } // namespace texts
 
 namespace {
@@ -35,8 +34,6 @@ namespace {
 constexpr auto redirect_poll_interval = std::chrono::milliseconds(150);
 constexpr auto redirect_read_timeout = std::chrono::seconds(5);
 constexpr std::size_t redirect_read_limit = 4096;
-
-std::string system_text(int error_number) { return std::strerror(error_number); }
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -123,21 +120,6 @@ std::string read_request_once(int connection) {
     return buffer;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 std::string write_cloud_account(const CloudAccount& account) {
@@ -149,12 +131,12 @@ std::string write_cloud_account(const CloudAccount& account) {
 Result<CloudAccount> cloud_account_from_json(std::string_view text) {
     const auto value = QUORVEL_TRY(parse_json_checked(text, {"name", "email"}));
     if (!value.is_object())
-        return fail(fill(texts::not_an_object, {value.type_name()}));
+        return fail(invalid_type_text(value.type_name(), texts::a_map));
     CloudAccount account;
     for (auto [key, field] : {std::pair{"name", &account.name}, std::pair{"email", &account.email}}) {
         auto member = QUORVEL_TRY(string_member(value, key, Nullable::No));
         if (!member)
-            return fail(fill(texts::missing_field, {key}));
+            return fail(missing_field_text(key));
         *field = std::move(*member);
     }
     return account;
@@ -163,11 +145,11 @@ Result<CloudAccount> cloud_account_from_json(std::string_view text) {
 Result<TokenResponse> token_response_from_json(std::string_view text) {
     const auto value = QUORVEL_TRY(parse_json_checked(text, {"access_token", "refresh_token", "id_token"}));
     if (!value.is_object())
-        return fail(fill(texts::not_an_object, {value.type_name()}));
+        return fail(invalid_type_text(value.type_name(), texts::a_map));
     TokenResponse response;
     auto access = QUORVEL_TRY(string_member(value, "access_token", Nullable::No));
     if (!access)
-        return fail(fill(texts::missing_field, {"access_token"}));
+        return fail(missing_field_text("access_token"));
     response.access_token = std::move(*access);
     response.refresh_token = QUORVEL_TRY(string_member(value, "refresh_token", Nullable::Yes));
     response.id_token = QUORVEL_TRY(string_member(value, "id_token", Nullable::Yes));
@@ -255,40 +237,24 @@ std::string authorization_url(const CloudConfig& config, std::string_view redire
 Result<LoopbackListener> LoopbackListener::bind() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return fail(system_text(errno));
-    LoopbackListener listener(fd);
+        return fail(errno_text(errno));
+    LoopbackListener listener{FileDescriptor(fd)};
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return fail(system_text(errno));
+        return fail(errno_text(errno));
     if (::listen(fd, SOMAXCONN) != 0)
-        return fail(system_text(errno));
+        return fail(errno_text(errno));
     return listener;
-}
-
-LoopbackListener::LoopbackListener(LoopbackListener&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-LoopbackListener& LoopbackListener::operator=(LoopbackListener&& other) noexcept {
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-LoopbackListener::~LoopbackListener() {
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 Result<std::uint16_t> LoopbackListener::port() const {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return fail(system_text(errno));
+    if (::getsockname(m_fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return fail(errno_text(errno));
     return ntohs(address.sin_port);
 }
 
@@ -296,23 +262,21 @@ Result<std::string> wait_for_redirect(LoopbackListener listener, const std::stri
                                       std::chrono::milliseconds timeout) {
     const int flags = ::fcntl(listener.descriptor(), F_GETFL);
     if (flags < 0 || ::fcntl(listener.descriptor(), F_SETFL, flags | O_NONBLOCK) != 0)
-        return fail(system_text(errno));
+        return fail(errno_text(errno));
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int accepted = -1;
     while (true) {
         // The accepted socket does not inherit the listener's non-blocking mode.
-        accepted = ::accept4(listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
+        accepted = retry_interrupted([&] { return ::accept4(listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC); });
         if (accepted >= 0)
             break;
-        if (errno == EINTR)
-            continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return fail(system_text(errno));
+            return fail(errno_text(errno));
         if (std::chrono::steady_clock::now() > deadline)
             return fail(std::string(texts::timed_out));
         std::this_thread::sleep_for(redirect_poll_interval);
     }
-    const Descriptor connection(accepted);
+    const FileDescriptor connection(accepted);
 
     const auto query = read_redirect_query(lossy_utf8(read_request_once(connection.get())));
     const bool granted = query.code && query.state && *query.state == expected_state;

@@ -4,8 +4,9 @@
 // in the secret store; the access and id tokens are never stored.
 #pragma once
 
+#include "base/file_descriptor.hpp"
+#include "base/result.hpp"
 #include "cloud/cloud_env.hpp"
-#include "lib/result.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -77,18 +78,12 @@ class LoopbackListener {
 public:
     static Result<LoopbackListener> bind();
 
-    LoopbackListener(LoopbackListener&& other) noexcept;
-    LoopbackListener& operator=(LoopbackListener&& other) noexcept;
-    LoopbackListener(const LoopbackListener&) = delete;
-    LoopbackListener& operator=(const LoopbackListener&) = delete;
-    ~LoopbackListener();
-
     Result<std::uint16_t> port() const;
-    int descriptor() const { return m_fd; }
+    int descriptor() const { return m_fd.get(); }
 
 private:
-    explicit LoopbackListener(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    explicit LoopbackListener(FileDescriptor fd) : m_fd(std::move(fd)) {}
+    FileDescriptor m_fd;
 };
 
 // The pages the listener sends back to the browser.

@@ -1,6 +1,7 @@
 #include "cloud/token_refresh.hpp"
-#include "cloud/text_fill.hpp"
 
+#include "base/file_descriptor.hpp"
+#include "base/text.hpp"
 #include "cloud/secret_store.hpp"
 #include "cloud/sign_in.hpp"
 #include "cloud/temporary_folder.hpp"
@@ -62,11 +63,9 @@ std::optional<RefreshLockFile> acquire_refresh_lock() {
         return std::nullopt;
     // Open-file-description locks: exclusive between processes and between separate opens in one process.
     flock region = whole_file(F_WRLCK);
-    while (::fcntl(fd, F_OFD_SETLKW, &region) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
-            return std::nullopt;
-        }
+    if (retry_interrupted([&] { return ::fcntl(fd, F_OFD_SETLKW, &region); }) != 0) {
+        ::close(fd);
+        return std::nullopt;
     }
     return RefreshLockFile(fd);
 }

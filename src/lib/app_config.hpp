@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,8 +54,9 @@ inline constexpr std::array<std::string_view, 8> content_security_policy_directi
     "base-uri 'none'",
 };
 
-// The directives above joined by "; ".
-std::string content_security_policy();
+// The directives above joined by "; ", with `script_sources` (the digests of the scripts a page may
+// run) appended to the scripts directive.
+std::string content_security_policy(std::span<const std::string_view> script_sources = {});
 
 // A development build loads the page from the development server here instead of the packaged files.
 inline constexpr std::string_view development_url = "http://localhost:1420/";

@@ -1,8 +1,6 @@
-#include "lib/command_bridge.hpp"
+#include "lib/command_payload.hpp"
 
 #include "lib/json_text_reader.hpp"
-
-#include <nlohmann/json.hpp>
 
 namespace quorvel {
 

@@ -1,37 +1,23 @@
 #include "lib/command_table.hpp"
 
+#include "base/text.hpp"
 #include "lib/task_runtime.hpp"
-
 
 namespace quorvel {
 
 namespace command_detail {
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
-    std::string out = "invalid args `";
-    out += key;
-    out += "` for command `";
-    out += command;
-    out += "`: ";
-    out += detail;
-    return out;
+    return fill("invalid args `{}` for command `{}`: {}", {key, command, detail});
 }
 
 std::string missing_key(std::string_view key, std::string_view command) {
-    std::string detail = "command ";
-    detail += command;
-    detail += " missing required key ";
-    detail += key;
-    return invalid_args(key, command, detail);
+    return invalid_args(key, command, fill("command {} missing required key {}", {command, key}));
 }
 
 std::string bytes_payload(std::string_view key, std::string_view command) {
-    std::string detail = "command ";
-    detail += command;
-    detail += " expected a value for key ";
-    detail += key;
-    detail += " but the IPC call used a bytes payload";
-    return invalid_args(key, command, detail);
+    return invalid_args(key, command,
+                        fill("command {} expected a value for key {} but the IPC call used a bytes payload", {command, key}));
 }
 
 Result<const nlohmann::json*> member(const Payload& payload, std::string_view key, std::string_view command) {
@@ -48,12 +34,7 @@ Result<const nlohmann::json*> member(const Payload& payload, std::string_view ke
 
 } // namespace command_detail
 
-std::string command_not_found_text(std::string_view name) {
-    std::string out = "Command ";
-    out += name;
-    out += " not found";
-    return out;
-}
+std::string command_not_found_text(std::string_view name) { return fill("Command {} not found", {name}); }
 
 Reply failure_reply(std::string_view text) {
     std::string body;

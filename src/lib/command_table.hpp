@@ -14,7 +14,7 @@
 
 #include "lib/invocation.hpp"
 #include "lib/records.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,10 +1,8 @@
 #include "lib/data_url.hpp"
 
-#include "lib/ascii.hpp"
-#include "lib/utf8.hpp"
-
-
-#include <openssl/evp.h>
+#include "base/ascii.hpp"
+#include "base/base64.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <array>
@@ -43,23 +41,6 @@ std::string_view mime_type_for(const std::filesystem::path& file) {
         if (extension == known)
             return type;
     return other_type; // The empty extension of a name ending in "." included.
-}
-
-std::string base64_encode(std::string_view bytes) {
-    std::string encoded;
-    // EVP_EncodeBlock takes an int length: long inputs go in chunks of whole three-byte groups.
-    constexpr std::size_t chunk = 3 * 1024 * 1024;
-    encoded.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t offset = 0; offset < bytes.size(); offset += chunk) {
-        const auto piece = bytes.substr(offset, chunk);
-        const auto start = encoded.size();
-        encoded.resize(start + (piece.size() + 2) / 3 * 4 + 1);
-        const int written =
-            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data() + start),
-                            reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
-        encoded.resize(start + static_cast<std::size_t>(written));
-    }
-    return encoded;
 }
 
 std::string data_url(const std::filesystem::path& file, std::string_view bytes) {

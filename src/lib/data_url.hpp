@@ -12,9 +12,6 @@ namespace quorvel {
 // "application/octet-stream".
 std::string_view mime_type_for(const std::filesystem::path& file);
 
-// Standard base64 with padding and without line breaks.
-std::string base64_encode(std::string_view bytes);
-
 // "data:" + the MIME type for `file` + ";base64," + the bytes in base64.
 std::string data_url(const std::filesystem::path& file, std::string_view bytes);
 

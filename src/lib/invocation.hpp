@@ -1,6 +1,8 @@
 // What the host's command channel hands to the dispatcher, and what the dispatcher answers.
 #pragma once
 
+#include "base/bytes.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <vector>
 
 namespace quorvel {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The payload of a call: normally the parsed JSON argument object; a page may also send raw bytes.
 using Payload = std::variant<nlohmann::json, Bytes>;

@@ -1,7 +1,7 @@
 #include "lib/json_text_reader.hpp"
 
-#include "lib/ascii.hpp"
-#include "lib/utf8.hpp"
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <cerrno>

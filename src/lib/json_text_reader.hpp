@@ -12,7 +12,7 @@
 // bracket that goes too deep, so nothing built on this reader recurses without bound.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <cstddef>
 #include <cstdint>

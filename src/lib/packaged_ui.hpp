@@ -1,9 +1,10 @@
 // The web UI carried inside the executable, and how the page's requests are answered from it.
 //
-// When the program is built, every file of the built web UI becomes one entry of a table: its URL path
-// ("/index.html", "/assets/...") and its bytes as one complete Brotli stream. The table, sorted by key,
-// is compiled into the target quorvel_packaged_ui, which defines packaged_table() and serve_packaged();
-// the core itself holds only the lookup, so tests link it with tables of their own.
+// When the program is built, the packer (tools/ui_packer.hpp) turns every file of the built web UI into
+// one entry of a table: its URL path ("/index.html", "/assets/...") and its bytes as one complete Brotli
+// stream. The table, sorted by key, is compiled into the target quorvel_packaged_ui, which defines
+// packaged_table() and serve_packaged(); the core itself holds only the lookup, so tests link it with
+// tables of their own.
 //
 // A request path resolves to a key (percent-decoded, "/" and "\" separating components, empty and "."
 // components dropped, ".." kept so that nothing outside the table can be named), falling back to the
@@ -11,16 +12,13 @@
 #pragma once
 
 #include "lib/invocation.hpp"
-#include "lib/result.hpp"
 
 #include <cstddef>
-#include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace quorvel {
 
@@ -80,40 +78,5 @@ std::optional<ServedFile> serve_from(const PackagedTable& table, std::string_vie
 // The compiled-in web UI (defined in quorvel_packaged_ui).
 const PackagedTable& packaged_table();
 std::optional<ServedFile> serve_packaged(std::string_view url_path);
-
-// Packing, at build time: a folder's files with their streams and digests.
-struct PackedUi {
-    struct File {
-        std::string key;
-        std::string stream;
-        std::size_t size = 0;
-    };
-    std::vector<File> files;
-    std::vector<std::string> script_digests;
-    std::vector<std::pair<std::string, std::vector<std::string>>> page_digests;
-};
-
-// Reads every regular file below `folder`; errors name the file that failed.
-Result<PackedUi> pack_folder(const std::filesystem::path& folder);
-
-// The C++ source of a table holding `packed`, defining packaged_table() and serve_packaged().
-std::string table_source(const PackedUi& packed);
-
-// A table over a PackedUi, which must outlive it and stay unchanged.
-class PackedTableView {
-public:
-    explicit PackedTableView(const PackedUi& packed);
-    PackedTableView(const PackedTableView&) = delete;
-    PackedTableView& operator=(const PackedTableView&) = delete;
-
-    const PackagedTable& table() const { return m_table; }
-
-private:
-    std::vector<PackagedFile> m_files;
-    std::vector<std::string_view> m_script_digests;
-    std::vector<std::vector<std::string_view>> m_page_digest_lists;
-    std::vector<PageDigests> m_page_digests;
-    PackagedTable m_table;
-};
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "lib/records.hpp"
 
+#include "base/text.hpp"
 #include "lib/json_text_reader.hpp"
 
 #include <nlohmann/json.hpp>
@@ -24,24 +25,19 @@ constexpr std::string_view u64 = "u64";
 constexpr std::string_view fewer_elements = "fewer elements in array";
 constexpr std::string_view trailing_characters = "trailing characters";
 
-std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
-std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
-std::string invalid_type(std::string_view found, std::string_view wanted) {
-    return "invalid type: " + std::string(found) + ", expected " + std::string(wanted);
-}
 std::string invalid_value(std::string_view found, std::string_view wanted) {
-    return "invalid value: " + std::string(found) + ", expected " + std::string(wanted);
+    return fill("invalid value: {}, expected {}", {found, wanted});
 }
 std::string invalid_length(std::size_t count, std::string_view wanted) {
-    return "invalid length " + std::to_string(count) + ", expected " + std::string(wanted);
+    return fill("invalid length {}, expected {}", {std::to_string(count), wanted});
 }
 std::string record_with_elements(std::string_view record, std::size_t count) {
-    return std::string(record) + " with " + std::to_string(count) + " elements";
+    return fill("{} with {} elements", {record, std::to_string(count)});
 }
 } // namespace text
 
 // How a found value is named in error texts.
-std::string integer_found(std::string_view digits) { return "integer `" + std::string(digits) + "`"; }
+std::string integer_found(std::string_view digits) { return fill("integer `{}`", {digits}); }
 
 std::string float_found(double value) {
     // Shortest text that reads back as the same double, in plain decimal notation; ".0" keeps a whole
@@ -52,7 +48,7 @@ std::string float_found(double value) {
     std::string digits = error == std::errc{} ? std::string(buffer.data(), end) : std::to_string(value);
     if (digits.find('.') == std::string::npos)
         digits += ".0";
-    return "floating point `" + digits + "`";
+    return fill("floating point `{}`", {digits});
 }
 
 std::string string_found(std::string_view value) {
@@ -194,7 +190,7 @@ Result<void> assign(T& field, Result<T> value) {
 template <typename Source>
 Result<std::string> read_text(const Source& source, const NodeOf<Source>& node) {
     if (Source::kind(node) != JsonKind::String)
-        return source.fail_at_value(node, text::invalid_type(Source::found(node), text::a_string));
+        return source.fail_at_value(node, invalid_type_text(Source::found(node), text::a_string));
     return Source::string(node);
 }
 
@@ -215,7 +211,7 @@ Result<std::uint64_t> read_unsigned(const Source& source, const NodeOf<Source>& 
     if (kind == JsonKind::Negative)
         return source.fail_at_value(node, text::invalid_value(Source::found(node), wanted));
     if (kind != JsonKind::Unsigned)
-        return source.fail_at_value(node, text::invalid_type(Source::found(node), wanted));
+        return source.fail_at_value(node, invalid_type_text(Source::found(node), wanted));
     const std::uint64_t number = Source::unsigned_number(node);
     if (width == Width::U32 && number > std::numeric_limits<std::uint32_t>::max())
         return source.fail_at_value(node, text::invalid_value(Source::found(node), wanted));
@@ -225,7 +221,7 @@ Result<std::uint64_t> read_unsigned(const Source& source, const NodeOf<Source>& 
 template <typename Item, typename Source, typename ReadItem>
 Result<std::vector<Item>> read_list(const Source& source, const NodeOf<Source>& node, ReadItem read_item) {
     if (Source::kind(node) != JsonKind::Array)
-        return source.fail_at_value(node, text::invalid_type(Source::found(node), text::a_sequence));
+        return source.fail_at_value(node, invalid_type_text(Source::found(node), text::a_sequence));
     std::vector<Item> items;
     const std::size_t count = Source::size(node);
     items.reserve(count);
@@ -268,13 +264,13 @@ Result<Record> read_object_form(const Source& source, const NodeOf<Source>& node
             if (!index)
                 return {};
             if (seen[*index])
-                return source.fail_at_key(key_offset, text::duplicate_field(key));
+                return source.fail_at_key(key_offset, duplicate_field_text(key));
             seen[*index] = true;
             return fields[*index].read(source, value, record);
         }));
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         if (!seen[i] && fields[i].presence == Presence::Required)
-            return source.fail_at_end(node, text::missing_field(fields[i].key));
+            return source.fail_at_end(node, missing_field_text(fields[i].key));
     }
     return record;
 }
@@ -307,14 +303,14 @@ Result<Record> read_record(const Source& source, const NodeOf<Source>& node) {
     switch (Source::kind(node)) {
     case JsonKind::Object: return read_object_form<Record>(source, node);
     case JsonKind::Array: return read_array_form<Record>(source, node);
-    default: return source.fail_at_value(node, text::invalid_type(Source::found(node), RecordTraits<Record>::name));
+    default: return source.fail_at_value(node, invalid_type_text(Source::found(node), RecordTraits<Record>::name));
     }
 }
 
 template <typename Record, typename Source>
 Result<Record> read_array_form_only(const Source& source, const NodeOf<Source>& node) {
     if (Source::kind(node) != JsonKind::Array)
-        return source.fail_at_value(node, text::invalid_type(Source::found(node), RecordTraits<Record>::name));
+        return source.fail_at_value(node, invalid_type_text(Source::found(node), RecordTraits<Record>::name));
     return read_array_form<Record>(source, node);
 }
 
@@ -560,6 +556,12 @@ void write_md_tree_entry_in(std::string& out, const MdTreeEntry& entry, Layout l
 }
 
 } // namespace
+
+std::string duplicate_field_text(std::string_view key) { return fill("duplicate field `{}`", {key}); }
+std::string missing_field_text(std::string_view key) { return fill("missing field `{}`", {key}); }
+std::string invalid_type_text(std::string_view found, std::string_view wanted) {
+    return fill("invalid type: {}, expected {}", {found, wanted});
+}
 
 std::string default_page_kind() { return "page"; }
 

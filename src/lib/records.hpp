@@ -6,7 +6,7 @@
 // form (members by key) and array form (fields by position, in declaration order).
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -80,6 +80,11 @@ enum class PageNodeField { Id, Title, Kind, Icon, Cover, Tags, Children };
 
 // Matches a PageNode key exactly (letter case counts); any other key has no field and is skipped.
 std::optional<PageNodeField> page_node_field_from_key(std::string_view key);
+
+// The texts of a faulty member, which every reader of JSON objects shares.
+std::string duplicate_field_text(std::string_view key);
+std::string missing_field_text(std::string_view key);
+std::string invalid_type_text(std::string_view found, std::string_view wanted);
 
 // The value conversions that record fields and command arguments share: a JSON string, and a JSON array
 // of strings, failing with "invalid type: <found>, expected a string" (or "a sequence"), the found value

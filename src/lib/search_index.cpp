@@ -12,8 +12,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::string_view index_file_name = ".lvindex.db";
-
 constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(open_flags == 0x8046);
 

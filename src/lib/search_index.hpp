@@ -4,16 +4,20 @@
 #pragma once
 
 #include "lib/records.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
 
 namespace quorvel {
+
+// The index's file name at the top of a workspace folder.
+inline constexpr std::string_view index_file_name = ".lvindex.db";
 
 class IndexConnection {
 public:

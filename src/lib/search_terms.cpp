@@ -1,5 +1,7 @@
 #include "lib/search_terms.hpp"
 
+#include "base/ascii.hpp"
+
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
@@ -16,7 +18,7 @@ constexpr std::array<std::string_view, 4> operator_words = {"or", "and", "not", 
 
 bool is_alphanumeric(UChar32 c) {
     if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        return is_ascii_alnum(static_cast<char>(c));
     if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC))
         return true;
     const auto category = u_charType(c);

@@ -1,39 +1,27 @@
 #include "lib/user_files.hpp"
 
-#include "lib/ascii.hpp"
-#include "lib/atomic_file.hpp"
-#include "lib/data_url.hpp"
-#include "lib/folders.hpp"
-#include "lib/utf8.hpp"
+#include "base/ascii.hpp"
+#include "base/atomic_file.hpp"
+#include "base/base64.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/folders.hpp"
+#include "base/utf8.hpp"
 #include "lib/workspace_paths.hpp"
-#include "lib/zip_names.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvel {
 
 namespace {
 
 constexpr std::string_view invalid_utf8_text = "stream did not contain valid UTF-8";
-constexpr std::string_view link_cycle_text = "folder link cycle at ";
-constexpr std::string_view not_regular_text = "not a regular file";
-
-std::string system_message(int error_number) { return std::strerror(error_number); }
 
 Result<void> create_parent_folders(const std::filesystem::path& file) {
     const auto parent = file.parent_path();
     if (parent.empty())
         return {};
     return create_folders(parent);
-}
-
-std::string_view as_text(const Bytes& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // The lower-cased text after the last "." of a name; none for a name whose only "." is its first
@@ -65,14 +53,7 @@ struct Listed {
     std::filesystem::path path;
 };
 
-struct FolderIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderIdentity&) const = default;
-};
-
-Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir,
-                                              std::vector<FolderIdentity>& ancestors) {
+Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, FolderTrail& trail) {
     std::vector<Listed> listed;
     for (const auto& raw : QUORVEL_TRY(list_folder(dir)))
         listed.push_back({lossy_utf8(raw), dir / raw});
@@ -84,13 +65,10 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir,
         if (::stat(path.c_str(), &status) != 0)
             continue; // Vanished, or a link to nothing: the listing cannot describe it.
         if (S_ISDIR(status.st_mode)) {
-            const FolderIdentity identity{status.st_dev, status.st_ino};
             // A link back to a folder above would list the same folders forever.
-            if (std::ranges::find(ancestors, identity) != ancestors.end())
-                return fail(std::string(link_cycle_text) + path_text(path));
-            ancestors.push_back(identity);
-            auto children = list_md_tree(path, ancestors);
-            ancestors.pop_back();
+            QUORVEL_TRY(trail.enter(path, status));
+            auto children = list_md_tree(path, trail);
+            trail.leave();
             if (!children)
                 return fail(std::move(children).error());
             entries.push_back({name, true, "md", "", std::move(*children)});
@@ -125,52 +103,9 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir,
 
 } // namespace
 
-// Only regular files hold content to read: a device such as /dev/zero never ends, and a pipe or socket
-// waits for a writer. A folder keeps the system's own message for reading one.
-Result<void> check_regular(const struct stat& status) {
-    if (S_ISDIR(status.st_mode))
-        return fail(system_message(EISDIR));
-    if (!S_ISREG(status.st_mode))
-        return fail(std::string(not_regular_text));
-    return {};
-}
-
 Result<Bytes> read_binary_file(const std::string& path) {
     QUORVEL_TRY(check_path_text(path));
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return fail(system_message(errno));
-    QUORVEL_TRY(check_regular(status));
-    // Non-blocking and without taking a terminal, should the name have been replaced by such a file since.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fail(system_message(errno));
-    auto opened_kind = ::fstat(fd, &status) == 0 ? check_regular(status) : Result<void>(fail(system_message(errno)));
-    if (!opened_kind) {
-        ::close(fd);
-        return fail(std::move(opened_kind).error());
-    }
-    // One byte more than the file's size lets the read that finds the end go without growing the buffer.
-    Bytes bytes(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const auto got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error_number = errno;
-            ::close(fd);
-            return fail(system_message(error_number));
-        }
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(used);
-    return bytes;
+    return read_file_bytes(path);
 }
 
 Result<std::string> read_text_file(const std::string& path) {
@@ -208,11 +143,11 @@ Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& 
 
 Result<std::vector<MdTreeEntry>> read_md_tree(const std::string& dir) {
     QUORVEL_TRY(check_path_text(dir));
-    std::vector<FolderIdentity> ancestors;
+    FolderTrail trail;
     struct stat status {};
     if (::stat(dir.c_str(), &status) == 0)
-        ancestors.push_back({status.st_dev, status.st_ino});
-    return list_md_tree(dir, ancestors);
+        QUORVEL_TRY(trail.enter(dir, status));
+    return list_md_tree(dir, trail);
 }
 
 } // namespace quorvel

@@ -5,7 +5,7 @@
 
 #include "lib/invocation.hpp"
 #include "lib/records.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,12 @@
 #include "lib/workspace_archive.hpp"
 
-#include "lib/atomic_file.hpp"
-#include "lib/folders.hpp"
+#include "base/atomic_file.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/folders.hpp"
+#include "base/path_names.hpp"
+#include "base/utf8.hpp"
+#include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
-#include "lib/utf8.hpp"
 #include "lib/workspace_paths.hpp"
 #include "lib/zip_directory.hpp"
 #include "lib/zip_names.hpp"
@@ -14,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -30,11 +32,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::string_view index_file_name = ".lvindex.db";
-// The index and the files SQLite keeps beside it while it writes.
-constexpr std::string_view index_companions[] = {"-journal", "-wal", "-shm"};
-constexpr std::string_view link_cycle_text = "folder link cycle at ";
 constexpr std::string_view fallback_folder_name = "workspace";
+// The files SQLite keeps beside the index while it writes.
+constexpr std::string_view index_companions[] = {"-journal", "-wal", "-shm"};
+
 std::string no_room_text(std::uint64_t needed, std::uint64_t free_bytes) {
     return "not enough free space to unpack the archive (" + std::to_string(needed) + " bytes needed, " +
            std::to_string(free_bytes) + " free)";
@@ -48,8 +49,6 @@ std::string entry_too_long_text(std::string_view name) {
 // file is admitted alone.
 constexpr std::uint64_t memory_budget = 256ull << 20;
 constexpr std::size_t copy_chunk = 256u << 10;
-
-std::string system_message(int error_number) { return std::strerror(error_number); }
 
 std::string zip_message(int code) {
     zip_error_t error;
@@ -73,10 +72,6 @@ struct Walk {
     std::optional<std::string> error;
 };
 
-FileIdentity identity_of(const struct stat& status) {
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 bool contains(const std::vector<FileIdentity>& identities, FileIdentity identity) {
     return std::ranges::find(identities, identity) != identities.end();
 }
@@ -99,7 +94,7 @@ bool leads_outside(const std::filesystem::path& path, const WalkScope& scope) {
 
 // Lists `folder` and walks into its subfolders; false once the walk has ended with an error.
 bool walk_folder(const std::filesystem::path& folder, const std::string& prefix, const WalkScope& scope,
-                 std::vector<FileIdentity>& ancestors, Walk& walk) {
+                 FolderTrail& trail, Walk& walk) {
     auto names = list_folder(folder);
     if (!names) {
         walk.error = std::move(names).error();
@@ -116,15 +111,13 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         const bool described = ::stat(path.c_str(), &status) == 0;
         const int stat_error = errno;
         if (described && S_ISDIR(status.st_mode)) {
-            const auto identity = identity_of(status);
             // Links to folders are followed; one that leads back to a folder above would never end.
-            if (contains(ancestors, identity)) {
-                walk.error = std::string(link_cycle_text) + path_text(path);
+            if (auto entered = trail.enter(path, status); !entered) {
+                walk.error = std::move(entered).error();
                 return false;
             }
-            ancestors.push_back(identity);
-            const bool went_on = walk_folder(path, name, scope, ancestors, walk);
-            ancestors.pop_back();
+            const bool went_on = walk_folder(path, name, scope, trail, walk);
+            trail.leave();
             if (!went_on)
                 return false;
             continue;
@@ -134,7 +127,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         if (name == index_file_name || is_temporary_name(raw))
             continue;
         if (!described) {
-            walk.error = system_message(stat_error);
+            walk.error = errno_text(stat_error);
             return false;
         }
         // Pipes, sockets and devices hold no file content (and reading a pipe would wait forever); the
@@ -153,12 +146,12 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
 
 Walk walk_workspace(const std::filesystem::path& root, std::vector<FileIdentity> excluded) {
     Walk walk;
-    std::vector<FileIdentity> ancestors;
+    FolderTrail trail;
     struct stat status {};
     if (::stat(root.c_str(), &status) == 0)
-        ancestors.push_back(identity_of(status));
+        (void)trail.enter(root, status); // The first folder entered: never a cycle.
     const WalkScope scope{std::move(excluded), resolved_path(root)};
-    walk_folder(root, "", scope, ancestors, walk);
+    walk_folder(root, "", scope, trail, walk);
     return walk;
 }
 
@@ -167,7 +160,7 @@ Result<DeflatedEntry> read_and_deflate(Deflater& deflater, const Source& source)
         const auto bytes = QUORVEL_TRY(read_binary_file(source.path.string()));
         return deflater.deflate(source.name, bytes);
     } catch (const std::bad_alloc&) {
-        return fail(system_message(ENOMEM));
+        return fail(errno_text(ENOMEM));
     }
 }
 
@@ -264,17 +257,7 @@ Result<void> write_entries(ZipWriter& writer, const std::vector<Source>& files) 
 // The final component of the archive's path less its last extension, or "workspace" when there is no
 // final component or the stem is not valid text.
 std::string import_folder_name(std::string_view zip_path) {
-    std::string_view last;
-    std::size_t start = 0;
-    while (start <= zip_path.size()) {
-        auto end = zip_path.find('/', start);
-        if (end == std::string_view::npos)
-            end = zip_path.size();
-        const auto component = zip_path.substr(start, end - start);
-        if (!component.empty() && component != ".")
-            last = component;
-        start = end + 1;
-    }
+    const std::string_view last = last_path_component(zip_path);
     if (last.empty() || last == "..")
         return std::string(fallback_folder_name);
     std::string_view stem = last;
@@ -294,22 +277,8 @@ Result<std::filesystem::path> make_new_folder(const std::filesystem::path& paren
         if (::mkdir(target.c_str(), 0777) == 0)
             return target;
         if (errno != EEXIST)
-            return fail(system_message(errno));
+            return fail(errno_text(errno));
     }
-}
-
-Result<void> write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const auto written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(system_message(errno));
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return {};
 }
 
 // Streams the open entry into the file at `output`, replacing an earlier file of the same name. An entry
@@ -317,31 +286,20 @@ Result<void> write_all(int fd, const char* data, std::size_t size) {
 // what the free space was checked against.
 Result<void> extract_entry(zip_file_t* entry, std::string_view name, std::uint64_t declared,
                            const std::filesystem::path& output, std::vector<char>& buffer) {
-    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return fail(system_message(errno));
+    FileDescriptor file = QUORVEL_TRY(open_file(output, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
     std::uint64_t extracted = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(entry, buffer.data(), buffer.size());
-        if (got < 0) {
-            ::close(fd);
+        if (got < 0)
             return fail(zip_file_strerror(entry));
-        }
         if (got == 0)
             break;
         extracted += static_cast<std::uint64_t>(got);
-        if (extracted > declared) {
-            ::close(fd);
+        if (extracted > declared)
             return fail(entry_too_long_text(name));
-        }
-        if (auto written = write_all(fd, buffer.data(), static_cast<std::size_t>(got)); !written) {
-            ::close(fd);
-            return written;
-        }
+        QUORVEL_TRY(write_all(file.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))));
     }
-    if (::close(fd) != 0)
-        return fail(system_message(errno));
-    return {};
+    return file.close();
 }
 
 // The reader shows a NUL in a name as a space, so the name as stored decides; it counts only when it is
@@ -373,22 +331,18 @@ struct EntryHandle {
 };
 
 Result<void> extract_archive(const std::filesystem::path& zip_path, const std::filesystem::path& target) {
-    const int fd = ::open(zip_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(system_message(errno));
+    FileDescriptor file = QUORVEL_TRY(open_file(zip_path, O_RDONLY));
     // The reader takes an empty file for a new, empty archive; for an import it is not an archive at all.
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
-        ::close(fd);
+    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
         return fail(zip_message(ZIP_ER_NOZIP));
-    }
-    const auto raw_names = central_directory_names(fd);
+    const auto raw_names = central_directory_names(file.get());
     int code = 0;
-    zip_t* opened = zip_fdopen(fd, ZIP_RDONLY, &code);
-    if (!opened) {
-        ::close(fd);
+    zip_t* opened = zip_fdopen(file.get(), ZIP_RDONLY, &code);
+    if (!opened)
         return fail(zip_message(code));
-    }
+    // The archive owns the descriptor from here on.
+    (void)file.release();
     const ArchiveHandle archive{opened};
 
     const zip_int64_t count = zip_get_num_entries(archive.archive, 0);
@@ -418,7 +372,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
     }
     struct statvfs space {};
     if (::statvfs(target.c_str(), &space) != 0)
-        return fail(system_message(errno));
+        return fail(errno_text(errno));
     const std::uint64_t free_bytes = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
     if (needed > free_bytes)
         return fail(no_room_text(needed, free_bytes));

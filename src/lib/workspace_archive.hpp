@@ -9,7 +9,7 @@
 // must fit in the free space before anything is written, and no entry may yield more than it declares.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <string>
 

@@ -1,5 +1,8 @@
 #include "lib/workspace_paths.hpp"
 
+#include "base/ascii.hpp"
+#include "base/path_names.hpp"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,9 +18,7 @@ constexpr std::string_view invalid_component_text = "invalid path component";
 constexpr std::string_view nul_in_path_text = "path holds a NUL byte";
 constexpr std::string_view outside_workspace_text = "link leads outside the workspace";
 
-bool is_page_id_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
+bool is_page_id_char(char c) { return is_ascii_alnum(c) || c == '-'; }
 
 } // namespace
 
@@ -48,15 +49,7 @@ Result<std::filesystem::path> join_checked(const std::filesystem::path& base, st
 
     std::filesystem::path joined = base;
     bool first = true;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        auto end = relative.find('/', start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        const auto component = relative.substr(start, end - start);
-        start = end + 1;
-        if (component.empty())
-            continue;
+    for (const auto component : path_components(relative)) {
         // "." is harmless inside a path, but a path that starts with it does not name a plain file below
         // the base, so it is refused like "..".
         if (component == ".") {

@@ -1,7 +1,7 @@
 // The two checks that guard every name arriving from the web UI, and where a page's file lives.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,14 +1,14 @@
 #include "lib/workspace_store.hpp"
 
-#include "lib/atomic_file.hpp"
+#include "base/atomic_file.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/folders.hpp"
 #include "lib/data_url.hpp"
-#include "lib/folders.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
 #include "lib/workspace_paths.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,16 +17,9 @@ namespace quorvel {
 
 namespace {
 
-std::string system_message(int error_number) { return std::strerror(error_number); }
-
 bool has_status(const std::filesystem::path& file) {
     struct stat status {};
     return ::stat(file.c_str(), &status) == 0;
-}
-
-// The bytes of a file read whole, seen as text (no copy): data URLs and atomic writes take them so.
-std::string_view as_text(const Bytes& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::filesystem::path manifest_path(const std::filesystem::path& workspace) { return workspace / "manifest.json"; }
@@ -99,7 +92,7 @@ Result<void> delete_page(const std::string& path, const std::string& id) {
     QUORVEL_TRY(check_page_id(id));
     const auto file = page_path(path, id);
     if (has_status(file) && ::unlink(file.c_str()) != 0)
-        return fail(system_message(errno));
+        return fail(errno_text(errno));
     auto index = QUORVEL_TRY(open_index(path));
     return index.remove_page(id);
 }

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "lib/records.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
-// Names as they travel between the file system and archives or listings: file names become UTF-8 text
-// (invalid parts replaced by U+FFFD), and archive entry names become relative paths only when they stay
-// inside the folder they are extracted into.
+// Archive entry names as they travel to the file system: they become relative paths only when they
+// stay inside the folder they are extracted into.
 #pragma once
 
 #include <filesystem>
@@ -9,9 +8,6 @@
 #include <string_view>
 
 namespace quorvel {
-
-// The path's bytes as UTF-8 text, ill-formed parts replaced by U+FFFD.
-std::string path_text(const std::filesystem::path& path);
 
 // The relative path an archive entry name stands for, with "/" and "\" both separating components and
 // "." and ".." resolved; nothing when the name holds a NUL, begins with a separator or a drive prefix,

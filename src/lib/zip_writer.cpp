@@ -1,12 +1,10 @@
 #include "lib/zip_writer.hpp"
 
-#include "lib/atomic_file.hpp"
+#include "base/atomic_file.hpp"
 
 #include <libdeflate.h>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +25,6 @@ constexpr std::uint32_t unix_regular_0644 = 0100644u << 16;
 constexpr std::uint32_t max32 = 0xFFFFFFFFu;
 constexpr std::uint16_t max16 = 0xFFFFu;
 constexpr std::size_t buffer_limit = 1u << 20;
-
-std::string system_message(int error_number) { return std::strerror(error_number); }
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -81,7 +77,7 @@ Deflater::~Deflater() {
 Result<Deflater> Deflater::create() {
     libdeflate_compressor* handle = libdeflate_alloc_compressor(deflate_level);
     if (!handle)
-        return fail(system_message(ENOMEM));
+        return fail(errno_text(ENOMEM));
     return Deflater(new Compressor{handle});
 }
 
@@ -97,18 +93,19 @@ Result<DeflatedEntry> Deflater::deflate(std::string name, std::span<const std::u
                                                              entry.data.data(), entry.data.size());
     // The bound leaves room for the worst case, so an empty result here is a broken promise, not data.
     if (produced == 0)
-        return fail(system_message(ENOBUFS));
+        return fail(errno_text(ENOBUFS));
     if (produced > zip_entry_size_limit)
         return fail(std::string(zip_large_file_text));
     entry.data.resize(produced);
     return entry;
 }
 
-ZipWriter::ZipWriter(int fd, std::filesystem::path temporary, std::filesystem::path dest, FileIdentity identity)
-    : m_fd(fd), m_temporary(std::move(temporary)), m_dest(std::move(dest)), m_identity(identity) {}
+ZipWriter::ZipWriter(FileDescriptor fd, std::filesystem::path temporary, std::filesystem::path dest,
+                     FileIdentity identity)
+    : m_fd(std::move(fd)), m_temporary(std::move(temporary)), m_dest(std::move(dest)), m_identity(identity) {}
 
 ZipWriter::ZipWriter(ZipWriter&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)),
+    : m_fd(std::move(other.m_fd)),
       m_temporary(std::move(other.m_temporary)),
       m_dest(std::move(other.m_dest)),
       m_identity(other.m_identity),
@@ -119,8 +116,6 @@ ZipWriter::ZipWriter(ZipWriter&& other) noexcept
       m_finished(std::exchange(other.m_finished, true)) {}
 
 ZipWriter::~ZipWriter() {
-    if (m_fd >= 0)
-        ::close(m_fd);
     if (!m_finished)
         ::unlink(m_temporary.c_str());
 }
@@ -128,27 +123,14 @@ ZipWriter::~ZipWriter() {
 Result<ZipWriter> ZipWriter::create(const std::filesystem::path& dest) {
     struct stat status {};
     if (::stat(dest.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        return fail(system_message(EISDIR));
+        return fail(errno_text(EISDIR));
     auto temporary = QUORVEL_TRY(create_temporary_beside(dest));
     struct stat created {};
     ::fstat(temporary.fd, &created);
-    return ZipWriter(temporary.fd, std::move(temporary.path), dest,
-                     FileIdentity{static_cast<std::uint64_t>(created.st_dev),
-                                  static_cast<std::uint64_t>(created.st_ino)});
+    return ZipWriter(FileDescriptor(temporary.fd), std::move(temporary.path), dest, identity_of(created));
 }
 
-Result<void> ZipWriter::write_out(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const auto written = ::write(m_fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(system_message(errno));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return {};
-}
+Result<void> ZipWriter::write_out(std::span<const std::uint8_t> bytes) { return write_all(m_fd.get(), as_text(bytes)); }
 
 Result<void> ZipWriter::flush() {
     QUORVEL_TRY(write_out(m_buffer));
@@ -160,7 +142,7 @@ Result<void> ZipWriter::add(const DeflatedEntry& entry) {
     if (entry.size > zip_entry_size_limit || entry.data.size() > zip_entry_size_limit)
         return fail(std::string(zip_large_file_text));
     if (entry.name.size() > max16)
-        return fail(system_message(ENAMETOOLONG));
+        return fail(errno_text(ENAMETOOLONG));
     const std::uint16_t flags = is_ascii(entry.name) ? 0 : flag_utf8_name;
     const auto name_length = static_cast<std::uint16_t>(entry.name.size());
     const auto size = static_cast<std::uint32_t>(entry.size);
@@ -256,20 +238,14 @@ Result<void> ZipWriter::finish() {
     put16(end, 0);
     QUORVEL_TRY(write_out(end));
 
-    if (::fsync(m_fd) != 0)
-        return fail(system_message(errno));
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0)
-        return fail(system_message(errno));
+    if (::fsync(m_fd.get()) != 0)
+        return fail(errno_text(errno));
+    QUORVEL_TRY(m_fd.close());
     if (::rename(m_temporary.c_str(), m_dest.c_str()) != 0)
-        return fail(system_message(errno));
+        return fail(errno_text(errno));
     m_finished = true;
     // The rename lives in the folder: flush it too, so the new name survives a power cut.
-    const auto folder = m_dest.parent_path().empty() ? std::filesystem::path(".") : m_dest.parent_path();
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sync_parent_folder(m_dest);
     return {};
 }
 

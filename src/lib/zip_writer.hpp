@@ -9,7 +9,9 @@
 // so a failed or abandoned archive never replaces what was there before.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/folders.hpp"
+#include "base/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,13 +53,6 @@ private:
     Compressor* m_compressor = nullptr;
 };
 
-// Identifies a file independently of its name (device and inode).
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
 class ZipWriter {
 public:
     // Creates the temporary file beside `dest`; a new archive keeps the mode of a file it replaces.
@@ -75,11 +70,11 @@ public:
     FileIdentity identity() const { return m_identity; }
 
 private:
-    ZipWriter(int fd, std::filesystem::path temporary, std::filesystem::path dest, FileIdentity identity);
+    ZipWriter(FileDescriptor fd, std::filesystem::path temporary, std::filesystem::path dest, FileIdentity identity);
     Result<void> write_out(std::span<const std::uint8_t> bytes);
     Result<void> flush();
 
-    int m_fd = -1;
+    FileDescriptor m_fd;
     std::filesystem::path m_temporary;
     std::filesystem::path m_dest;
     FileIdentity m_identity;

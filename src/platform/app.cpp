@@ -7,6 +7,7 @@
 #include "platform/internal_error.hpp"
 #include "platform/keyring_services.hpp"
 #include "platform/main_window.hpp"
+#include "base/text.hpp"
 #include "platform/platform_texts.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/window_state.hpp"
@@ -86,11 +87,11 @@ int run(int argc, char** argv)
 
     // 6. The window and the main loop.
     if (!gtk_init_check(nullptr, nullptr))
-        stop_on_internal_error(texts::concat(texts::running_failed, texts::no_display));
+        stop_on_internal_error(fill(texts::running_failed, {texts::no_display}));
     const WebViewFolders folders {app_folder(g_get_user_data_dir()), app_folder(g_get_user_cache_dir())};
     auto created = MainWindow::create(context, window_state, host_call_handler, folders, automation, [] { gtk_main_quit(); });
     if (!created)
-        stop_on_internal_error(texts::concat(texts::running_failed, created.error()));
+        stop_on_internal_error(fill(texts::running_failed, {created.error()}));
     window = std::move(*created);
     (*instance)->listen([&window] {
         if (window)

@@ -2,12 +2,13 @@
 
 #include "platform/glib_handles.hpp"
 #include "platform/internal_error.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/text.hpp"
 #include "platform/platform_texts.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pthread.h>
 
-#include <cstring>
 #include <optional>
 
 namespace quorvel::platform {
@@ -71,7 +72,7 @@ AppContext build_app_context_on_its_thread()
     const int created = pthread_create(&thread, &attributes, &run_context_job, &job);
     pthread_attr_destroy(&attributes);
     if (created != 0)
-        stop_on_internal_error(texts::concat(texts::thread_creation_failed, std::strerror(created)));
+        stop_on_internal_error(fill(texts::thread_creation_failed, {errno_text(created)}));
     pthread_join(thread, nullptr);
 
     if (!job.result || !*job.result) {

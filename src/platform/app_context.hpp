@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lib/invocation.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <cstdint>
 #include <span>

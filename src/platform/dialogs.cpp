@@ -1,6 +1,7 @@
 #include "platform/dialogs.hpp"
 
 #include "platform/glib_handles.hpp"
+#include "base/text.hpp"
 #include "platform/platform_texts.hpp"
 
 #include <cctype>
@@ -13,7 +14,7 @@ namespace {
 
 Error invalid_option(std::string_view key, std::string_view wanted)
 {
-    return fail(texts::concat(texts::invalid_dialog_options, "`", key, "`", texts::must_be, wanted));
+    return fail(fill(texts::invalid_dialog_option, {key, wanted}));
 }
 
 Result<std::optional<std::string>> optional_text(const nlohmann::json& options, const char* key)
@@ -239,7 +240,7 @@ Result<DialogOptions> read_dialog_options(const nlohmann::json& payload)
 {
     DialogOptions options;
     if (!payload.is_object())
-        return fail(texts::concat(texts::invalid_dialog_options, texts::dialog_arguments_not_object));
+        return fail(std::string(texts::dialog_arguments_not_object));
     const auto found = payload.find("options");
     if (found == payload.end() || found->is_null())
         return options;

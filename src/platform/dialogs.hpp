@@ -2,7 +2,7 @@
 // "host/dialog_open" and "host/dialog_save"; automation runs answer from a script instead.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The one window "main": a GTK window holding the web view that shows the packaged web UI.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "platform/app_context.hpp"
 #include "platform/glib_handles.hpp"
 #include "platform/uri_schemes.hpp"

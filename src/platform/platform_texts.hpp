@@ -1,18 +1,16 @@
 // The platform layer's fixed texts, side by side.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace quorvel::platform::texts {
 
 // Standard-error lines of a stop on an internal error (exit code 101).
-inline constexpr std::string_view internal_error_prefix = "internal error: ";
-inline constexpr std::string_view context_thread_error_prefix = "internal error in thread '";
-inline constexpr std::string_view context_thread_error_middle = "': ";
+inline constexpr std::string_view internal_error = "internal error: {}";
+inline constexpr std::string_view context_thread_error = "internal error in thread '{}': {}";
 inline constexpr std::string_view context_failed = "the generated application context failed during its creation";
-inline constexpr std::string_view thread_creation_failed = "unable to create thread with 8MiB stack: ";
-inline constexpr std::string_view running_failed = "error while running the application: ";
+inline constexpr std::string_view thread_creation_failed = "unable to create thread with 8MiB stack: {}";
+inline constexpr std::string_view running_failed = "error while running the application: {}";
 inline constexpr std::string_view no_display = "cannot open the display";
 inline constexpr std::string_view bad_window_icon = "the window icon is not a 32 x 32 image with alpha";
 
@@ -23,9 +21,8 @@ inline constexpr std::string_view no_answer = "the command ended without an answ
 inline constexpr std::string_view file_not_found = "not found";
 
 // Host calls.
-inline constexpr std::string_view invalid_dialog_options = "invalid dialog options: ";
-inline constexpr std::string_view dialog_arguments_not_object = "the arguments must be an object";
-inline constexpr std::string_view must_be = " must be ";
+inline constexpr std::string_view invalid_dialog_option = "invalid dialog options: `{}` must be {}";
+inline constexpr std::string_view dialog_arguments_not_object = "invalid dialog options: the arguments must be an object";
 inline constexpr std::string_view wanted_string = "a string";
 inline constexpr std::string_view wanted_boolean = "a boolean";
 inline constexpr std::string_view wanted_object = "an object";
@@ -34,14 +31,5 @@ inline constexpr std::string_view wanted_filters = "a list of {name, extensions}
 
 // The window.
 inline constexpr std::string_view web_context_failed = "the web context cannot be created";
-
-// Joins texts (the standard library here has no std::format yet).
-template <typename... Parts>
-std::string concat(const Parts&... parts)
-{
-    std::string joined;
-    (joined.append(std::string_view(parts)), ...);
-    return joined;
-}
 
 } // namespace quorvel::platform::texts

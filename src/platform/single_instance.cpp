@@ -1,5 +1,6 @@
 #include "platform/single_instance.hpp"
 
+#include "base/file_descriptor.hpp"
 #include "lib/app_config.hpp"
 
 #include <glib-unix.h>
@@ -23,7 +24,6 @@ constexpr std::string_view note = "activate\n";
 // A start that finds the name taken but nobody accepting (the holder is just ending) tries again.
 constexpr int claim_attempts = 5;
 
-std::string os_error_text(int error) { return std::strerror(error); }
 
 sockaddr_un abstract_address(const std::string& name, socklen_t& length)
 {
@@ -92,23 +92,23 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
     for (int attempt = 0; attempt < claim_attempts; ++attempt) {
         Socket listener;
         if (listener.get() < 0)
-            return fail(os_error_text(errno));
+            return fail(errno_text(errno));
         if (bind(listener.get(), generic, length) == 0) {
             if (::listen(listener.get(), 8) != 0)
-                return fail(os_error_text(errno));
+                return fail(errno_text(errno));
             outcome = Outcome::Primary;
             return std::unique_ptr<SingleInstance>(new SingleInstance(listener.release()));
         }
         if (errno != EADDRINUSE)
-            return fail(os_error_text(errno));
+            return fail(errno_text(errno));
 
         Socket client;
         if (client.get() < 0)
-            return fail(os_error_text(errno));
+            return fail(errno_text(errno));
         if (connect(client.get(), generic, length) != 0) {
             if (errno == ECONNREFUSED)
                 continue;
-            return fail(os_error_text(errno));
+            return fail(errno_text(errno));
         }
         if (!peer_is_same_user(client.get())) {
             // Someone else holds our name: run unclaimed rather than hand over to a stranger.

@@ -2,7 +2,7 @@
 // application identifier and the user id, and every later start hands over to it and ends.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <glib.h>
 

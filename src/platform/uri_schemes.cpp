@@ -1,6 +1,8 @@
 #include "platform/uri_schemes.hpp"
 
-#include "lib/command_bridge.hpp"
+#include "app/commands.hpp"
+#include "lib/command_payload.hpp"
+#include "lib/command_table.hpp"
 #include "lib/packaged_ui.hpp"
 #include "platform/glib_handles.hpp"
 #include "platform/platform_texts.hpp"

@@ -1,6 +1,6 @@
 #include "platform/window_state.hpp"
 
-#include "lib/atomic_file.hpp"
+#include "base/atomic_file.hpp"
 #include "platform/glib_handles.hpp"
 
 #include <nlohmann/json.hpp>

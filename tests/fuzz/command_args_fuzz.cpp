@@ -2,7 +2,7 @@
 // every argument type. Besides the sanitizers' findings, it stops on a broken property: every call is
 // answered exactly once, every failure body is one JSON string, and decoded records survive their
 // compact writers and the value readers unchanged.
-#include "lib/command_bridge.hpp"
+#include "lib/command_payload.hpp"
 #include "lib/command_table.hpp"
 #include "lib/records.hpp"
 

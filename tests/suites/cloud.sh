@@ -73,6 +73,34 @@ QUORVEL_TEST_BROWSER=$peers/browser.mjs \
 QUORVEL_TEST_LOGS=$logs \
   "$peers/with-keyring.sh" "$program" 2>&1 | tee "$logs/test.log" || status=1
 
+# The whole program against the same peers: the cloud backups dialog and the account tab in the real app,
+# built in a folder of its own with its cloud constants pointing at the peers, trusting this run's CA and
+# waiting 15 seconds for the browser. Only this build has them; the normal build trusts the system's store.
+# The dialog test runs its own backup service, which it stops and starts again with other settings.
+dialog_build=$top/build-cloud-e2e
+dialog_service_port=$(free_port)
+echo "cloud: building the program for the dialog test in $dialog_build"
+if ! { cmake -S "$top" -B "$dialog_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF \
+         -DQUORVEL_CLOUD_AUTHORITY="https://127.0.0.1:$idp_port/tenant" -DQUORVEL_CLOUD_CLIENT_ID="$client_id" \
+         -DQUORVEL_CLOUD_API_BASE="https://127.0.0.1:$dialog_service_port/api" \
+         -DQUORVEL_CLOUD_CA_FILE="$work/ca.pem" -DQUORVEL_CLOUD_REDIRECT_TIMEOUT_SECONDS=15 &&
+       cmake --build "$dialog_build" --target quorvel-docs; } > "$logs/dialog-build.log" 2>&1; then
+  cat "$logs/dialog-build.log"
+  echo "cloud: the program for the dialog test did not build"
+  status=1
+else
+  (
+    cd "$top"
+    export QUORVEL_BINARY=$dialog_build/quorvel-docs NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+    export QUORVEL_TEST_AUTHORITY="https://127.0.0.1:$idp_port/tenant" QUORVEL_TEST_CLIENT_ID=$client_id
+    export QUORVEL_TEST_SERVICE_PORT=$dialog_service_port QUORVEL_TEST_BLOB_ENDPOINT="https://127.0.0.1:$blob_port"
+    export QUORVEL_TEST_SERVER_KEY=$work/server.key QUORVEL_TEST_SERVER_CERT=$work/server.pem QUORVEL_TEST_LOGS=$logs
+    "$peers/with-keyring.sh" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+      node --test --test-timeout=600000 tests/cloud/dialog.test.mjs
+  ) 2>&1 | tee "$logs/dialog-test.log" || status=1
+fi
+
 # Tokens are JWTs ("eyJ..."), blob addresses carry a signature ("sig="): neither may reach a log.
 if grep -l -e 'eyJ' -e 'sig=' "$logs"/*.log; then
   echo "cloud: a token or a signed address reached the logs above"

@@ -1,4 +1,4 @@
-#include "lib/ascii.hpp"
+#include "base/ascii.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 // over the in-memory credential store installed as the platform would install its keyring.
 #include "cloud/cloud_commands.hpp"
 #include "../cloud/memory_credential_store.hpp"
+#include "app/commands.hpp"
 #include "cloud/secret_store.hpp"
-#include "lib/command_bridge.hpp"
+#include "lib/command_payload.hpp"
 
 #include <gtest/gtest.h>
 

@@ -81,23 +81,6 @@ TEST(PkceValues, AreFreshBase64urlAndTheChallengeIsTheVerifiersDigest) {
     EXPECT_NE(first.verifier, first.state);
 }
 
-TEST(Base64url, DecodesStrictly) {
-    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"", std::string()},
-        {"YQ", std::string("a")},
-        {"YWI", std::string("ab")},
-        {"YWJj", std::string("abc")},
-        {"-_8", std::string("\xfb\xff")},
-        {"YQ==", std::nullopt},
-        {"YR", std::nullopt},
-        {"Y", std::nullopt},
-        {"+/8", std::nullopt},
-        {"YW J", std::nullopt},
-    };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(base64url_decode(text), expected) << text;
-}
-
 TEST(AccountFromIdToken, ReadsNameAndPreferredUsername) {
     struct Case {
         std::string description;

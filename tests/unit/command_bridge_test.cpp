@@ -1,4 +1,5 @@
-#include "lib/command_bridge.hpp"
+#include "app/commands.hpp"
+#include "lib/command_payload.hpp"
 #include "lib/command_table.hpp"
 
 #include "temp_folder.hpp"

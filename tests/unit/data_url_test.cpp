@@ -7,7 +7,6 @@
 
 namespace {
 
-using quorvel::base64_encode;
 using quorvel::data_url;
 using quorvel::mime_type_for;
 
@@ -38,29 +37,6 @@ TEST(MimeTypeFor, FollowsTheLowerCasedExtensionOfTheLastComponent) {
     };
     for (const auto& [file, type] : cases)
         EXPECT_EQ(mime_type_for(file), type) << file;
-}
-
-TEST(Base64Encode, UsesTheStandardAlphabetWithPaddingAndNoLineBreaks) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foobar", "Zm9vYmFy"},
-        {"\xfb\xff\xbf", "+/+/"},
-        {std::string("\0\0\0", 3), "AAAA"},
-    };
-    for (const auto& [bytes, encoded] : cases)
-        EXPECT_EQ(base64_encode(bytes), encoded) << "encoding of " << bytes.size() << " bytes";
-}
-
-TEST(Base64Encode, EncodesInputsLongerThanOneChunkWithoutBreaks) {
-    const std::string bytes(7 * 1024 * 1024, 'a'); // One byte over a multiple of three.
-    const auto encoded = base64_encode(bytes);
-    EXPECT_EQ(encoded.size(), (bytes.size() + 2) / 3 * 4);
-    EXPECT_EQ(encoded.find('\n'), std::string::npos);
-    EXPECT_EQ(encoded.substr(0, 8), "YWFhYWFh");
-    EXPECT_EQ(encoded.substr(encoded.size() - 4), "YQ==");
 }
 
 TEST(DataUrl, JoinsTypeAndContent) {

@@ -1,4 +1,4 @@
-#include "lib/folders.hpp"
+#include "base/folders.hpp"
 
 #include "temp_folder.hpp"
 

@@ -1,4 +1,5 @@
-// Serving the packaged web UI, over a table packed from the fixture folder tests/data/packaged.
+// Serving the packaged web UI, over the table the packer compiled from the fixture folder
+// tests/data/packaged (the target quorvel_packaged_fixture).
 #include "lib/app_config.hpp"
 #include "lib/packaged_ui.hpp"
 
@@ -40,25 +41,9 @@ std::string policy_with_scripts(const std::string& script_sources) {
            "connect-src 'self' ipc: http://ipc.localhost ws://localhost:1420; object-src 'none'; base-uri 'none'";
 }
 
-class PackagedUi : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        auto result = quorvel::pack_folder(fixture);
-        ASSERT_TRUE(result) << result.error();
-        s_packed = new quorvel::PackedUi(std::move(*result));
-        s_view = new quorvel::PackedTableView(*s_packed);
-    }
-    static void TearDownTestSuite() {
-        delete s_view;
-        delete s_packed;
-    }
-    static const quorvel::PackagedTable& table() { return s_view->table(); }
+const quorvel::PackagedTable& table() { return quorvel::packaged_table(); }
 
-    static inline quorvel::PackedUi* s_packed = nullptr;
-    static inline quorvel::PackedTableView* s_view = nullptr;
-};
-
-TEST_F(PackagedUi, ResolvesRequestPathsToFiles) {
+TEST(PackagedUi, ResolvesRequestPathsToFiles) {
     struct Case {
         std::string_view description;
         std::string_view path;
@@ -122,7 +107,7 @@ TEST(RequestKey, NormalisesThePath) {
         EXPECT_EQ(quorvel::request_key(c.path), c.key) << c.description;
 }
 
-TEST_F(PackagedUi, AnswersWithContentTypes) {
+TEST(PackagedUi, AnswersWithContentTypes) {
     struct Case {
         std::string_view description;
         std::string_view path;
@@ -192,7 +177,7 @@ TEST(ContentType, SignatureComesAfterSvgAndBeforeTheExtension) {
         EXPECT_EQ(quorvel::content_type_for(c.path, c.bytes), c.type) << c.description;
 }
 
-TEST_F(PackagedUi, ServesDecodedBytes) {
+TEST(PackagedUi, ServesDecodedBytes) {
     const std::string_view paths[] = {
         "/assets/index-Ab12Cd34.js",
         "/assets/logo-B7nK2pQz.png",
@@ -209,13 +194,13 @@ TEST_F(PackagedUi, ServesDecodedBytes) {
     }
 }
 
-TEST_F(PackagedUi, PagesAreServedAsUtf8) {
+TEST(PackagedUi, PagesAreServedAsUtf8) {
     const auto served = quorvel::serve_from(table(), "/legacy");
     ASSERT_TRUE(served);
     EXPECT_EQ(text_of(served->body), "<!doctype html>\n<title>caf\xEF\xBF\xBD</title>\n");
 }
 
-TEST_F(PackagedUi, StartPageCarriesThePolicyWithTheScriptDigests) {
+TEST(PackagedUi, StartPageCarriesThePolicyWithTheScriptDigests) {
     for (const std::string_view path : {"/", "/index.html", "/index.html/", "/some/route"}) {
         const auto served = quorvel::serve_from(table(), path);
         ASSERT_TRUE(served) << path;
@@ -225,7 +210,7 @@ TEST_F(PackagedUi, StartPageCarriesThePolicyWithTheScriptDigests) {
     }
 }
 
-TEST_F(PackagedUi, PagePolicyAddsThePagesOwnInlineScripts) {
+TEST(PackagedUi, PagePolicyAddsThePagesOwnInlineScripts) {
     const auto served = quorvel::serve_from(table(), "/guide");
     ASSERT_TRUE(served);
     ASSERT_TRUE(served->content_security_policy);
@@ -234,24 +219,11 @@ TEST_F(PackagedUi, PagePolicyAddsThePagesOwnInlineScripts) {
                                   std::string(digest_guide_import)));
 }
 
-TEST_F(PackagedUi, OnlyPagesCarryAPolicy) {
+TEST(PackagedUi, OnlyPagesCarryAPolicy) {
     for (const std::string_view path : {"/vite.svg", "/assets/index-Ab12Cd34.js", "/assets/index-Zx98Yw76.css"}) {
         const auto served = quorvel::serve_from(table(), path);
         ASSERT_TRUE(served) << path;
         EXPECT_FALSE(served->content_security_policy) << path;
-    }
-}
-
-TEST_F(PackagedUi, PackingListsScriptDigestsByPathIgnoringCase) {
-    const std::vector<std::string> expected = {std::string(digest_a_lower), std::string(digest_b_upper),
-                                               std::string(digest_index), std::string(digest_worker)};
-    EXPECT_EQ(s_packed->script_digests, expected);
-    ASSERT_EQ(s_packed->page_digests.size(), 6u);
-    for (const auto& [page, digests] : s_packed->page_digests) {
-        if (page == "/guide.html")
-            EXPECT_EQ(digests, (std::vector<std::string>{std::string(digest_guide_title), std::string(digest_guide_import)}));
-        else
-            EXPECT_TRUE(digests.empty()) << page;
     }
 }
 
@@ -266,12 +238,6 @@ TEST(PackagedTable, WithoutAStartPageAMissingPathIsNotFound) {
     const quorvel::PackagedTable table = {};
     EXPECT_EQ(quorvel::resolve_packaged(table, "/"), nullptr);
     EXPECT_FALSE(quorvel::serve_from(table, "/anything"));
-}
-
-TEST(PackFolder, MissingFolderNamesIt) {
-    const auto packed = quorvel::pack_folder("/nonexistent/quorvel-dist");
-    ASSERT_FALSE(packed);
-    EXPECT_EQ(packed.error(), "cannot list /nonexistent/quorvel-dist: No such file or directory");
 }
 
 TEST(AppConfig, PolicyAndIdentity) {

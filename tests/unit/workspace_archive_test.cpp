@@ -1,4 +1,4 @@
-#include "lib/atomic_file.hpp"
+#include "base/atomic_file.hpp"
 #include "lib/search_index.hpp"
 #include "lib/workspace_archive.hpp"
 #include "lib/workspace_store.hpp"

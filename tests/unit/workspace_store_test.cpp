@@ -1,6 +1,6 @@
 #include "lib/workspace_store.hpp"
 
-#include "lib/atomic_file.hpp"
+#include "base/atomic_file.hpp"
 #include "lib/search_index.hpp"
 #include "temp_folder.hpp"
 

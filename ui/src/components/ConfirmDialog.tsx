@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { useDismiss } from "../hooks/useDismiss";
 import { useI18n } from "../i18n";
 import { Button } from "./ui";
 
@@ -15,26 +16,15 @@ export interface ConfirmDialogProps {
 export function ConfirmDialog(props: ConfirmDialogProps) {
   const { t } = useI18n();
   const confirmRef = useRef<HTMLButtonElement>(null);
-  const onCancelRef = useRef(props.onCancel);
-  onCancelRef.current = props.onCancel;
+  const boxRef = useRef<HTMLDivElement>(null);
+  useDismiss(boxRef, props.onCancel);
 
-  useEffect(() => {
-    confirmRef.current?.focus();
-    const key = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onCancelRef.current();
-    };
-    window.addEventListener("keydown", key);
-    return () => window.removeEventListener("keydown", key);
-  }, []);
+  useEffect(() => confirmRef.current?.focus(), []);
 
   return (
-    <div
-      className="confirm-overlay fixed inset-0 z-50 flex items-center justify-center bg-black/60"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) props.onCancel();
-      }}
-    >
+    <div className="confirm-overlay fixed inset-0 z-50 flex items-center justify-center bg-black/60">
       <div
+        ref={boxRef}
         role="alertdialog"
         aria-label={props.title}
         className="confirm-dialog w-[380px] overflow-auto rounded-lg border border-border bg-background p-5 shadow-xl"

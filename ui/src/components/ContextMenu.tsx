@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { ChevronRight } from "lucide-react";
 import { cn } from "../lib/utils";
 import type { MenuItem } from "./contextMenuPosition";
+import { useMenuDismiss } from "./menuDismiss";
 
 const PANEL = "min-w-48 rounded-md border border-border bg-popover p-1 text-popover-foreground shadow-lg";
 
@@ -58,35 +59,10 @@ export function ContextMenuItem(props: { item: MenuItem; onClose: () => void }) 
   );
 }
 
-/** The frame's context menu: closes on a click outside, any right click, a resize and Escape. */
+/** The frame's context menu; it goes away as `useMenuDismiss` says. */
 export function ContextMenu(props: { x: number; y: number; items: MenuItem[]; onClose: () => void }) {
   const panelRef = useRef<HTMLDivElement>(null);
-  const onCloseRef = useRef(props.onClose);
-  onCloseRef.current = props.onClose;
-
-  useEffect(() => {
-    const close = () => onCloseRef.current();
-    const outside = (event: MouseEvent) => {
-      if (!panelRef.current?.contains(event.target as Node)) close();
-    };
-    const key = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
-    };
-    // The right click is seen in the capture phase, before a row's handler opens the menu that replaces this one.
-    const rightClick = (event: MouseEvent) => {
-      if (!panelRef.current?.contains(event.target as Node)) close();
-    };
-    window.addEventListener("mousedown", outside);
-    window.addEventListener("contextmenu", rightClick, true);
-    window.addEventListener("resize", close);
-    window.addEventListener("keydown", key);
-    return () => {
-      window.removeEventListener("mousedown", outside);
-      window.removeEventListener("contextmenu", rightClick, true);
-      window.removeEventListener("resize", close);
-      window.removeEventListener("keydown", key);
-    };
-  }, []);
+  useMenuDismiss(panelRef, props.onClose);
 
   return (
     <div

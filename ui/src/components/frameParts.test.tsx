@@ -117,6 +117,55 @@ describe("ContextMenu", () => {
   });
 });
 
+describe("a right click while a menu is open", () => {
+  // The press comes first and closes the menu, which is gone before the context-menu event arrives.
+  const cases: { name: string; place: string; withPress: boolean; opensMenu: boolean }[] = [
+    { name: "on the page column only closes it", place: "main", withPress: true, opensMenu: false },
+    { name: "on a tree row opens the row's menu", place: "div.sidebar > div.tree-row", withPress: true, opensMenu: true },
+    { name: "on the sidebar opens its menu", place: "div.sidebar", withPress: true, opensMenu: true },
+    { name: "in the editor opens its menu", place: "div.editor-dnd > p", withPress: true, opensMenu: true },
+    { name: "from the menu key on the page column only closes it", place: "main", withPress: false, opensMenu: false },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      let outer: HTMLElement | null = null;
+      let target: HTMLElement | null = null;
+      for (const tag of c.place.split(" > ")) {
+        const [name, className] = tag.split(".");
+        const element = document.createElement(name);
+        if (className) element.className = className;
+        if (target === null) outer = element;
+        else target.append(element);
+        target = element;
+      }
+      document.body.append(outer!);
+      const onClose = vi.fn(() => render(<></>));
+      render(<ContextMenu x={10} y={20} onClose={onClose} items={[{ label: "Rename" }]} />);
+      const opened = vi.fn();
+      target!.addEventListener("contextmenu", opened);
+      act(() => {
+        if (c.withPress) target!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 2 }));
+      });
+      const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2 });
+      act(() => {
+        target!.dispatchEvent(event);
+      });
+      expect(onClose).toHaveBeenCalled();
+      expect(host.querySelector(".context-menu")).toBeNull();
+      expect(opened.mock.calls.length, "a new menu is asked for").toBe(c.opensMenu ? 1 : 0);
+      expect(event.defaultPrevented).toBe(!c.opensMenu);
+      // The next right click opens a menu again.
+      const later = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2 });
+      act(() => {
+        target!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 2 }));
+        target!.dispatchEvent(later);
+      });
+      expect(opened.mock.calls.length).toBe(c.opensMenu ? 2 : 1);
+      outer!.remove();
+    });
+  }
+});
+
 describe("ConfirmDialog", () => {
   function open(onConfirm: () => void, onCancel: () => void) {
     render(

@@ -1,13 +1,8 @@
 import { indexText } from "../lib/indexInputs";
+import { isRecord, type Json } from "../lib/json";
 
 /** The version a workspace needs once a page in it holds a diagram or a chart. */
 export const DRAWING_MIN_APP_VERSION = "0.14.0";
-
-type Json = unknown;
-
-function isRecord(value: Json): value is Record<string, Json> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 /**
  * The title a page gets from its content: the text of its first block when that is a heading (trimmed, or

@@ -11,8 +11,9 @@ import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./sch
 import { selectAllFix } from "./selectAll";
 import { fileToDataUrl } from "./upload";
 import type { PageBlock } from "./pageContent";
+import type { MdPasteBehavior } from "../lib/appSettings";
+import { useLatest } from "../hooks/useLatest";
 
-export type MdPasteBehavior = "ask" | "markdown" | "plain";
 
 export interface EditorPage {
   id: string;
@@ -47,10 +48,8 @@ export function Editor(props: EditorProps) {
   });
 
   // Later values of the callbacks are read when they are used, so a new handler never re-creates the editor.
-  const onSaveRef = useRef(props.onSave);
-  onSaveRef.current = props.onSave;
-  const onAutoFocusedRef = useRef(props.onAutoFocused);
-  onAutoFocusedRef.current = props.onAutoFocused;
+  const onSaveRef = useLatest(props.onSave);
+  const onAutoFocusedRef = useLatest(props.onAutoFocused);
 
   const schedulerRef = useRef<SaveScheduler | null>(null);
   schedulerRef.current ??= new SaveScheduler(() => onSaveRef.current(editor.document as PageBlock[]));

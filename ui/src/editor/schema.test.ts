@@ -22,9 +22,10 @@ afterEach(() => {
 });
 
 describe("editorSchema", () => {
-  it("holds the fourteen package block types and the application's styles", () => {
+  it("holds the fourteen package block types, the application's blocks and its styles", () => {
     expect(Object.keys(editorSchema.blockSchema).sort()).toEqual(
       [
+        "chart", "diagram",
         "audio", "bulletListItem", "checkListItem", "codeBlock", "divider", "file", "heading", "image",
         "numberedListItem", "paragraph", "quote", "table", "toggleListItem", "video",
       ].sort(),

@@ -6,7 +6,9 @@ import {
   type BlockNoteEditor,
   type PartialBlock,
 } from "@blocknote/core";
+import { chartBlockSpec } from "./blocks/chartBlock";
 import { codeBlockSpec } from "./blocks/codeBlock";
+import { diagramBlockSpec } from "./blocks/diagramBlock";
 import { subscriptStyleSpec, superscriptStyleSpec } from "./styles";
 
 // The one schema of page content. The editor, the converters and the check for unknown content all use this
@@ -16,6 +18,8 @@ export const editorSchema = BlockNoteSchema.create({
   blockSpecs: {
     ...defaultBlockSpecs,
     codeBlock: codeBlockSpec,
+    diagram: diagramBlockSpec,
+    chart: chartBlockSpec,
   },
   inlineContentSpecs: {
     ...defaultInlineContentSpecs,

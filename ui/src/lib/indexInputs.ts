@@ -1,11 +1,7 @@
 // The inputs of the full-text index that the web UI computes itself: the core never reads page content,
 // so every save_page carries the page's plain search text and the ids of the pages it links to.
 
-type Json = unknown;
-
-function isRecord(value: Json): value is Record<string, Json> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+import { isRecord, type Json } from "./json";
 
 function textOf(value: Json): string {
   return typeof value === "string" ? value : "";

@@ -57,7 +57,8 @@ function editNode(forest: readonly PageNode[], id: string, edit: (node: PageNode
   return editAt(forest, id, (siblings, i) => replaceAt(siblings, i, edit(siblings[i]))) ?? forest.slice();
 }
 
-function* preOrder(forest: readonly PageNode[]): Generator<PageNode> {
+/** Every node of the forest, folders included, each before its children. */
+export function* preOrder(forest: readonly PageNode[]): Generator<PageNode> {
   for (const node of forest) {
     yield node;
     yield* preOrder(node.children);

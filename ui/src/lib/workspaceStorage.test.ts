@@ -2,10 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   baseName,
   forgetWorkspace,
+  loadLastWorkspace,
   loadRecentWorkspaces,
   loadWorkspaceState,
   rememberWorkspace,
   RECENTS_KEY,
+  saveLastWorkspace,
   saveWorkspaceState,
   WS_STATE_PREFIX,
   type RecentWorkspace,
@@ -145,6 +147,25 @@ describe("recent workspaces", () => {
     expect(loadRecentWorkspaces().map((e) => e.path)).toEqual(["/b"]);
     expect(loadWorkspaceState("/a").selectedId).toBe("p");
     expect(localStorage.getItem("lv2:workspace")).toBe("/a");
+  });
+});
+
+describe("last workspace", () => {
+  it.each([
+    { name: "a missing key", text: null, expected: null },
+    { name: "an empty text", text: "", expected: null },
+    { name: "a path", text: "/home/ada/Notes", expected: "/home/ada/Notes" },
+  ])("reads $name", ({ text, expected }) => {
+    if (text !== null) localStorage.setItem("lv2:workspace", text);
+    expect(loadLastWorkspace()).toBe(expected);
+  });
+
+  it("writes the path as plain text and ignores a full storage", () => {
+    saveLastWorkspace("C:\\Docs\\ws");
+    expect(localStorage.getItem("lv2:workspace")).toBe("C:\\Docs\\ws");
+    fillStorage();
+    saveLastWorkspace("/other/path/that/does/not/fit");
+    expect(loadLastWorkspace()).toBe("C:\\Docs\\ws");
   });
 });
 

@@ -2,6 +2,8 @@
 // recent workspaces and each workspace's view state. Reads tolerate a missing key, text that is not
 // JSON and values of the wrong shape; writes ignore a full or refused storage.
 
+import { isRecord } from "./json";
+
 /** The path of the workspace to open at start, stored as plain text. */
 export const LAST_WORKSPACE_KEY = "lv2:workspace";
 export const RECENTS_KEY = "lv2:workspaces";
@@ -34,8 +36,23 @@ function writeJson(key: string, value: unknown): void {
   }
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
+/** The workspace to open at start, or null when none is stored (or storage cannot be read). */
+export function loadLastWorkspace(): string | null {
+  try {
+    const path = window.localStorage.getItem(LAST_WORKSPACE_KEY);
+    return path === null || path === "" ? null : path;
+  } catch {
+    return null;
+  }
+}
+
+/** Remembers the workspace to open at the next start, before it has opened: a failing folder is tried again. */
+export function saveLastWorkspace(path: string): void {
+  try {
+    window.localStorage.setItem(LAST_WORKSPACE_KEY, path);
+  } catch {
+    // A full or refused storage only loses the reopening at the next start.
+  }
 }
 
 export function loadWorkspaceState(path: string): WorkspaceState {

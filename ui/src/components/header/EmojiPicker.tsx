@@ -1,4 +1,5 @@
-import { useEffect, useRef } from "react";
+import { useRef } from "react";
+import { useDismiss } from "../../hooks/useDismiss";
 import { useI18n } from "../../i18n";
 import { PAGE_ICONS } from "./headerRules";
 
@@ -12,27 +13,7 @@ export interface EmojiPickerProps {
 export function EmojiPicker(props: EmojiPickerProps) {
   const { t } = useI18n();
   const popRef = useRef<HTMLDivElement>(null);
-  const onClose = useRef(props.onClose);
-  onClose.current = props.onClose;
-
-  useEffect(() => {
-    const key = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose.current();
-    };
-    const press = (event: MouseEvent) => {
-      if (event.target instanceof Node && popRef.current?.contains(event.target)) return;
-      onClose.current();
-    };
-    window.addEventListener("keydown", key);
-    // The click that opened the picker is still on its way up; listening only after it has finished
-    // keeps that click from closing the picker at once.
-    const timer = window.setTimeout(() => window.addEventListener("click", press), 0);
-    return () => {
-      window.clearTimeout(timer);
-      window.removeEventListener("keydown", key);
-      window.removeEventListener("click", press);
-    };
-  }, []);
+  useDismiss(popRef, props.onClose, "click");
 
   return (
     <div

@@ -1,7 +1,16 @@
 import { act } from "react";
 import { describe, expect, it } from "vitest";
 import type { PageNode, SearchHit, TrashEntry } from "../../lib/records";
-import { Sidebar, type SidebarProps } from "./Sidebar";
+import { Sidebar } from "./Sidebar";
+import type {
+  SidebarBinActions,
+  SidebarBoxActions,
+  SidebarFindActions,
+  SidebarImports,
+  SidebarProps,
+  SidebarTreeActions,
+  SidebarWorkspaceActions,
+} from "./sidebarProps";
 import { click, contextMenu, key, render, settle, texts, typeInto } from "./componentTesting";
 
 function page(id: string, title: string, children: PageNode[] = [], extra: Partial<PageNode> = {}): PageNode {
@@ -14,8 +23,34 @@ function folder(id: string, title: string, children: PageNode[] = [], extra: Par
 
 type Call = [string, ...unknown[]];
 
+type ActionGroups = "box" | "workspaceActions" | "treeActions" | "findActions" | "binActions" | "imports";
+type FlatProps = Omit<SidebarProps, ActionGroups> &
+  SidebarBoxActions &
+  SidebarWorkspaceActions &
+  SidebarTreeActions &
+  SidebarFindActions &
+  SidebarBinActions &
+  SidebarImports;
+
+function grouped(flat: FlatProps): SidebarProps {
+  const { onToggleBox, onWidthChange, onOpenSettings, onWorkspaceContextMenu } = flat;
+  const { onOpenWorkspace, onSwitchWorkspace, onForgetWorkspace } = flat;
+  const { onSelect, onToggleExpand, onNewPage, onNewFolder, onRename, onDelete, onMove, onContextMenu } = flat;
+  const { onQueryChange, onSelectTag, onSelectResult, onRestore, onDeleteForever, onEmptyTrash } = flat;
+  const { onImportFile, onImportFolder, onImportMarkdown, onImportDocx, onImportPdf } = flat;
+  return {
+    ...flat,
+    box: { onToggleBox, onWidthChange, onOpenSettings, onWorkspaceContextMenu },
+    workspaceActions: { onOpenWorkspace, onSwitchWorkspace, onForgetWorkspace },
+    treeActions: { onSelect, onToggleExpand, onNewPage, onNewFolder, onRename, onDelete, onMove, onContextMenu },
+    findActions: { onQueryChange, onSelectTag, onSelectResult },
+    binActions: { onRestore, onDeleteForever, onEmptyTrash },
+    imports: { onImportFile, onImportFolder, onImportMarkdown, onImportDocx, onImportPdf },
+  };
+}
+
 // Builds the props with every callback recording its name and arguments in calls.
-function setup(overrides: Partial<SidebarProps> = {}) {
+function setup(overrides: Partial<FlatProps> = {}) {
   const calls: Call[] = [];
   const record =
     (name: string) =>
@@ -27,7 +62,7 @@ function setup(overrides: Partial<SidebarProps> = {}) {
     page("p1", "Plan"),
     page("p3", ""),
   ];
-  const props: SidebarProps = {
+  const flat: FlatProps = {
     workspacePath: "/home/ada/Notes",
     manifest: { version: 1, pages },
     selectedId: null,
@@ -73,7 +108,7 @@ function setup(overrides: Partial<SidebarProps> = {}) {
     },
     ...overrides,
   };
-  return { props, calls };
+  return { props: grouped(flat), calls };
 }
 
 function row(host: HTMLElement, id: string): HTMLElement {

@@ -9,20 +9,14 @@ import type { PageNode } from "../../lib/records";
 import { cn } from "../../lib/utils";
 import { NodeIcon } from "./NodeIcon";
 import { committedTitle, dropPosition } from "./sidebarRules";
+import type { SidebarTreeActions } from "./sidebarProps";
 
 export interface SidebarTreeProps {
   pages: PageNode[];
   selectedId: string | null;
   collapsed: ReadonlySet<string>;
   autoRenameId: string | null;
-  onSelect: (node: PageNode) => void;
-  onToggleExpand: (id: string) => void;
-  onNewPage: (parentId: string | null) => void;
-  onNewFolder: (parentId: string | null) => void;
-  onRename: (id: string, title: string) => void;
-  onDelete: (id: string) => void;
-  onMove: (draggedId: string, targetId: string, position: DropPosition) => void;
-  onContextMenu: (node: PageNode, x: number, y: number) => void;
+  actions: SidebarTreeActions;
   /** Imports the dropped files under the parent, or at the top level for null. */
   onDropFiles: (files: File[], parentId: string | null) => void;
 }
@@ -38,6 +32,7 @@ function carriesFiles(event: DragEvent): boolean {
 
 export function SidebarTree(props: SidebarTreeProps) {
   const { t } = useI18n();
+  const actions = props.actions;
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [renameText, setRenameText] = useState("");
   const [draggingId, setDraggingId] = useState<string | null>(null);
@@ -62,7 +57,7 @@ export function SidebarTree(props: SidebarTreeProps) {
     if (activeRename.current !== id) return;
     activeRename.current = null;
     setRenamingId(null);
-    if (commit) props.onRename(id, committedTitle(renameText, t("sidebar.untitled")));
+    if (commit) actions.onRename(id, committedTitle(renameText, t("sidebar.untitled")));
   }
 
   function clearDrag() {
@@ -104,7 +99,7 @@ export function SidebarTree(props: SidebarTreeProps) {
         const rect = event.currentTarget.getBoundingClientRect();
         const pos =
           dropTarget?.id === node.id ? dropTarget.pos : dropPosition(node.kind, rect.height, event.clientY - rect.top);
-        props.onMove(draggingId, node.id, pos);
+        actions.onMove(draggingId, node.id, pos);
       }
       clearDrag();
     };
@@ -112,7 +107,7 @@ export function SidebarTree(props: SidebarTreeProps) {
     const onContextMenu = (event: MouseEvent) => {
       event.preventDefault();
       event.stopPropagation();
-      props.onContextMenu(node, event.clientX, event.clientY);
+      actions.onContextMenu(node, event.clientX, event.clientY);
     };
 
     const onRenameKey = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -140,7 +135,7 @@ export function SidebarTree(props: SidebarTreeProps) {
           style={{ paddingLeft: 6 + 14 * depth }}
           data-id={node.id}
           draggable={!renaming}
-          onClick={() => props.onSelect(node)}
+          onClick={() => actions.onSelect(node)}
           onContextMenu={onContextMenu}
           onDragStart={(event) => {
             setDraggingId(node.id);
@@ -155,7 +150,7 @@ export function SidebarTree(props: SidebarTreeProps) {
             className={cn("twisty inline-flex size-4 items-center justify-center", !hasChildren && "empty", expanded && "open")}
             onClick={(event) => {
               event.stopPropagation();
-              if (hasChildren) props.onToggleExpand(node.id);
+              if (hasChildren) actions.onToggleExpand(node.id);
             }}
           >
             {hasChildren && <ChevronRight className="size-3" aria-hidden="true" />}
@@ -181,18 +176,18 @@ export function SidebarTree(props: SidebarTreeProps) {
             <>
               <span className="tree-title min-w-0 flex-1 truncate">{node.title === "" ? t("sidebar.untitled") : node.title}</span>
               <span className="row-actions flex shrink-0 items-center gap-0.5" onClick={stop}>
-                <RowAction label={t("sidebar.addPageInside")} onClick={() => props.onNewPage(node.id)}>
+                <RowAction label={t("sidebar.addPageInside")} onClick={() => actions.onNewPage(node.id)}>
                   <Plus className="size-3.5" />
                 </RowAction>
                 {isFolder && (
-                  <RowAction label={t("sidebar.addFolderInside")} onClick={() => props.onNewFolder(node.id)}>
+                  <RowAction label={t("sidebar.addFolderInside")} onClick={() => actions.onNewFolder(node.id)}>
                     <FolderPlus className="size-3.5" />
                   </RowAction>
                 )}
                 <RowAction label={t("sidebar.rename")} onClick={() => startRename(node.id)}>
                   <Pencil className="size-3.5" />
                 </RowAction>
-                <RowAction label={t("sidebar.moveToBin")} onClick={() => props.onDelete(node.id)}>
+                <RowAction label={t("sidebar.moveToBin")} onClick={() => actions.onDelete(node.id)}>
                   <Trash2 className="size-3.5" />
                 </RowAction>
               </span>

@@ -1,0 +1,113 @@
+#include "base/file_descriptor.hpp"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+template <typename Buffer>
+Result<Buffer> read_all(int fd) {
+    // One byte more than a regular file's size lets the read that finds the end go without growing the
+    // buffer.
+    struct stat status {};
+    std::size_t room = 65536;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0)
+        room = static_cast<std::size_t>(status.st_size) + 1;
+    Buffer buffer(room, 0);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const auto got = retry_interrupted([&] { return ::read(fd, buffer.data() + used, buffer.size() - used); });
+        if (got < 0)
+            return fail(errno_text(errno));
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    buffer.resize(used);
+    return buffer;
+}
+
+constexpr std::string_view not_regular_text = "not a regular file";
+
+template <typename Buffer>
+Result<Buffer> read_file(const std::filesystem::path& path) {
+    // Non-blocking and never taking a terminal, so that opening a pipe or a device does not wait or act.
+    const FileDescriptor file = QUORVEL_TRY(open_file(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return fail(errno_text(errno));
+    // Only a regular file has an end to read up to: /dev/zero never ends, a pipe or socket waits for a
+    // writer. A folder keeps the system's own message for reading one.
+    if (S_ISDIR(status.st_mode))
+        return fail(errno_text(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return fail(std::string(not_regular_text));
+    return read_all<Buffer>(file.get());
+}
+
+} // namespace
+
+std::string errno_text(int error_number) { return std::strerror(error_number); }
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int FileDescriptor::release() { return std::exchange(m_fd, -1); }
+
+Result<void> FileDescriptor::close() {
+    // close(2) releases the descriptor even when it fails, so it is never retried.
+    if (::close(release()) != 0)
+        return fail(errno_text(errno));
+    return {};
+}
+
+Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, unsigned mode) {
+    const int fd = retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+    if (fd < 0)
+        return fail(errno_text(errno));
+    return FileDescriptor(fd);
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto written = retry_interrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (written < 0)
+            return fail(errno_text(errno));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+Result<std::string> read_all_text(int fd) { return read_all<std::string>(fd); }
+Result<Bytes> read_all_bytes(int fd) { return read_all<Bytes>(fd); }
+
+Result<std::string> read_file_text(const std::filesystem::path& path) { return read_file<std::string>(path); }
+Result<Bytes> read_file_bytes(const std::filesystem::path& path) { return read_file<Bytes>(path); }
+
+void sync_parent_folder(const std::filesystem::path& file) {
+    const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    if (auto opened = open_file(folder, O_RDONLY | O_DIRECTORY))
+        (void)::fsync(opened->get());
+}
+
+} // namespace quorvel

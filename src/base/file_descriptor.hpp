@@ -1,0 +1,71 @@
+// POSIX file descriptors: an owning handle, and the loops that every caller of read(2) and write(2)
+// would otherwise write again (short transfers, EINTR). Errors are the failing call's own message, the
+// strerror text of its errno.
+#pragma once
+
+#include "base/bytes.hpp"
+#include "base/result.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The system's text for an errno value.
+std::string errno_text(int error_number);
+
+// Calls `call` again for as long as it fails with EINTR, and returns what it returned last.
+template <typename Call>
+auto retry_interrupted(Call&& call) {
+    for (;;) {
+        auto result = call();
+        if (result != -1 || errno != EINTR)
+            return result;
+    }
+}
+
+// Owns one open descriptor and closes it once.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    // Hands the descriptor over without closing it.
+    int release();
+    // Closes now and reports what close(2) said, which for a written file may be the first word of a
+    // failed write-back.
+    Result<void> close();
+
+private:
+    int m_fd = -1;
+};
+
+// open(2) with O_CLOEXEC added.
+Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, unsigned mode = 0);
+
+// Writes every byte, however many calls that takes.
+Result<void> write_all(int fd, std::string_view bytes);
+
+// Reads up to the end of the file.
+Result<std::string> read_all_text(int fd);
+Result<Bytes> read_all_bytes(int fd);
+
+// The whole regular file; anything else (a device, a pipe, a socket) fails with "not a regular file", and
+// a folder with the system's message for reading one.
+Result<std::string> read_file_text(const std::filesystem::path& path);
+Result<Bytes> read_file_bytes(const std::filesystem::path& path);
+
+// Flushes the folder that holds `file` to disk, so that a rename into it survives a power cut. Best effort:
+// the file itself is already safe, so a folder that cannot be synced is not an error.
+void sync_parent_folder(const std::filesystem::path& file);
+
+} // namespace quorvel

@@ -1,0 +1,85 @@
+// The descriptor helpers on real files and pipes.
+#include "base/file_descriptor.hpp"
+
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace quorvel;
+
+TEST(FileDescriptor, ReadsWhatWriteAllWroteAcrossManyCalls) {
+    TempFolder temp;
+    const auto file = temp.path() / "data.bin";
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += static_cast<char>(i * 7);
+    {
+        auto opened = open_file(file, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(write_all(opened->get(), bytes));
+        ASSERT_TRUE(opened->close());
+        EXPECT_FALSE(*opened);
+    }
+    const auto text = read_file_text(file);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, bytes);
+    const auto raw = read_file_bytes(file);
+    ASSERT_TRUE(raw) << raw.error();
+    EXPECT_EQ(as_text(*raw), bytes);
+}
+
+TEST(FileDescriptor, ReadsAPipeToItsEndWithoutKnowingItsSize) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    FileDescriptor reader(ends[0]);
+    const std::string bytes(200000, 'p');
+    std::thread writer([&] {
+        FileDescriptor out(ends[1]);
+        (void)write_all(out.get(), bytes);
+    });
+    const auto got = read_all_text(reader.get());
+    writer.join();
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, bytes);
+}
+
+TEST(FileDescriptor, ErrorsAreTheSystemsTexts) {
+    TempFolder temp;
+    const auto missing = read_file_text(temp.path() / "missing");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(errno_text(EEXIST), "File exists");
+    const auto folder = read_file_bytes(temp.path());
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error(), "Is a directory");
+}
+
+TEST(FileDescriptor, AFifoWithoutAWriterReadsAsEmpty) {
+    TempFolder temp;
+    const auto fifo = temp.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto got = read_file_text(fifo);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, "");
+}
+
+TEST(FileDescriptor, MovingHandsTheDescriptorOverOnce) {
+    TempFolder temp;
+    auto opened = open_file(temp.path() / "a", O_WRONLY | O_CREAT, 0600);
+    ASSERT_TRUE(opened);
+    const int fd = opened->get();
+    FileDescriptor moved = std::move(*opened);
+    EXPECT_EQ(moved.get(), fd);
+    EXPECT_FALSE(*opened);
+    EXPECT_TRUE(moved.close());
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+} // namespace

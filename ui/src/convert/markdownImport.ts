@@ -1,0 +1,121 @@
+// The steps that repair the package's Markdown reading into the application's own blocks, styles and
+// hint regions. Every step copies what it changes and leaves its input as it was.
+import { childrenOf, isRecord, isStyledText, propsOf, stylesOf, textItem, withConvertedChildren, type PageBlock, type StyledText } from "./blockShape";
+import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./markdownExport";
+
+/** Every CR LF pair and every lone CR becomes LF. */
+export function normalizeNewlines(text: string): string {
+  return text.replace(/\r\n?/g, "\n");
+}
+
+/** A hint region: opening tag with an optional style, the shortest body, the first closing tag. */
+export const HINT_PATTERN = /\{%\s*hint(?:\s+style="(\w+)")?\s*%\}(?:\s*\\)?\n?([\s\S]*?)\{%\s*endhint\s*%\}/g;
+
+/** Text between two "^" (superscript) or two "~" (subscript), not beginning or ending with white space. */
+export const SUP_SUB_PATTERN = /\^([^^\s](?:[^^]*[^^\s])?)\^|~([^~\s](?:[^~]*[^~\s])?)~/g;
+
+export interface TextRange {
+  start: number;
+  end: number;
+}
+
+const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})/;
+const FENCE_CLOSE = /^ {0,3}(`{3,}|~{3,})\s*$/;
+
+/**
+ * The regions of the text that belong to fenced code blocks, from the opening line's start to the end of
+ * the closing line. Only the fence character must match; an unclosed fence runs to the end of the text.
+ */
+export function findFenceRanges(text: string): TextRange[] {
+  const ranges: TextRange[] = [];
+  let open: { start: number; char: string } | null = null;
+  let lineStart = 0;
+  while (lineStart <= text.length) {
+    const newline = text.indexOf("\n", lineStart);
+    const lineEnd = newline === -1 ? text.length : newline;
+    const line = text.slice(lineStart, lineEnd);
+    if (open === null) {
+      const opening = FENCE_OPEN.exec(line);
+      if (opening) open = { start: lineStart, char: opening[1][0] };
+    } else {
+      const closing = FENCE_CLOSE.exec(line);
+      if (closing && closing[1][0] === open.char) {
+        ranges.push({ start: open.start, end: lineEnd });
+        open = null;
+      }
+    }
+    if (newline === -1) break;
+    lineStart = newline + 1;
+  }
+  if (open !== null) ranges.push({ start: open.start, end: text.length });
+  return ranges;
+}
+
+/** The text split around ^x^ and ~x~ into styled items, or null when it holds neither. */
+export function splitSupSub(text: string, styles: Record<string, unknown>): StyledText[] | null {
+  const items: StyledText[] = [];
+  let last = 0;
+  for (const match of text.matchAll(SUP_SUB_PATTERN)) {
+    if (match.index > last) items.push(textItem(text.slice(last, match.index), { ...styles }));
+    const superscript = match[1] !== undefined;
+    items.push(textItem(superscript ? match[1] : match[2], { ...styles, [superscript ? "superscript" : "subscript"]: true }));
+    last = match.index + match[0].length;
+  }
+  if (items.length === 0) return null;
+  if (last < text.length) items.push(textItem(text.slice(last), { ...styles }));
+  return items;
+}
+
+function supSubItems(item: unknown): unknown[] {
+  if (!isStyledText(item) || !/[\^~]/.test(item.text)) return [item];
+  const styles = stylesOf(item);
+  if (styles.code === true) return [item];
+  return splitSupSub(item.text, styles) ?? [item];
+}
+
+/** ^x^ and ~x~ in the text of every block but code blocks become superscript and subscript. */
+export function applySupSub(blocks: readonly PageBlock[]): PageBlock[] {
+  return blocks.map((block) => {
+    const styled =
+      block.type !== "codeBlock" && Array.isArray(block.content) ? { ...block, content: block.content.flatMap(supSubItems) } : block;
+    return withConvertedChildren(styled, applySupSub);
+  });
+}
+
+function codeText(block: PageBlock): string {
+  if (typeof block.content === "string") return block.content;
+  if (!Array.isArray(block.content)) return "";
+  return block.content.map((item) => (isRecord(item) && typeof item.text === "string" ? item.text : "")).join("");
+}
+
+function chartSpec(text: string): string | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  return isRecord(value) && isRecord(value.data) && Array.isArray(value.data.columns) ? JSON.stringify(value) : null;
+}
+
+function visualOf(block: PageBlock): PageBlock | null {
+  if (block.type !== "codeBlock") return null;
+  const language = propsOf(block).language;
+  const text = codeText(block).trim();
+  if (language === MERMAID_LANGUAGE && text !== "") return { type: "diagram", props: { source: text } };
+  if (language === CHART_LANGUAGE) {
+    const spec = chartSpec(text);
+    if (spec !== null) return { type: "chart", props: { spec } };
+  }
+  return null;
+}
+
+/** "mermaid" code blocks with text become diagrams, "quorvel-chart" blocks with a readable spec charts. */
+export function codeBlocksToVisuals(blocks: readonly PageBlock[]): PageBlock[] {
+  return blocks.map((block) => {
+    const visual = visualOf(block);
+    const children = childrenOf(block);
+    if (visual === null) return withConvertedChildren(block, codeBlocksToVisuals);
+    return children.length > 0 ? { ...visual, children: codeBlocksToVisuals(children) } : visual;
+  });
+}

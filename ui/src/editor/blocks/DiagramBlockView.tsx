@@ -1,0 +1,144 @@
+import { useEffect, useRef, useState } from "react";
+import type { BlockNoteEditor } from "@blocknote/core";
+import { useI18n } from "../../i18n";
+import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "./diagramTemplates";
+import { renderDiagram } from "./renderDiagram";
+import { firstErrorLine, useEventBarrier, useThemeTick, VisualEditButton } from "./visualParts";
+
+export interface DiagramBlock {
+  id: string;
+  props: { source: string };
+}
+
+// The view reaches the editor only to store a committed source.
+type DiagramEditor = Pick<BlockNoteEditor<any, any, any>, "updateBlock">;
+
+const EDIT_DEBOUNCE_MS = 300;
+
+/** A diagram drawn from its stored source, with a panel that edits a working copy until it is committed. */
+export function DiagramBlockView({ block, editor }: { block: DiagramBlock; editor: DiagramEditor }) {
+  const { t } = useI18n();
+  const stored = block.props.source;
+  const [editing, setEditing] = useState(false);
+  const [working, setWorking] = useState(stored);
+  const [svg, setSvg] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const themeTick = useThemeTick();
+  const shown = editing ? working : stored || DEFAULT_DIAGRAM_SOURCE;
+
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    // Drawings may overlap: each that finishes while the view lives is shown, the last one stays.
+    const draw = () =>
+      renderDiagram(shown).then(
+        (markup) => {
+          if (!alive.current) return;
+          setSvg(markup);
+          setError(null);
+        },
+        (failure: unknown) => {
+          if (alive.current) setError(firstErrorLine(failure));
+        },
+      );
+    if (!editing) {
+      void draw();
+      return;
+    }
+    const timer = setTimeout(draw, EDIT_DEBOUNCE_MS);
+    return () => clearTimeout(timer);
+  }, [shown, editing, themeTick]);
+
+  const commit = () => {
+    if (working !== stored) editor.updateBlock(block.id, { props: { source: working } });
+    setEditing(false);
+  };
+  const commitRef = useRef(commit);
+  commitRef.current = commit;
+
+  const startEditing = () => {
+    setWorking(stored);
+    setEditing(true);
+  };
+
+  const sourceRef = useRef<HTMLTextAreaElement | null>(null);
+  useEffect(() => {
+    if (!editing) return;
+    const frame = requestAnimationFrame(() => {
+      const box = sourceRef.current;
+      if (!box) return;
+      box.focus();
+      box.setSelectionRange(box.value.length, box.value.length);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [editing]);
+
+  // Clicks in the panel stay in the panel, so the editor does not take the selection away from the box.
+  const panelRef = useEventBarrier(["mousedown"]);
+  // Typing in the box never reaches the editor: no slash menu, no block shortcuts.
+  const keysRef = useEventBarrier(["keydown", "keyup", "keypress"], (event) => {
+    if (event.type === "keydown" && (event as KeyboardEvent).key === "Escape") {
+      event.preventDefault();
+      commitRef.current();
+    }
+  });
+
+  return (
+    <div className="lv-visual" data-visual="diagram" contentEditable={false}>
+      <div className="lv-visual-stage">
+        <VisualEditButton
+          editing={editing}
+          title={editing ? t("visuals.closeEditor") : t("visuals.editDiagram")}
+          onClick={editing ? commit : startEditing}
+        />
+        {svg !== "" ? (
+          // Mermaid draws at the strict level: labels are sanitised and nothing in the markup can run script.
+          <div className="lv-visual-svg" dangerouslySetInnerHTML={{ __html: svg }} />
+        ) : (
+          <div className="lv-visual-loading">{error === null ? t("visuals.rendering") : ""}</div>
+        )}
+        {error !== null && <div className="lv-visual-error">{error}</div>}
+      </div>
+      {editing && (
+        <div className="lv-visual-panel" ref={panelRef}>
+          <div className="lv-visual-toolbar">
+            <span className="lv-visual-toolbar-label">{t("visuals.template")}</span>
+            {DIAGRAM_TEMPLATES.map((template) => (
+              <button
+                key={template.key}
+                type="button"
+                className="lv-visual-chip"
+                data-template={template.key}
+                onClick={() => setWorking(template.source)}
+              >
+                {t(template.labelKey)}
+              </button>
+            ))}
+          </div>
+          <textarea
+            ref={(element) => {
+              sourceRef.current = element;
+              return keysRef(element);
+            }}
+            className="lv-visual-source"
+            spellCheck={false}
+            rows={sourceRows(working)}
+            value={working}
+            onChange={(event) => setWorking(event.target.value)}
+          />
+          <div className="lv-visual-panel-actions">
+            <button type="button" className="lv-visual-chip primary" onClick={commit}>
+              {t("visuals.done")}
+            </button>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

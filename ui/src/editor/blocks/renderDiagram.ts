@@ -1,0 +1,58 @@
+// Draws Mermaid text as SVG markup in the theme's current colours. Mermaid is a chunk of its own, loaded at
+// the first diagram, and is configured anew before every drawing because the theme may have changed since.
+import type { Mermaid } from "mermaid";
+import { chartPalette, normalizeColor, readThemeColors } from "../themeColors";
+
+let mermaidLoad: Promise<Mermaid> | null = null;
+
+export function loadMermaid(): Promise<Mermaid> {
+  mermaidLoad ??= import("mermaid").then((module) => module.default);
+  return mermaidLoad;
+}
+
+// Render ids must be unique in the document while Mermaid works, so they keep rising for the page's life.
+let renderCount = 0;
+
+function nextRenderId(): string {
+  renderCount += 1;
+  return `lv-mmd-${renderCount}`;
+}
+
+/** The SVG markup of a diagram; rejects with Mermaid's error when the source does not parse. */
+export async function renderDiagram(source: string): Promise<string> {
+  const mermaid = await loadMermaid();
+  const theme = readThemeColors();
+  const foreground = normalizeColor(theme.foreground);
+  const background = normalizeColor(theme.background);
+  const card = normalizeColor(theme.card);
+  const border = normalizeColor(theme.border);
+  const muted = normalizeColor(theme.mutedForeground);
+  const palette = chartPalette(theme.dark);
+  const pieColors = Object.fromEntries(palette.map((color, index) => [`pie${index + 1}`, color]));
+  mermaid.initialize({
+    startOnLoad: false,
+    // Strict: labels are sanitised, HTML labels and click handlers are switched off, links cannot run script.
+    securityLevel: "strict",
+    theme: "base",
+    fontFamily: theme.fontUi,
+    themeVariables: {
+      darkMode: theme.dark,
+      background,
+      primaryColor: card,
+      primaryTextColor: foreground,
+      primaryBorderColor: border,
+      secondaryColor: card,
+      tertiaryColor: background,
+      lineColor: muted,
+      textColor: foreground,
+      fontFamily: theme.fontUi,
+      fontSize: "14px",
+      ...pieColors,
+    },
+  });
+  await mermaid.parse(source);
+  let { svg } = await mermaid.render(nextRenderId(), source);
+  // Mermaid now and then hands back an SVG without any drawing in it; a second try with a fresh id draws.
+  if (!svg.includes("<g")) ({ svg } = await mermaid.render(nextRenderId(), source));
+  return svg;
+}

@@ -1,0 +1,140 @@
+// The page column: the error bar, then the welcome, a placeholder, or the open page with its header,
+// editor and backlinks.
+
+import { memo, useCallback, useMemo } from "react";
+import { Plus } from "lucide-react";
+import { useI18n } from "../i18n";
+import { pageMaxWidth, type EffectiveTheme, type Settings } from "../lib/appSettings";
+import type { Manifest } from "../lib/records";
+import { Editor } from "../editor/Editor";
+import type { PageBlock } from "../editor/pageContent";
+import { ErrorBoundary } from "../components/ErrorBoundary";
+import { BacklinksPanel } from "../components/backlinks/BacklinksPanel";
+import { PageHeader } from "../components/header/PageHeader";
+import type { ManifestDerived } from "./useManifestDerived";
+import type { OpenPage } from "./useOpenPage";
+import type { PageFields } from "./usePageFields";
+import type { PageSaves } from "./usePageSaves";
+import type { SessionRef } from "./session";
+
+export interface MainColumnProps {
+  session: SessionRef;
+  workspacePath: string | null;
+  manifest: Manifest | null;
+  page: OpenPage;
+  derived: ManifestDerived;
+  fields: PageFields;
+  editorSaveNow: PageSaves["editorSaveNow"];
+  settings: Pick<Settings, "width" | "mdPasteBehavior">;
+  effectiveTheme: EffectiveTheme;
+  errorText: string | null;
+  onDismissError: () => void;
+  onChooseWorkspace: () => void;
+  onCreatePage: () => void;
+}
+
+export const MainColumn = memo(function MainColumn(props: MainColumnProps) {
+  const { t } = useI18n();
+  return (
+    <main className="main min-w-0 flex-1 overflow-y-auto">
+      {props.errorText !== null && (
+        <div className="error-bar" role="alert" onClick={props.onDismissError}>
+          {props.errorText} {t("app.clickToDismiss")}
+        </div>
+      )}
+      <ColumnBody {...props} />
+    </main>
+  );
+});
+
+function ColumnBody(props: MainColumnProps) {
+  const { t } = useI18n();
+  const { page, manifest, workspacePath } = props;
+  if (workspacePath === null || manifest === null) {
+    return (
+      <div className="placeholder welcome">
+        <h1 className="text-2xl font-semibold">Quorvel Docs</h1>
+        <p>{t("app.welcomeText")}</p>
+        <button type="button" className="open-workspace rounded-md bg-primary px-4 py-2 text-primary-foreground" onClick={props.onChooseWorkspace}>
+          {t("app.openWorkspace")}
+        </button>
+      </div>
+    );
+  }
+  if (page.selectedId === null) {
+    return (
+      <div className="placeholder select-page">
+        <p>{t("app.selectPage")}</p>
+        {manifest.pages.length === 0 && (
+          <button type="button" className="create-page flex items-center gap-1.5 rounded-md border border-border px-3 py-1.5" onClick={props.onCreatePage}>
+            <Plus className="size-4" />
+            {t("app.createPage")}
+          </button>
+        )}
+      </div>
+    );
+  }
+  if (!page.pageReady) return <div className="placeholder loading">{t("common.loading")}</div>;
+  if (page.unsupportedTypes !== null) {
+    return (
+      <div className="placeholder unsupported">
+        <h2 className="text-lg font-semibold">{t("app.unsupportedTitle")}</h2>
+        <p>{t("app.unsupportedBody", { types: page.unsupportedTypes.join(", "), version: manifest.minAppVersion ?? "" })}</p>
+      </div>
+    );
+  }
+  return <PageColumn {...props} workspacePath={workspacePath} pageId={page.selectedId} />;
+}
+
+function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: string }) {
+  const { lang } = useI18n();
+  const { page, derived, fields, pageId, session, workspacePath } = props;
+  const { persistPage, setAutoFocus, openPage } = page;
+  const node = derived.nodes.get(pageId) ?? null;
+
+  // The editor saves into the workspace the page was opened in, even when its last save comes after
+  // another workspace has opened.
+  const onSave = useMemo(() => {
+    const target = session.current;
+    return (blocks: PageBlock[]) => persistPage(pageId, blocks, target);
+  }, [session, persistPage, pageId, workspacePath]);
+  const onAutoFocused = useCallback(() => setAutoFocus(false), [setAutoFocus]);
+  const onOpen = useCallback((id: string) => void openPage(id), [openPage]);
+
+  return (
+    <ErrorBoundary resetKey={pageId}>
+      <div className="editor-wrap" style={{ maxWidth: pageMaxWidth(props.settings.width) }}>
+        {node !== null && (
+          <PageHeader
+            node={node}
+            workspacePath={workspacePath}
+            allTags={derived.tagNames}
+            onSetIcon={(icon) => void fields.setPageIcon(node.id, icon ?? undefined)}
+            onPickCover={() => void fields.pickCover(node.id)}
+            onRemoveCover={() => void fields.removeCover(node.id)}
+            onSetTags={(next) => void fields.setPageTags(node.id, next)}
+          />
+        )}
+        <Editor
+          key={`${pageId}:${lang}`}
+          initialContent={page.initialContent}
+          onSave={onSave}
+          saveNowRef={props.editorSaveNow}
+          pages={derived.pageList}
+          pageId={pageId}
+          mdPaste={props.settings.mdPasteBehavior}
+          theme={props.effectiveTheme}
+          autoFocus={page.autoFocus}
+          onAutoFocused={onAutoFocused}
+        />
+        <BacklinksPanel
+          workspacePath={workspacePath}
+          pageId={pageId}
+          refreshKey={page.refreshKey}
+          hiddenIds={derived.binPageIds}
+          onOpen={onOpen}
+        />
+      </div>
+    </ErrorBoundary>
+  );
+}

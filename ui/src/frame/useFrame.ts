@@ -1,0 +1,144 @@
+import { useCallback, useMemo } from "react";
+import type {
+  SidebarBinActions,
+  SidebarBoxActions,
+  SidebarFindActions,
+  SidebarTreeActions,
+  SidebarWorkspaceActions,
+} from "../components/sidebar/sidebarProps";
+import type { PageNode } from "../lib/records";
+import { findNode } from "../lib/pageTree";
+import type { FrameExchange } from "./exchange";
+import { useFrameSettings } from "./useAppearance";
+import { useBinActions } from "./useBinActions";
+import { useContextMenu } from "./useContextMenu";
+import { useErrorBar } from "./useErrorBar";
+import { useFrameDialogs } from "./useFrameDialogs";
+import { useFrameMenus } from "./useFrameMenus";
+import { useManifestDerived } from "./useManifestDerived";
+import { useOpenPage } from "./useOpenPage";
+import { usePageFields } from "./usePageFields";
+import { usePageSaves } from "./usePageSaves";
+import { usePageTreeActions } from "./usePageTreeActions";
+import { useSearch } from "./useSearch";
+import { useTreeView, useViewStateRecord } from "./useTreeView";
+import { useWorkspaceSession } from "./useWorkspaceSession";
+
+/** The frame's state and operations, wired together; `App` lays them out. */
+export function useFrame() {
+  const errors = useErrorBar();
+  const saves = usePageSaves();
+  const appearance = useFrameSettings(saves.saveEditorNow);
+  const tree = useTreeView();
+  const dialogs = useFrameDialogs();
+
+  const workspace = useWorkspaceSession({
+    showError: errors.show,
+    dismissError: errors.dismiss,
+    saveEditorNow: saves.saveEditorNow,
+    onOpened: (manifest, view) => {
+      search.changeQuery("");
+      tree.setCollapsed(view.collapsed);
+      const stored = view.selectedId === null ? null : findNode(manifest.pages, view.selectedId);
+      if (stored !== null && stored.kind !== "folder") void page.openPage(stored.id);
+      else page.closePage();
+    },
+  });
+  const search = useSearch(workspace.workspacePath);
+  const page = useOpenPage({
+    session: workspace.session,
+    saves,
+    commitManifest: workspace.commitManifest,
+    showError: errors.show,
+    onOpening: () => search.changeQuery(""),
+  });
+  useViewStateRecord(workspace.workspacePath, page.selectedId, tree.collapsed);
+
+  const derived = useManifestDerived(workspace.manifest);
+  const context = { workspace, saves, page, tree, showError: errors.show };
+  const treeActions = usePageTreeActions(context);
+  const bin = useBinActions(context);
+  const fields = usePageFields(context);
+
+  const menu = useContextMenu(appearance.settings.zoom);
+  const menus = useFrameMenus({
+    session: workspace.session,
+    actions: treeActions,
+    startAutoRename: tree.startAutoRename,
+    sidebarCollapsed: appearance.settings.sidebarCollapsed,
+    flipSidebar: appearance.flipSidebar,
+    openSettings: dialogs.openSettings,
+    openContextMenu: menu.openContextMenu,
+  });
+
+  // The imports and exports of the frame plug in here, as one object made once per change.
+  const exchange = useMemo<FrameExchange>(() => ({}), []);
+
+  const { patchSettings } = appearance;
+  const { chooseWorkspace } = workspace;
+  const { openPage } = page;
+  const { toggleCollapsed } = tree;
+  const onChooseWorkspace = useCallback(() => void chooseWorkspace(), [chooseWorkspace]);
+  const onCreateTopPage = useCallback(() => void treeActions.createPage(null), [treeActions]);
+  const setZoom = useCallback((zoom: number) => patchSettings({ zoom }), [patchSettings]);
+
+  const sidebar = useMemo(() => {
+    const box: SidebarBoxActions = {
+      onToggleBox: appearance.flipSidebar,
+      onWidthChange: (sidebarWidth) => patchSettings({ sidebarWidth }),
+      onOpenSettings: dialogs.openSettings,
+      onWorkspaceContextMenu: menus.openWorkspaceMenu,
+    };
+    const workspaceActions: SidebarWorkspaceActions = {
+      onOpenWorkspace: onChooseWorkspace,
+      onSwitchWorkspace: (path) => void workspace.switchWorkspace(path),
+      onForgetWorkspace: workspace.forgetRecentWorkspace,
+    };
+    const treeCallbacks: SidebarTreeActions = {
+      onSelect: (node: PageNode) => (node.kind === "folder" ? toggleCollapsed(node.id) : void openPage(node.id)),
+      onToggleExpand: toggleCollapsed,
+      onNewPage: (parentId) => void treeActions.createPage(parentId),
+      onNewFolder: (parentId) => void treeActions.createFolder(parentId),
+      onRename: (id, title) => void treeActions.renameTreeNode(id, title),
+      onDelete: (id) => void treeActions.moveToBin(id),
+      onMove: (dragged, target, position) => void treeActions.moveTreeNode(dragged, target, position),
+      onContextMenu: menus.openNodeMenu,
+    };
+    const findActions: SidebarFindActions = {
+      onQueryChange: search.changeQuery,
+      onSelectTag: search.selectTag,
+      onSelectResult: (id) => void openPage(id),
+    };
+    const binActions: SidebarBinActions = {
+      onRestore: (id) => void bin.restoreFromBin(id),
+      onDeleteForever: (id) => void bin.deleteForever(id),
+      onEmptyTrash: () => void bin.emptyBin(),
+    };
+    return { box, workspaceActions, treeActions: treeCallbacks, findActions, binActions };
+  }, [appearance.flipSidebar, patchSettings, dialogs.openSettings, menus, onChooseWorkspace, workspace.switchWorkspace, workspace.forgetRecentWorkspace, toggleCollapsed, openPage, treeActions, search.changeQuery, search.selectTag, bin]);
+
+  const { results } = search;
+  const { binPageIds } = derived;
+  const visibleResults = useMemo(() => results.filter((hit) => !binPageIds.has(hit.id)), [results, binPageIds]);
+
+  return {
+    errors,
+    saves,
+    appearance,
+    tree,
+    dialogs,
+    workspace,
+    search,
+    visibleResults,
+    page,
+    derived,
+    fields,
+    menu,
+    menus,
+    exchange,
+    sidebar,
+    onChooseWorkspace,
+    onCreateTopPage,
+    setZoom,
+  };
+}

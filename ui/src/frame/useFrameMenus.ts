@@ -1,0 +1,77 @@
+import { useCallback, useMemo, type MouseEvent } from "react";
+import type { MenuItem } from "../components/contextMenuPosition";
+import type { PageNode } from "../lib/records";
+import { translateCurrent } from "../i18n";
+import { useLatest } from "../hooks/useLatest";
+import type { PageTreeActions } from "./usePageTreeActions";
+import type { SessionRef } from "./session";
+
+export interface FrameMenuContext {
+  session: SessionRef;
+  actions: Pick<PageTreeActions, "createPage" | "createFolder" | "moveToBin">;
+  startAutoRename: (id: string) => void;
+  sidebarCollapsed: boolean;
+  flipSidebar: () => void;
+  openSettings: () => void;
+  openContextMenu: (x: number, y: number, items: MenuItem[]) => void;
+}
+
+export interface FrameMenus {
+  /** The node menu of a tree row. */
+  openNodeMenu: (node: PageNode, x: number, y: number) => void;
+  /** The workspace menu of the sidebar outside the rows. */
+  openWorkspaceMenu: (x: number, y: number) => void;
+  /** The root's handler: a right click that no inner element took opens the frame menu; Shift keeps the web view's. */
+  onRootContextMenu: (event: MouseEvent) => void;
+}
+
+/** The items of the frame's three context menus. */
+export function useFrameMenus(context: FrameMenuContext): FrameMenus {
+  const latest = useLatest(context);
+
+  const openNodeMenu = useCallback(
+    (node: PageNode, x: number, y: number) => {
+      const { actions, startAutoRename, openContextMenu } = latest.current;
+      const t = translateCurrent;
+      openContextMenu(x, y, [
+        { label: t(node.kind === "folder" ? "app.menuNewPageInFolder" : "app.menuNewSubpage"), onClick: () => void actions.createPage(node.id) },
+        { label: t("app.menuNewFolderInside"), onClick: () => void actions.createFolder(node.id) },
+        { label: "", sep: true },
+        { label: t("app.menuRename"), onClick: () => startAutoRename(node.id) },
+        { label: t("app.menuMoveToBin"), danger: true, onClick: () => void actions.moveToBin(node.id) },
+      ]);
+    },
+    [latest],
+  );
+
+  const openWorkspaceMenu = useCallback(
+    (x: number, y: number) => {
+      const { session, actions, openSettings, openContextMenu } = latest.current;
+      const t = translateCurrent;
+      const closed = session.current === null;
+      openContextMenu(x, y, [
+        { label: t("app.menuNewPage"), disabled: closed, onClick: () => void actions.createPage(null) },
+        { label: t("app.menuNewFolder"), disabled: closed, onClick: () => void actions.createFolder(null) },
+        { label: "", sep: true },
+        { label: t("app.menuSettings"), onClick: openSettings },
+      ]);
+    },
+    [latest],
+  );
+
+  const onRootContextMenu = useCallback(
+    (event: MouseEvent) => {
+      if (event.shiftKey || event.defaultPrevented) return;
+      event.preventDefault();
+      const { sidebarCollapsed, flipSidebar, openSettings, openContextMenu } = latest.current;
+      const t = translateCurrent;
+      openContextMenu(event.clientX, event.clientY, [
+        { label: t("app.menuSettings"), onClick: openSettings },
+        { label: t(sidebarCollapsed ? "app.menuExpandSidebar" : "app.menuCollapseSidebar"), onClick: flipSidebar },
+      ]);
+    },
+    [latest],
+  );
+
+  return useMemo(() => ({ openNodeMenu, openWorkspaceMenu, onRootContextMenu }), [openNodeMenu, openWorkspaceMenu, onRootContextMenu]);
+}
