@@ -82,7 +82,8 @@ Result<void> FileDescriptor::close() {
 }
 
 Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, unsigned mode) {
-    const int fd = retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+    const int fd =
+        retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
     if (fd < 0)
         return fail(errno_text(errno));
     return FileDescriptor(fd);
@@ -97,9 +98,6 @@ Result<void> write_all(int fd, std::string_view bytes) {
     }
     return {};
 }
-
-Result<std::string> read_all_text(int fd) { return read_all<std::string>(fd); }
-Result<Bytes> read_all_bytes(int fd) { return read_all<Bytes>(fd); }
 
 Result<std::string> read_file_text(const std::filesystem::path& path) { return read_file<std::string>(path); }
 Result<Bytes> read_file_bytes(const std::filesystem::path& path) { return read_file<Bytes>(path); }

@@ -55,12 +55,9 @@ Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, u
 // Writes every byte, however many calls that takes.
 Result<void> write_all(int fd, std::string_view bytes);
 
-// Reads up to the end of the file.
-Result<std::string> read_all_text(int fd);
-Result<Bytes> read_all_bytes(int fd);
-
-// The whole regular file; anything else (a device, a pipe, a socket) fails with "not a regular file", and
-// a folder with the system's message for reading one.
+// The whole regular file, read to its end (a size it reports only sizes the buffer); anything else (a
+// device, a pipe, a socket) fails with "not a regular file", and a folder with the system's message for
+// reading one.
 Result<std::string> read_file_text(const std::filesystem::path& path);
 Result<Bytes> read_file_bytes(const std::filesystem::path& path);
 

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,19 +34,12 @@ TEST(FileDescriptor, ReadsWhatWriteAllWroteAcrossManyCalls) {
     EXPECT_EQ(as_text(*raw), bytes);
 }
 
-TEST(FileDescriptor, ReadsAPipeToItsEndWithoutKnowingItsSize) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    FileDescriptor reader(ends[0]);
-    const std::string bytes(200000, 'p');
-    std::thread writer([&] {
-        FileDescriptor out(ends[1]);
-        (void)write_all(out.get(), bytes);
-    });
-    const auto got = read_all_text(reader.get());
-    writer.join();
-    ASSERT_TRUE(got) << got.error();
-    EXPECT_EQ(*got, bytes);
+TEST(FileDescriptor, ReadsAFileWhoseSizeSaysNothingToItsEnd) {
+    // The kernel's files report a size of zero and are longer.
+    const auto status = read_file_text("/proc/self/status");
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_TRUE(status->starts_with("Name:")) << *status;
+    EXPECT_NE(status->find("\nPid:"), std::string::npos);
 }
 
 TEST(FileDescriptor, ErrorsAreTheSystemsTexts) {

@@ -58,7 +58,7 @@ export function App() {
             tags={derived.tags}
             activeTag={search.activeTag}
             workspaces={workspace.workspaces}
-            trash={workspace.manifest?.trash ?? []}
+            trash={derived.trash}
             imports={exchange}
             {...frame.sidebar}
           />

@@ -6,6 +6,7 @@ export function exposeConvertersToAutomation(): void {
   const converters = {
     docxToBlocks: async (bytes: ArrayBuffer) => (await import("./docx")).docxToBlocks(bytes),
     pdfToBlocks: async (bytes: ArrayBuffer) => (await import("./pdf")).pdfToBlocks(bytes),
+    markdownToBlocks: async (text: string) => (await import("./markdown")).markdownToBlocks(text),
   };
   Object.defineProperty(window, "quorvelConverters", { value: Object.freeze(converters) });
 }

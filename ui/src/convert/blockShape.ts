@@ -2,11 +2,9 @@
 // partial blocks of imports (no id, no children, content as a plain text), so nothing here assumes more.
 import type { PageBlock } from "../editor/pageContent";
 
-export type { PageBlock };
+import { isRecord } from "../lib/json";
 
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+export type { PageBlock };
 
 export function propsOf(block: PageBlock): Record<string, unknown> {
   return isRecord(block.props) ? block.props : {};

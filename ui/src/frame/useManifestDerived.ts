@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import { collectPageIds, countTags, preOrder, type TagCount } from "../lib/pageTree";
-import type { Manifest, PageNode } from "../lib/records";
+import type { Manifest, PageNode, TrashEntry } from "../lib/records";
 import type { EditorPage } from "../editor/Editor";
 
 /** What a page link shows of its target page. */
@@ -19,16 +19,19 @@ export interface ManifestDerived {
   tags: TagCount[];
   /** The tag texts in the order of `tags`. */
   tagNames: string[];
+  /** The bin's entries, [] when the manifest has none. */
+  trash: TrashEntry[];
   /** Ids of the pages in the bin, at any depth of its entries. */
   binPageIds: ReadonlySet<string>;
 }
 
 const EMPTY_PAGES: PageNode[] = [];
+const EMPTY_TRASH: TrashEntry[] = [];
 
 /** The frame's lists and maps of a manifest, made once per manifest: nothing that renders walks the tree. */
 export function useManifestDerived(manifest: Manifest | null): ManifestDerived {
   const pages = manifest?.pages ?? EMPTY_PAGES;
-  const trash = manifest?.trash;
+  const trash = manifest?.trash ?? EMPTY_TRASH;
 
   const tree = useMemo(() => {
     const nodes = new Map<string, PageNode>();
@@ -46,7 +49,7 @@ export function useManifestDerived(manifest: Manifest | null): ManifestDerived {
 
   const tags = useMemo(() => countTags(pages), [pages]);
   const tagNames = useMemo(() => tags.map((entry) => entry.tag), [tags]);
-  const binPageIds = useMemo(() => new Set((trash ?? []).flatMap((entry) => collectPageIds(entry.node))), [trash]);
+  const binPageIds = useMemo(() => new Set(trash.flatMap((entry) => collectPageIds(entry.node))), [trash]);
 
-  return useMemo(() => ({ ...tree, tags, tagNames, binPageIds }), [tree, tags, tagNames, binPageIds]);
+  return useMemo(() => ({ ...tree, tags, tagNames, trash, binPageIds }), [tree, tags, tagNames, trash, binPageIds]);
 }

@@ -11,7 +11,7 @@ import type {
   SidebarTreeActions,
   SidebarWorkspaceActions,
 } from "./sidebarProps";
-import { click, contextMenu, key, render, settle, texts, typeInto } from "./componentTesting";
+import { click, contextMenu, key, render, settle, texts, TREE_VIEW_HEIGHT, typeInto } from "./componentTesting";
 
 function page(id: string, title: string, children: PageNode[] = [], extra: Partial<PageNode> = {}): PageNode {
   return { id, title, kind: "page", children, ...extra };
@@ -364,6 +364,47 @@ describe("inline rename", () => {
     expect(input.placeholder).toBe("Folder name");
     key(input, "Enter");
     expect(calls).toEqual([["onRename", "f1", "Docs"]]);
+  });
+});
+
+describe("a long tree", () => {
+  const many = Array.from({ length: 400 }, (_, index) => page(`n${index}`, `Page ${index}`));
+  const drawn = (host: HTMLElement) => [...host.querySelectorAll<HTMLElement>(".tree .tree-row")].map((element) => element.dataset.id);
+
+  it("draws only the rows in view and a few beyond, and the others as they scroll into view", () => {
+    const { props } = setup({ manifest: { version: 1, pages: many } });
+    const { host } = render(<Sidebar {...props} />);
+    const first = drawn(host);
+    expect(first[0]).toBe("n0");
+    expect(first.length).toBeGreaterThanOrEqual(TREE_VIEW_HEIGHT / 32);
+    expect(first.length).toBeLessThan(50);
+    const tree = host.querySelector<HTMLElement>(".tree")!;
+    act(() => {
+      tree.scrollTop = 200 * 32;
+      tree.dispatchEvent(new Event("scroll"));
+    });
+    const later = drawn(host);
+    expect(later).toContain("n200");
+    expect(later).not.toContain("n0");
+    expect(later.length).toBeLessThan(50);
+  });
+
+  it("brings a row far below into view to rename it", () => {
+    const { props, calls } = setup({ manifest: { version: 1, pages: many } });
+    const { host, rerender } = render(<Sidebar {...props} />);
+    rerender(<Sidebar {...props} autoRenameId="n399" />);
+    const tree = host.querySelector<HTMLElement>(".tree")!;
+    expect(tree.scrollTop).toBe(400 * 32 - TREE_VIEW_HEIGHT);
+    // jsdom moves the box without the scroll event a browser sends.
+    act(() => {
+      tree.dispatchEvent(new Event("scroll"));
+    });
+    const input = row(host, "n399").querySelector<HTMLInputElement>(".rename-input")!;
+    expect(input.value).toBe("Page 399");
+    expect(document.activeElement).toBe(input);
+    typeInto(input, "Last");
+    key(input, "Enter");
+    expect(calls).toEqual([["onRename", "n399", "Last"]]);
   });
 });
 

@@ -1,9 +1,10 @@
 // The left panel: workspace switcher, page search, tag view, page tree, Tags and Bin sections; or, while
 // collapsed, a narrow rail. It holds view state only and reports every action to the frame.
 
-import { useEffect, useRef, useState, type MouseEvent, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import { memo, useEffect, useRef, useState, type MouseEvent, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
 import { ChevronDown, PanelLeftClose, PanelLeftOpen, Plus, Settings, X } from "lucide-react";
 import { useI18n } from "../../i18n";
+import type { PageNode } from "../../lib/records";
 import { baseName } from "../../lib/workspaceStorage";
 import { useLatest } from "../../hooks/useLatest";
 import { Button } from "../ui/button";
@@ -28,16 +29,18 @@ import {
 
 export type { SidebarProps } from "./sidebarProps";
 
+const NO_PAGES: PageNode[] = [];
+
 interface PendingConfirm extends ConfirmText {
   action: () => void;
 }
 
-export function Sidebar(props: SidebarProps) {
+export const Sidebar = memo(function Sidebar(props: SidebarProps) {
   const [tagsOpen, setTagsOpen] = useState(true);
   const [binOpen, setBinOpen] = useState(false);
   if (props.boxCollapsed) return <SidebarRail {...props} />;
   return <SidebarPanel {...props} sections={{ tagsOpen, binOpen, setTagsOpen, setBinOpen }} />;
-}
+});
 
 function SidebarRail(props: SidebarProps) {
   const { t } = useI18n();
@@ -121,7 +124,7 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
     box.onWorkspaceContextMenu(event.clientX, event.clientY);
   }
 
-  const pages = props.manifest?.pages ?? [];
+  const pages = props.manifest?.pages ?? NO_PAGES;
 
   function body() {
     if (props.query.trim() !== "") return <SearchView results={props.results} onSelectResult={findActions.onSelectResult} />;

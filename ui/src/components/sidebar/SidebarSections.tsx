@@ -6,7 +6,7 @@ import type { TagCount } from "../../lib/pageTree";
 import type { PageNode, TrashEntry } from "../../lib/records";
 import { cn } from "../../lib/utils";
 import { NodeIcon } from "./NodeIcon";
-import { RowAction } from "./SidebarTree";
+import { RowAction } from "./TreeRow";
 
 /** Whether the Tags and Bin sections are expanded; kept while the sidebar lives, across its views. */
 export interface SectionState {

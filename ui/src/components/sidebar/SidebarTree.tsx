@@ -1,15 +1,17 @@
 // The page tree: one row per node, children under expanded nodes, inline rename, drag and drop between
-// rows and file drops onto rows or onto the tree's free area.
+// rows and file drops onto rows or onto the tree's free area. It is drawn as a virtual list: only the
+// rows in view (and a few beyond) are in the document, however large the workspace.
 
-import { useEffect, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
-import { ChevronRight, FolderPlus, Pencil, Plus, Trash2 } from "lucide-react";
+import { useEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { useI18n } from "../../i18n";
 import { findNode, type DropPosition } from "../../lib/pageTree";
 import type { PageNode } from "../../lib/records";
-import { cn } from "../../lib/utils";
-import { NodeIcon } from "./NodeIcon";
-import { committedTitle, dropPosition } from "./sidebarRules";
+import { useLatest } from "../../hooks/useLatest";
+import { TreeRow, type RowHandlers } from "./TreeRow";
+import { committedTitle, dropPosition, treeLines } from "./sidebarRules";
 import type { SidebarTreeActions } from "./sidebarProps";
+
 
 export interface SidebarTreeProps {
   pages: PageNode[];
@@ -26,181 +28,125 @@ interface DropTarget {
   pos: DropPosition;
 }
 
+/** A row's height with the gap below it (the rows' CSS: 28 px high, 4 px apart). */
+const ROW_STRIDE = 32;
+/** Rows drawn beyond each edge of the view, so a quick scroll shows no empty band. */
+const OVERSCAN = 8;
+
+/** The scroll offset that shows the row at the index whole, moving as little as needed. */
+function scrolledToShow(scrollTop: number, viewHeight: number, index: number): number {
+  const top = index * ROW_STRIDE;
+  if (top < scrollTop) return top;
+  return Math.max(scrollTop, top + ROW_STRIDE - viewHeight);
+}
+
 function carriesFiles(event: DragEvent): boolean {
   return Array.from(event.dataTransfer.types).includes("Files");
 }
 
 export function SidebarTree(props: SidebarTreeProps) {
   const { t } = useI18n();
-  const actions = props.actions;
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [renameText, setRenameText] = useState("");
   const [draggingId, setDraggingId] = useState<string | null>(null);
   const [dropTarget, setDropTarget] = useState<DropTarget | null>(null);
   // The rename that Enter, Escape or the loss of focus ends first; the others then find nothing to end.
   const activeRename = useRef<string | null>(null);
+  const scrollRef = useRef<HTMLDivElement>(null);
 
-  const pagesRef = useRef(props.pages);
-  pagesRef.current = props.pages;
+  const lines = useMemo(() => treeLines(props.pages, props.collapsed), [props.pages, props.collapsed]);
+  const virtualizer = useVirtualizer({
+    count: lines.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => ROW_STRIDE,
+    overscan: OVERSCAN,
+    getItemKey: (index) => lines[index].node.id,
+  });
 
-  function startRename(id: string) {
-    activeRename.current = id;
-    setRenamingId(id);
-    setRenameText(findNode(pagesRef.current, id)?.title ?? "");
-  }
+  const latest = useLatest({ props, lines, renameText, draggingId, dropTarget, t });
 
+  const handlers = useMemo<RowHandlers>(() => {
+    const clearDrag = () => {
+      setDraggingId(null);
+      setDropTarget(null);
+    };
+    const startRename = (id: string) => {
+      activeRename.current = id;
+      setRenamingId(id);
+      setRenameText(findNode(latest.current.props.pages, id)?.title ?? "");
+    };
+    return {
+      select: (node) => latest.current.props.actions.onSelect(node),
+      toggle: (id) => latest.current.props.actions.onToggleExpand(id),
+      newPage: (id) => latest.current.props.actions.onNewPage(id),
+      newFolder: (id) => latest.current.props.actions.onNewFolder(id),
+      moveToBin: (id) => latest.current.props.actions.onDelete(id),
+      startRename,
+      changeRename: setRenameText,
+      endRename: (id, commit) => {
+        if (activeRename.current !== id) return;
+        activeRename.current = null;
+        setRenamingId(null);
+        const { props: current, renameText: text, t: translate } = latest.current;
+        if (commit) current.actions.onRename(id, committedTitle(text, translate("sidebar.untitled")));
+      },
+      contextMenu: (node, event) => {
+        event.preventDefault();
+        event.stopPropagation();
+        latest.current.props.actions.onContextMenu(node, event.clientX, event.clientY);
+      },
+      dragStart: (id, event) => {
+        setDraggingId(id);
+        event.dataTransfer.effectAllowed = "move";
+      },
+      dragOver: (node, event) => {
+        const dragging = latest.current.draggingId;
+        if (carriesFiles(event)) {
+          event.preventDefault();
+          event.dataTransfer.dropEffect = "copy";
+          setDropTarget({ id: node.id, pos: "inside" });
+        } else if (dragging !== null && dragging !== node.id) {
+          event.preventDefault();
+          event.dataTransfer.dropEffect = "move";
+          const rect = event.currentTarget.getBoundingClientRect();
+          setDropTarget({ id: node.id, pos: dropPosition(node.kind, rect.height, event.clientY - rect.top) });
+        }
+      },
+      dragLeave: (id, event) => {
+        const next = event.relatedTarget;
+        if (next instanceof Node && event.currentTarget.contains(next)) return;
+        setDropTarget((target) => (target?.id === id ? null : target));
+      },
+      drop: (node, event) => {
+        event.preventDefault();
+        event.stopPropagation();
+        const { props: current, draggingId: dragging, dropTarget: target } = latest.current;
+        if (carriesFiles(event)) {
+          current.onDropFiles(Array.from(event.dataTransfer.files), node.id);
+        } else if (dragging !== null) {
+          const rect = event.currentTarget.getBoundingClientRect();
+          const pos = target?.id === node.id ? target.pos : dropPosition(node.kind, rect.height, event.clientY - rect.top);
+          current.actions.onMove(dragging, node.id, pos);
+        }
+        clearDrag();
+      },
+      dragEnd: clearDrag,
+    };
+  }, [latest]);
+
+  // A rename started from outside (a new folder, the node menu) brings its row into view first.
   useEffect(() => {
-    if (props.autoRenameId !== null) startRename(props.autoRenameId);
-  }, [props.autoRenameId]);
-
-  function endRename(id: string, commit: boolean) {
-    if (activeRename.current !== id) return;
-    activeRename.current = null;
-    setRenamingId(null);
-    if (commit) actions.onRename(id, committedTitle(renameText, t("sidebar.untitled")));
-  }
-
-  function clearDrag() {
-    setDraggingId(null);
-    setDropTarget(null);
-  }
-
-  function renderRow(node: PageNode, depth: number) {
-    const expanded = !props.collapsed.has(node.id);
-    const hasChildren = node.children.length > 0;
-    const renaming = renamingId === node.id;
-    const isFolder = node.kind === "folder";
-
-    const onDragOver = (event: DragEvent<HTMLDivElement>) => {
-      if (carriesFiles(event)) {
-        event.preventDefault();
-        event.dataTransfer.dropEffect = "copy";
-        setDropTarget({ id: node.id, pos: "inside" });
-      } else if (draggingId !== null && draggingId !== node.id) {
-        event.preventDefault();
-        event.dataTransfer.dropEffect = "move";
-        const rect = event.currentTarget.getBoundingClientRect();
-        setDropTarget({ id: node.id, pos: dropPosition(node.kind, rect.height, event.clientY - rect.top) });
-      }
-    };
-
-    const onDragLeave = (event: DragEvent<HTMLDivElement>) => {
-      const next = event.relatedTarget;
-      if (next instanceof Node && event.currentTarget.contains(next)) return;
-      setDropTarget((target) => (target?.id === node.id ? null : target));
-    };
-
-    const onDrop = (event: DragEvent<HTMLDivElement>) => {
-      event.preventDefault();
-      event.stopPropagation();
-      if (carriesFiles(event)) {
-        props.onDropFiles(Array.from(event.dataTransfer.files), node.id);
-      } else if (draggingId !== null) {
-        const rect = event.currentTarget.getBoundingClientRect();
-        const pos =
-          dropTarget?.id === node.id ? dropTarget.pos : dropPosition(node.kind, rect.height, event.clientY - rect.top);
-        actions.onMove(draggingId, node.id, pos);
-      }
-      clearDrag();
-    };
-
-    const onContextMenu = (event: MouseEvent) => {
-      event.preventDefault();
-      event.stopPropagation();
-      actions.onContextMenu(node, event.clientX, event.clientY);
-    };
-
-    const onRenameKey = (event: KeyboardEvent<HTMLInputElement>) => {
-      if (event.key === "Enter") {
-        event.preventDefault();
-        endRename(node.id, true);
-      } else if (event.key === "Escape") {
-        event.preventDefault();
-        endRename(node.id, false);
-      }
-    };
-
-    const stop = (event: MouseEvent) => event.stopPropagation();
-
-    return (
-      <div key={node.id}>
-        <div
-          className={cn(
-            "tree-row flex items-center gap-1 py-1 pr-1.5",
-            node.id === props.selectedId && "selected",
-            isFolder && "folder",
-            dropTarget?.id === node.id && `drop-${dropTarget.pos}`,
-            draggingId === node.id && "dragging",
-          )}
-          style={{ paddingLeft: 6 + 14 * depth }}
-          data-id={node.id}
-          draggable={!renaming}
-          onClick={() => actions.onSelect(node)}
-          onContextMenu={onContextMenu}
-          onDragStart={(event) => {
-            setDraggingId(node.id);
-            event.dataTransfer.effectAllowed = "move";
-          }}
-          onDragOver={onDragOver}
-          onDragLeave={onDragLeave}
-          onDrop={onDrop}
-          onDragEnd={clearDrag}
-        >
-          <span
-            className={cn("twisty inline-flex size-4 items-center justify-center", !hasChildren && "empty", expanded && "open")}
-            onClick={(event) => {
-              event.stopPropagation();
-              if (hasChildren) actions.onToggleExpand(node.id);
-            }}
-          >
-            {hasChildren && <ChevronRight className="size-3" aria-hidden="true" />}
-          </span>
-          <NodeIcon node={node} />
-          {renaming ? (
-            <input
-              className="rename-input min-w-0 flex-1 rounded-sm px-1"
-              value={renameText}
-              placeholder={t(isFolder ? "sidebar.folderName" : "sidebar.untitled")}
-              ref={(input) => {
-                if (input !== null && document.activeElement !== input) {
-                  input.focus();
-                  input.select();
-                }
-              }}
-              onChange={(event) => setRenameText(event.target.value)}
-              onKeyDown={onRenameKey}
-              onBlur={() => endRename(node.id, true)}
-              onClick={stop}
-            />
-          ) : (
-            <>
-              <span className="tree-title min-w-0 flex-1 truncate">{node.title === "" ? t("sidebar.untitled") : node.title}</span>
-              <span className="row-actions flex shrink-0 items-center gap-0.5" onClick={stop}>
-                <RowAction label={t("sidebar.addPageInside")} onClick={() => actions.onNewPage(node.id)}>
-                  <Plus className="size-3.5" />
-                </RowAction>
-                {isFolder && (
-                  <RowAction label={t("sidebar.addFolderInside")} onClick={() => actions.onNewFolder(node.id)}>
-                    <FolderPlus className="size-3.5" />
-                  </RowAction>
-                )}
-                <RowAction label={t("sidebar.rename")} onClick={() => startRename(node.id)}>
-                  <Pencil className="size-3.5" />
-                </RowAction>
-                <RowAction label={t("sidebar.moveToBin")} onClick={() => actions.onDelete(node.id)}>
-                  <Trash2 className="size-3.5" />
-                </RowAction>
-              </span>
-            </>
-          )}
-        </div>
-        {expanded && node.children.map((child) => renderRow(child, depth + 1))}
-      </div>
-    );
-  }
+    const id = props.autoRenameId;
+    if (id === null) return;
+    handlers.startRename(id);
+    const index = latest.current.lines.findIndex((line) => line.node.id === id);
+    const box = scrollRef.current;
+    if (index >= 0 && box !== null) box.scrollTop = scrolledToShow(box.scrollTop, box.clientHeight, index);
+  }, [props.autoRenameId, handlers, latest]);
 
   return (
     <div
+      ref={scrollRef}
       className="tree min-h-0 flex-1 overflow-y-auto"
       onDragOver={(event) => {
         if (draggingId !== null || carriesFiles(event)) event.preventDefault();
@@ -208,28 +154,33 @@ export function SidebarTree(props: SidebarTreeProps) {
       onDrop={(event) => {
         event.preventDefault();
         if (carriesFiles(event)) props.onDropFiles(Array.from(event.dataTransfer.files), null);
-        clearDrag();
+        setDraggingId(null);
+        setDropTarget(null);
       }}
     >
-      {props.pages.length === 0 ? (
+      {lines.length === 0 ? (
         <div className="empty-hint">{t("sidebar.noPagesYet")}</div>
       ) : (
-        props.pages.map((node) => renderRow(node, 0))
+        <div className="tree-rows relative" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((item) => {
+            const { node, depth } = lines[item.index];
+            return (
+              <TreeRow
+                key={node.id}
+                node={node}
+                depth={depth}
+                top={item.start}
+                selected={node.id === props.selectedId}
+                expanded={!props.collapsed.has(node.id)}
+                renameText={renamingId === node.id ? renameText : null}
+                dropPos={dropTarget?.id === node.id ? dropTarget.pos : null}
+                dragging={draggingId === node.id}
+                handlers={handlers}
+              />
+            );
+          })}
+        </div>
       )}
     </div>
-  );
-}
-
-export function RowAction(props: { label: string; onClick: () => void; children: ReactNode }) {
-  return (
-    <button
-      type="button"
-      className="inline-flex size-5 items-center justify-center rounded-sm"
-      title={props.label}
-      aria-label={props.label}
-      onClick={props.onClick}
-    >
-      {props.children}
-    </button>
   );
 }

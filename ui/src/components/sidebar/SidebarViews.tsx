@@ -1,5 +1,6 @@
 // The sidebar's lists in place of the tree: the search hits of a query, and the nodes of the active tag.
 
+import { useMemo } from "react";
 import { useI18n } from "../../i18n";
 import { nodesWithTag } from "../../lib/pageTree";
 import type { PageNode, SearchHit } from "../../lib/records";
@@ -31,7 +32,7 @@ export function TagView(props: {
   onSelectTag: (tag: string | null) => void;
 }) {
   const { t } = useI18n();
-  const nodes = nodesWithTag(props.pages, props.tag);
+  const nodes = useMemo(() => nodesWithTag(props.pages, props.tag), [props.pages, props.tag]);
   return (
     <div className="results min-h-0 flex-1 overflow-y-auto">
       <div className="tag-filter-head flex items-center gap-1">

@@ -8,6 +8,17 @@ import { LanguageProvider, type UiLanguage } from "../../i18n";
 
 let mounted: { root: Root; host: HTMLElement }[] = [];
 
+/** The height jsdom, which lays nothing out, reports for the tree's scroll box: 10 rows of 32 px. */
+export const TREE_VIEW_HEIGHT = 320;
+
+// The tree draws the rows its scroll box has room for, so that box is given a height here.
+Object.defineProperty(HTMLElement.prototype, "clientHeight", {
+  configurable: true,
+  get(this: HTMLElement) {
+    return this.classList.contains("tree") ? TREE_VIEW_HEIGHT : 0;
+  },
+});
+
 beforeAll(() => {
   (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 });

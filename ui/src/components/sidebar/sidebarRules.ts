@@ -81,3 +81,22 @@ export function committedTitle(text: string, untitledText: string): string {
   const title = text.trim();
   return title === "" ? untitledText : title;
 }
+
+/** A row of the drawn tree: a node and its depth. */
+export interface TreeLine {
+  node: PageNode;
+  depth: number;
+}
+
+/** The rows of the tree in the order drawn: every node whose ancestors are all expanded, pre-order. */
+export function treeLines(forest: readonly PageNode[], collapsed: ReadonlySet<string>): TreeLine[] {
+  const lines: TreeLine[] = [];
+  const walk = (nodes: readonly PageNode[], depth: number) => {
+    for (const node of nodes) {
+      lines.push({ node, depth });
+      if (!collapsed.has(node.id)) walk(node.children, depth + 1);
+    }
+  };
+  walk(forest, 0);
+  return lines;
+}

@@ -2,22 +2,18 @@
 // npm docx package. The picture they embed is a PNG drawn by cairo.
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { Document, HeadingLevel, ImageRun, Packer, Paragraph } from "docx";
 
 // Debian's interpreter, which has the cairo bindings; a python3 found first on PATH may not.
 const PYTHON = "/usr/bin/python3";
 
+const DRAW_PNG = join(dirname(fileURLToPath(import.meta.url)), "draw_png.py");
+
 /** A small red PNG picture. */
 export function writePng(file: string): Uint8Array {
-  const draw =
-    "import cairo, sys\n" +
-    "s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 6, 4)\n" +
-    "c = cairo.Context(s)\n" +
-    "c.set_source_rgb(0.8, 0.1, 0.1)\n" +
-    "c.paint()\n" +
-    "s.write_to_png(sys.argv[1])\n";
-  execFileSync(PYTHON, ["-c", draw, file]);
+  execFileSync(PYTHON, [DRAW_PNG, file, "6", "4", "0.8", "0.1", "0.1"]);
   return new Uint8Array(readFileSync(file));
 }
 
@@ -30,7 +26,7 @@ export function writeFieldNotes(folder: string): { docx: ArrayBuffer; png: Uint8
 }
 
 /** Pandoc's Markdown for a document with a title, quotes in Word's two quote styles, headings, lists and a table. */
-export const FIELD_NOTES = `---
+const FIELD_NOTES = `---
 title: Field Notes
 ---
 

@@ -1,0 +1,138 @@
+// What an imported document or folder becomes in the page tree: new nodes and the content to save for each
+// new page. The builders only compute; the frame inserts the nodes and saves the pages.
+import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
+import type { MdTreeEntry, PageNode } from "../lib/records";
+import { blockPlainText, headingLevelOf, titleFromBlocks } from "../lib/blockText";
+import { base64ToArrayBuffer } from "./base64";
+import type { PageBlock } from "./blockShape";
+import { markdownToBlocks } from "./markdown";
+
+/** The title of a section whose heading has no text. Not translated: it is written into the workspace. */
+export const UNTITLED = "Untitled";
+
+export interface PageSave {
+  id: string;
+  title: string;
+  blocks: PageBlock[];
+}
+
+export interface ImportResult {
+  roots: PageNode[];
+  saves: PageSave[];
+}
+
+export interface Section {
+  title: string;
+  blocks: PageBlock[];
+  children: Section[];
+}
+
+export interface SplitResult {
+  lead: PageBlock[];
+  sections: Section[];
+}
+
+/** The deepest heading level that still opens a page of its own. */
+const DEEPEST_SPLIT_LEVEL = 3;
+
+export function newId(): string {
+  return crypto.randomUUID();
+}
+
+function pageNode(id: string, title: string, children: PageNode[] = []): PageNode {
+  return { id, title, kind: "page", children };
+}
+
+/**
+ * Cuts the top-level blocks at headings of exactly `level`; each section is cut again one level deeper,
+ * down to level 3. A section's own heading stays its first block.
+ */
+export function splitByHeading(blocks: readonly PageBlock[], level: number): SplitResult {
+  const lead: PageBlock[] = [];
+  const sections: Section[] = [];
+  for (const block of blocks) {
+    if (headingLevelOf(block) === level) {
+      sections.push({ title: blockPlainText(block) || UNTITLED, blocks: [block], children: [] });
+    } else {
+      (sections.at(-1)?.blocks ?? lead).push(block);
+    }
+  }
+  if (level >= DEEPEST_SPLIT_LEVEL) return { lead, sections };
+  return {
+    lead,
+    sections: sections.map((section) => {
+      const inner = splitByHeading(section.blocks, level + 1);
+      return { ...section, blocks: inner.lead, children: inner.sections };
+    }),
+  };
+}
+
+/** One document as one page, or as a tree of pages cut at its headings; saves in pre-order. */
+export function buildImportTree(blocks: PageBlock[], fallbackTitle: string, mapping: MdImportMapping, level: MdSplitLevel): ImportResult {
+  const saves: PageSave[] = [];
+  const addPage = (title: string, pageBlocks: PageBlock[]) => {
+    const id = newId();
+    saves.push({ id, title, blocks: pageBlocks });
+    return id;
+  };
+  if (mapping === "single") {
+    const title = titleFromBlocks(blocks, fallbackTitle);
+    return { roots: [pageNode(addPage(title, blocks), title)], saves };
+  }
+  const { lead, sections } = splitByHeading(blocks, level);
+  const sectionPage = (section: Section): PageNode => {
+    const id = addPage(section.title, section.blocks);
+    return pageNode(id, section.title, section.children.map(sectionPage));
+  };
+  if (lead.length === 0 && sections.length > 0) return { roots: sections.map(sectionPage), saves };
+  const title = titleFromBlocks(lead, fallbackTitle);
+  const id = addPage(title, lead);
+  return { roots: [pageNode(id, title, sections.map(sectionPage))], saves };
+}
+
+/** A file's name without one final ".md", ".markdown", ".docx" or ".pdf", in any letter case. */
+export function stripDocExtension(name: string): string {
+  return name.replace(/\.(md|markdown|docx|pdf)$/i, "");
+}
+
+const INDEX_FILE = /^index\.(md|markdown)$/i;
+
+/** The blocks of one file of a folder listing, by its kind; Word and PDF files come as base64 text. */
+export async function treeEntryToBlocks(entry: MdTreeEntry): Promise<PageBlock[]> {
+  switch (entry.kind) {
+    case "docx":
+      return (await import("./docx")).docxToBlocks(base64ToArrayBuffer(entry.content));
+    case "pdf":
+      return (await import("./pdf")).pdfToBlocks(base64ToArrayBuffer(entry.content));
+    default:
+      return markdownToBlocks(entry.content);
+  }
+}
+
+/**
+ * A folder listing as a tree that mirrors it: a folder with an index file becomes a page holding that file,
+ * one without a folder node; every other file a page. The entries of one folder convert at the same time;
+ * a page's save is added once its blocks are ready, so a folder's entries come before the folder's page.
+ */
+export async function buildFolderImportTree(entries: readonly MdTreeEntry[]): Promise<ImportResult> {
+  const saves: PageSave[] = [];
+  const convert = async (entry: MdTreeEntry): Promise<PageNode> => {
+    const id = newId();
+    if (!entry.is_dir) {
+      const title = stripDocExtension(entry.name);
+      const blocks = await treeEntryToBlocks(entry);
+      saves.push({ id, title, blocks });
+      return pageNode(id, title);
+    }
+    const index = entry.children.find((child) => !child.is_dir && INDEX_FILE.test(child.name));
+    const [children, blocks] = await Promise.all([
+      Promise.all(entry.children.filter((child) => child !== index).map(convert)),
+      index === undefined ? null : treeEntryToBlocks(index),
+    ]);
+    if (blocks === null) return { id, title: entry.name, kind: "folder", children };
+    saves.push({ id, title: entry.name, blocks });
+    return pageNode(id, entry.name, children);
+  };
+  const roots = await Promise.all(entries.map(convert));
+  return { roots, saves };
+}
