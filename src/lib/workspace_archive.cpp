@@ -320,6 +320,14 @@ bool is_index_file(const std::filesystem::path& relative) {
     return rest.empty() || std::ranges::find(index_companions, rest) != std::end(index_companions);
 }
 
+Result<zip_stat_t> entry_status(zip_t* archive, zip_uint64_t index) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0)
+        return fail(zip_strerror(archive));
+    return stat;
+}
+
 struct ArchiveHandle {
     zip_t* archive;
     ~ArchiveHandle() { zip_discard(archive); }
@@ -363,10 +371,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
     std::uint64_t needed = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.archive, index, 0, &stat) != 0)
-            return fail(zip_strerror(archive.archive));
+        const zip_stat_t stat = QUORVEL_TRY(entry_status(archive.archive, index));
         if ((stat.valid & ZIP_STAT_NAME) && (stat.valid & ZIP_STAT_SIZE) && destination(index, stat.name))
             needed = stat.size > UINT64_MAX - needed ? UINT64_MAX : needed + stat.size;
     }
@@ -380,10 +385,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
     std::vector<char> buffer(copy_chunk);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.archive, index, 0, &stat) != 0)
-            return fail(zip_strerror(archive.archive));
+        const zip_stat_t stat = QUORVEL_TRY(entry_status(archive.archive, index));
         // The reader knows more methods than stored and deflate; the archive form allows only those two.
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
             stat.comp_method != ZIP_CM_DEFLATE)

@@ -136,7 +136,8 @@ elif kind in ("ratio-bomb", "lying-size"):
         data = deflated(zeros)
         crc = zlib.crc32(zeros)
         disk = os.statvfs(sys.argv[3])
-        count = disk.f_bavail * disk.f_frsize // len(zeros) + 2
+        # Four times the free space, so that space freed meanwhile by other programs cannot let it through.
+        count = 4 * disk.f_bavail * disk.f_frsize // len(zeros) + 2
         head = local(b"zeros-0", crc, len(data), len(zeros)) + data
         records = b"".join(central(b"zeros-%d" % i, crc, len(data), len(zeros), 0) for i in range(count))
     else:
@@ -157,6 +158,17 @@ elif kind == "damaged":
         data[at] ^= 0x55
     open(path, "wb").write(bytes(data))
 )PY";
+
+// The files of the workspace exported to an archive and imported again ("failed: ..." when either fails).
+Files round_trip(const TempFolder& scratch, const fs::path& workspace) {
+    const auto archive = scratch.path() / "out.zip";
+    if (const auto exported = quorvel::export_workspace(workspace.string(), archive.string()); !exported)
+        return {{"failed", exported.error()}};
+    const auto imported = quorvel::import_workspace(archive.string(), (scratch.path() / "in").string());
+    if (!imported)
+        return {{"failed", imported.error()}};
+    return tree_of(*imported);
+}
 
 void make_zip(const TempFolder& scratch, const fs::path& archive, const std::string& kind) {
     write_whole_file(scratch.path() / "make_zip.py", make_zip_script);
@@ -269,12 +281,7 @@ TEST(ExportWorkspace, LeavesOutLinksThatLeadOutsideTheWorkspace) {
     fs::create_symlink("/etc/hostname", workspace / "assets" / "host.png");
     fs::create_symlink("../pages/p.json", workspace / "assets" / "inside.json");
 
-    const auto archive = scratch.path() / "out.zip";
-    const auto exported = quorvel::export_workspace(workspace.string(), archive.string());
-    ASSERT_TRUE(exported) << exported.error();
-    const auto imported = quorvel::import_workspace(archive.string(), (scratch.path() / "in").string());
-    ASSERT_TRUE(imported) << imported.error();
-    EXPECT_EQ(tree_of(*imported),
+    EXPECT_EQ(round_trip(scratch, workspace),
               (Files{{"manifest.json", "{}"}, {"pages/p.json", "[]"}, {"assets/inside.json", "[]"}}));
 }
 
@@ -295,12 +302,7 @@ TEST(ExportWorkspace, LeavesOutTheTemporaryFilesOfSaves) {
     ::waitpid(child, &status, 0);
     ASSERT_EQ(std::distance(fs::directory_iterator(workspace / "pages"), fs::directory_iterator()), 2);
 
-    const auto archive = scratch.path() / "out.zip";
-    const auto exported = quorvel::export_workspace(workspace.string(), archive.string());
-    ASSERT_TRUE(exported) << exported.error();
-    const auto imported = quorvel::import_workspace(archive.string(), (scratch.path() / "in").string());
-    ASSERT_TRUE(imported) << imported.error();
-    EXPECT_EQ(tree_of(*imported),
+    EXPECT_EQ(round_trip(scratch, workspace),
               (Files{{"manifest.json", "{}"}, {"pages/p.json", "[]"}, {".notes.tmp", "the user's own"}}));
 }
 
@@ -582,6 +584,9 @@ TEST(ImportWorkspace, StopsArchivesThatWouldUnpackToMoreThanTheyDeclareOrTheDisk
     make_zip(scratch, scratch.path() / "bomb.zip", "ratio-bomb");
     make_zip(scratch, scratch.path() / "lying.zip", "lying-size");
     ASSERT_LT(fs::file_size(scratch.path() / "bomb.zip"), 4u << 20);
+    const auto free_now = fs::space(scratch.path()).available;
+    ASSERT_GT(fs::file_size(scratch.path() / "bomb.zip") / 64 * (16u << 20), free_now)
+        << "the bomb must declare more than the disk holds, or the import would really fill it";
 
     // The free space changes while the test runs, so only the frame of that text is fixed.
     const auto bomb = quorvel::import_workspace((scratch.path() / "bomb.zip").string(), scratch.str());
