@@ -425,8 +425,9 @@ describe('the editor menus, paste and drop', () => {
     await waitFor(async () => (await contextMenuLabels(app)).includes('Move to Bin'), { what: 'the node menu' });
     assert.equal(await app.execute(`return document.querySelectorAll('.context-menu').length`), 1);
 
-    // In the editor, the block menu opens in place of the node menu, at the pointer.
-    const one = await app.find(inlineOf('c-one'));
+    // In the editor, the block menu opens in place of the node menu, at the pointer. (The web view also sends
+    // the row a click for the right press, which opens its page afresh; the test waits for the editor again.)
+    const one = await app.waitForElement(inlineOf('c-one'), { timeout: 20000 });
     await rightClick(app, one);
     await waitFor(async () => (await contextMenuLabels(app)).includes('Delete block'), { what: 'the block menu in place of the node menu' });
     assert.equal(await app.execute(`return document.querySelectorAll('.context-menu').length`), 1);
