@@ -5,7 +5,7 @@ import { memo, useCallback, useMemo } from "react";
 import { Plus } from "lucide-react";
 import { useI18n } from "../i18n";
 import { pageMaxWidth, type EffectiveTheme, type Settings } from "../lib/appSettings";
-import type { Manifest } from "../lib/records";
+import type { Manifest, PageNode } from "../lib/records";
 import { Editor } from "../editor/Editor";
 import type { PageBlock } from "../editor/pageContent";
 import { ErrorBoundary } from "../components/ErrorBoundary";
@@ -31,6 +31,7 @@ export interface MainColumnProps {
   onDismissError: () => void;
   onChooseWorkspace: () => void;
   onCreatePage: () => void;
+  onExportNode: (node: PageNode) => void;
 }
 
 export const MainColumn = memo(function MainColumn(props: MainColumnProps) {
@@ -100,6 +101,9 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
   }, [session, persistPage, pageId, workspacePath]);
   const onAutoFocused = useCallback(() => setAutoFocus(false), [setAutoFocus]);
   const onOpen = useCallback((id: string) => void openPage(id), [openPage]);
+  const { onExportNode } = props;
+  // Without the page's node in the tree there is nothing to export.
+  const onExportPage = useMemo(() => (node === null ? undefined : () => onExportNode(node)), [node, onExportNode]);
 
   return (
     <ErrorBoundary resetKey={pageId}>
@@ -126,6 +130,7 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
           theme={props.effectiveTheme}
           autoFocus={page.autoFocus}
           onAutoFocused={onAutoFocused}
+          onExportPage={onExportPage}
         />
         <BacklinksPanel
           workspacePath={workspacePath}
