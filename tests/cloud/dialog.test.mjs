@@ -13,6 +13,7 @@ import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
+import { clickTopBarEntry, pressKeys, textsOf } from '../e2e/actions.mjs';
 import { makeFolders, startApp, waitFor } from '../e2e/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -92,25 +93,8 @@ async function registerBrowser(folders) {
   return (mode) => writeFile(modeFile, mode);
 }
 
-function textsOf(app, css) {
-  return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
-}
-
-async function clickMenuEntry(app, menu, label) {
-  await app.click(`.tb-ctl[data-menu="${menu}"]`);
-  const entry = await waitFor(
-    () =>
-      app.execute(
-        `return [...document.querySelectorAll('.tb-menu-item')].find((el) => el.textContent.startsWith(arguments[0])) ?? null`,
-        [label],
-      ),
-    { what: `the menu entry ${label}` },
-  );
-  await entry.click();
-}
-
 async function openCloudDialog(app) {
-  await clickMenuEntry(app, 'file', 'Cloud backups…');
+  await clickTopBarEntry(app, 'file', 'Cloud backups…');
   return app.waitForElement('.cloud-dialog');
 }
 
@@ -243,7 +227,7 @@ describe('the cloud backups dialog', () => {
     assert.equal(request.directory, true);
     // Back to the workspace the backup was made of.
     await app.answerDialogs(workspace);
-    await clickMenuEntry(app, 'file', 'Open workspace folder…');
+    await clickTopBarEntry(app, 'file', 'Open workspace folder…');
   });
 
   test('a restore folder that cannot be written shows the core\'s text and changes nothing', async () => {
@@ -288,7 +272,7 @@ describe('the cloud backups dialog', () => {
       await app.text('.confirm-dialog p'),
       `Permanently delete the backup "${row.name}" from ${date}?\nThis cannot be undone.`,
     );
-    await app.session.performActions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: ESCAPE }, { type: 'keyUp', value: ESCAPE }] }]);
+    await pressKeys(app, ESCAPE);
     await waitFor(async () => (await app.findAll('.confirm-dialog')).length === 0, { what: 'the question to close' });
     assert.equal((await app.findAll('.cloud-dialog')).length, 1, 'the dialog stays open');
     assert.equal((await backupRows(app)).length, 1);
@@ -327,7 +311,7 @@ describe('the cloud backups dialog', () => {
   });
 
   test('"Sign out" in the settings ends the sign-in; the cloud dialog then shows the signed-out view', async () => {
-    await clickMenuEntry(app, 'file', 'Settings…');
+    await clickTopBarEntry(app, 'file', 'Settings…');
     const tab = await waitFor(
       () =>
         app.execute(

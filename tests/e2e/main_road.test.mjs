@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 
 const ENTER = '\uE007';
@@ -38,27 +39,6 @@ function blockTexts(blocks) {
 
 function treeTitles(app) {
   return textsOf(app, '.tree .tree-title');
-}
-
-async function rightClick(app, element) {
-  await app.session.performActions([
-    {
-      type: 'pointer',
-      id: 'mouse',
-      parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', origin: element.toJSON(), x: 0, y: 0 },
-        { type: 'pointerDown', button: 2 },
-        { type: 'pointerUp', button: 2 },
-      ],
-    },
-  ]);
-  await app.session.releaseActions();
-}
-
-// The driver's element text comes back empty for buttons holding blocks, so texts are read in the page.
-function textsOf(app, css) {
-  return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
 }
 
 async function clickMenuItem(app, label) {

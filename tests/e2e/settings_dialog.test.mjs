@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { clickTopBarEntry, pressKeys, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 
 const ESCAPE = '\uE00C';
@@ -43,21 +44,8 @@ async function settled(app, key, value, rootCheck) {
   );
 }
 
-async function clickMenuEntry(app, menu, label) {
-  await app.click(`.tb-ctl[data-menu="${menu}"]`);
-  const entry = await waitFor(
-    () =>
-      app.execute(
-        `return [...document.querySelectorAll('.tb-menu-item')].find((el) => el.textContent.startsWith(arguments[0])) ?? null`,
-        [label],
-      ),
-    { what: `the menu entry ${label}` },
-  );
-  await entry.click();
-}
-
 async function openSettings(app) {
-  await clickMenuEntry(app, 'file', 'Settings…');
+  await clickTopBarEntry(app, 'file', 'Settings…');
   return app.waitForElement('.settings-dialog');
 }
 
@@ -94,33 +82,6 @@ async function openTab(app, label) {
   );
   await tab.click();
   await waitFor(async () => (await tab.attribute('data-state')) === 'active', { what: `the tab ${label} to open` });
-}
-
-function textsOf(app, css) {
-  return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
-}
-
-async function keys(app, ...sequence) {
-  await app.session.performActions([
-    { type: 'key', id: 'keyboard', actions: sequence.flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]) },
-  ]);
-  await app.session.releaseActions();
-}
-
-async function rightClick(app, element) {
-  await app.session.performActions([
-    {
-      type: 'pointer',
-      id: 'mouse',
-      parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', origin: element.toJSON(), x: 0, y: 0 },
-        { type: 'pointerDown', button: 2 },
-        { type: 'pointerUp', button: 2 },
-      ],
-    },
-  ]);
-  await app.session.releaseActions();
 }
 
 // Presses at an offset from an element's centre, moves to a second offset and releases there.
@@ -282,10 +243,10 @@ describe('the settings dialog', () => {
   test('the zoom slider and the page width apply at once', async () => {
     const thumb = await app.find('[data-slot="slider-thumb"]');
     await thumb.click();
-    await keys(app, ARROW_RIGHT, ARROW_RIGHT);
+    await pressKeys(app, ARROW_RIGHT, ARROW_RIGHT);
     await settled(app, 'zoom', 110, (root) => root.zoom === '1.1');
     assert.match(await app.text('.zoom-value'), /^110%$/);
-    await keys(app, ARROW_LEFT, ARROW_LEFT);
+    await pressKeys(app, ARROW_LEFT, ARROW_LEFT);
     await settled(app, 'zoom', 100, (root) => root.zoom === '1');
 
     for (const [width, maxWidth] of [['narrow', '640px'], ['full', '100%'], ['wide', '820px']]) {
@@ -301,7 +262,7 @@ describe('the settings dialog', () => {
     // The driver places element clicks without the zoom, so here the buttons are pressed from the page
     // and the pointer goes to window coordinates.
     await app.execute('document.querySelector(\'[data-slot="slider-thumb"]\').focus()');
-    await keys(app, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT);
+    await pressKeys(app, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT, ARROW_RIGHT);
     await settled(app, 'zoom', 125, (root) => root.zoom === '1.25');
     await app.execute('document.querySelector(".accent-custom").click()');
     await app.waitForElement('.cp-sv');
@@ -343,7 +304,7 @@ describe('the settings dialog', () => {
     await app.execute('document.querySelector(".accent-default").click()');
     await settled(app, 'accent', 'default');
     await app.execute('document.querySelector(\'[data-slot="slider-thumb"]\').focus()');
-    await keys(app, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT);
+    await pressKeys(app, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT, ARROW_LEFT);
     await settled(app, 'zoom', 100, (root) => root.zoom === '1');
   });
 
@@ -418,7 +379,7 @@ describe('the settings dialog', () => {
     await app.waitForElement('.settings-dialog');
     // A new opening starts on the Appearance tab.
     assert.equal(await app.execute('return document.querySelector(\'[data-slot="tabs-trigger"][data-state="active"]\').textContent'), 'Appearance');
-    await keys(app, ESCAPE);
+    await pressKeys(app, ESCAPE);
     await waitFor(async () => (await app.findAll('.settings-dialog')).length === 0, { what: 'Escape to close the dialog' });
   });
 

@@ -5,7 +5,6 @@ import type { PageBlock } from "../editor/pageContent";
 import { isRecord } from "../lib/json";
 
 export type { PageBlock };
-export { isRecord };
 
 export function propsOf(block: PageBlock): Record<string, unknown> {
   return isRecord(block.props) ? block.props : {};

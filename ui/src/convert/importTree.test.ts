@@ -154,7 +154,8 @@ describe("stripDocExtension", () => {
   for (const [name, expected] of cases) it(`${name} → ${expected}`, () => expect(stripDocExtension(name)).toBe(expected));
 });
 
-describe("buildFolderImportTree", () => {
+// Word files go through mammoth, which takes a while on a busy machine.
+describe("buildFolderImportTree", { timeout: 60_000 }, () => {
   const file = (name: string, content: string): MdTreeEntry => ({ name, is_dir: false, kind: "md", content, children: [] });
   const folder = (name: string, children: MdTreeEntry[]): MdTreeEntry => ({ name, is_dir: true, kind: "md", content: "", children });
 

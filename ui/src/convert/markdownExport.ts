@@ -2,7 +2,8 @@
 // inline items and styles have no Markdown form of their own, so they become blocks and text it can write.
 // Every step copies what it changes and leaves its input as it was.
 import { isHintStyle } from "../editor/blocks/hintStyles";
-import { childrenOf, isRecord, isStyledText, propsOf, stylesOf, textItem, withConvertedChildren, type PageBlock } from "./blockShape";
+import { isRecord } from "../lib/json";
+import { childrenOf, isStyledText, propsOf, stylesOf, textItem, withConvertedChildren, type PageBlock } from "./blockShape";
 
 export const MERMAID_LANGUAGE = "mermaid";
 export const CHART_LANGUAGE = "quorvel-chart";

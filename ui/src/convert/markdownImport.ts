@@ -1,6 +1,7 @@
 // The steps that repair the package's Markdown reading into the application's own blocks, styles and
 // hint regions. Every step copies what it changes and leaves its input as it was.
-import { childrenOf, isRecord, isStyledText, propsOf, stylesOf, textItem, withConvertedChildren, type PageBlock, type StyledText } from "./blockShape";
+import { isRecord } from "../lib/json";
+import { childrenOf, isStyledText, propsOf, stylesOf, textItem, withConvertedChildren, type PageBlock, type StyledText } from "./blockShape";
 import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./markdownExport";
 
 /** Every CR LF pair and every lone CR becomes LF. */

@@ -110,7 +110,7 @@ export function CloudBackupsDialog({ workspacePath, onRestored, onClose }: Cloud
       <DialogContent
         container={container}
         aria-describedby={undefined}
-        className="cloud-dialog inset-x-0 top-6 mx-auto"
+        className="cloud-dialog inset-x-0 top-[calc(24px/var(--zoom,1))] mx-auto"
         // The delete confirmation lies inside the panel and takes Escape and presses for itself.
         onEscapeKeyDown={(event) => pendingDelete !== null && event.preventDefault()}
       >

@@ -1,0 +1,45 @@
+// What a user does in the app, as the suites share it: right clicks, keys, the top bar's menus, and
+// reading texts the driver's own element text leaves empty (buttons holding blocks).
+import { waitFor } from './harness.mjs';
+
+export function textsOf(app, css) {
+  return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
+}
+
+export async function rightClick(app, element) {
+  await app.session.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: element.toJSON(), x: 0, y: 0 },
+        { type: 'pointerDown', button: 2 },
+        { type: 'pointerUp', button: 2 },
+      ],
+    },
+  ]);
+  await app.session.releaseActions();
+}
+
+/** Presses and releases each key in turn. */
+export async function pressKeys(app, ...keys) {
+  await app.session.performActions([
+    { type: 'key', id: 'keyboard', actions: keys.flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]) },
+  ]);
+  await app.session.releaseActions();
+}
+
+/** Opens a menu of the top bar ("file" or "view") and picks the entry whose text starts with `label`. */
+export async function clickTopBarEntry(app, menu, label) {
+  await app.click(`.tb-ctl[data-menu="${menu}"]`);
+  const entry = await waitFor(
+    () =>
+      app.execute(
+        `return [...document.querySelectorAll('.tb-menu-item')].find((el) => el.textContent.startsWith(arguments[0])) ?? null`,
+        [label],
+      ),
+    { what: `the menu entry ${label}` },
+  );
+  await entry.click();
+}
