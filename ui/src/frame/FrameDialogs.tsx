@@ -24,6 +24,7 @@ export function FrameDialogs({ frame }: { frame: ReturnType<typeof useFrame> }) 
       )}
       {dialogs.optionsRequest !== null && (
         <MarkdownOptionsDialog
+          key={dialogs.optionsRequest.id}
           kind={dialogs.optionsRequest.kind}
           title={dialogs.optionsRequest.title}
           onExport={(layout) => dialogs.answerMarkdownOptions(layout)}
