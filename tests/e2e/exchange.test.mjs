@@ -79,6 +79,18 @@ async function errorText() {
   return bar;
 }
 
+// An import opens its first page after all its saves: wait for that before the next step.
+function pageOpened(id) {
+  return waitFor(async () => (await app.execute(`return document.querySelector('.tree-row.selected')?.dataset.id`)) === id, {
+    what: 'the imported page to open',
+  });
+}
+
+async function importFolderFromSidebar() {
+  await app.click('.tree-actions .import-button');
+  await app.click('.import-menu .import-folder');
+}
+
 async function lastDialog() {
   return (await app.dialogRequests()).at(-1);
 }
@@ -152,9 +164,7 @@ describe('importing files from the File menu', () => {
     assert.deepEqual(shape([page]), ['page:Roadmap']);
     const blocks = await waitFor(() => pageBlocks(page.id).catch(() => false), { what: 'the page file' });
     assert.equal(blocks.length, 6);
-    await waitFor(async () => (await app.execute(`return document.querySelector('.tree-row.selected')?.dataset.id`)) === page.id, {
-      what: 'the imported page to open',
-    });
+    await pageOpened(page.id);
   });
 
   test('the same file split at H2 becomes a page with a child per section', async () => {
@@ -229,13 +239,14 @@ describe('importing a folder', () => {
 
     const before = await manifestOf();
     await app.answerDialogs(library);
-    await clickTopBarEntry(app, 'file', 'Import folder');
+    await importFolderFromSidebar();
     const asked = await waitFor(lastDialog, { what: 'the folder dialog' });
     assert.equal(asked.title, 'Import folder (.md, .docx, .pdf)');
     const [handbook] = await newTopNodes(before, 1, 'the folder import');
     assert.equal(await optionsTitle(), null, 'no options are asked');
     assert.deepEqual(shape([handbook]), [['page:Handbook', [['folder:Guides', [['folder:Deep', ['page:notes']], 'page:letter', 'page:setup']], 'page:report']]]);
     folderIndexId = handbook.id;
+    await pageOpened(handbook.id);
     const home = await waitFor(() => pageBlocks(handbook.id).catch(() => false), { what: 'the index page' });
     assert.equal(home[0].type, 'heading');
   });
@@ -247,7 +258,7 @@ describe('importing a folder', () => {
     await symlink(looped, join(looped, 'inner', 'back'));
     const before = await manifestOf();
     await app.answerDialogs(looped);
-    await clickTopBarEntry(app, 'file', 'Import folder');
+    await importFolderFromSidebar();
     assert.notEqual(await errorText(), '');
     assert.deepEqual(await manifestOf(), before);
     assert.ok(folderIndexId);
@@ -258,7 +269,7 @@ describe('importing a folder', () => {
     await mkdir(empty);
     const before = await manifestOf();
     await app.answerDialogs(empty);
-    await clickTopBarEntry(app, 'file', 'Import folder');
+    await importFolderFromSidebar();
     await waitFor(async () => (await lastDialog())?.title === 'Import folder (.md, .docx, .pdf)', { what: 'the dialog' });
     await new Promise((done) => setTimeout(done, 500));
     assert.deepEqual(await manifestOf(), before);
@@ -278,8 +289,10 @@ describe('dropping files on the sidebar', () => {
       },
       { what: 'the dropped child' },
     );
-    assert.equal(manifest.pages[0].children.at(-1).title, 'Dropped');
-    await app.waitForElement(`.tree-row[data-id="${manifest.pages[0].children.at(-1).id}"]`);
+    const dropped = manifest.pages[0].children.at(-1);
+    assert.equal(dropped.title, 'Dropped');
+    await app.waitForElement(`.tree-row[data-id="${dropped.id}"]`);
+    await pageOpened(dropped.id);
   });
 
   test('several files dropped on the tree are asked about one at a time and all land at the top level', async () => {
@@ -296,6 +309,7 @@ describe('dropping files on the sidebar', () => {
     await chooseOption('Split into pages');
     const added = await newTopNodes(before, 2, 'both dropped files');
     assert.deepEqual(shape(added), ['page:First', ['page:Second', ['page:Part']]]);
+    await pageOpened(added[1].id);
   });
 });
 
@@ -384,7 +398,9 @@ describe('workspace archives', () => {
     await clickTopBarEntry(app, 'file', 'Import workspace');
     assert.notEqual(await errorText(), '');
     assert.deepEqual(await textsOf(app, '.workspace-button'), ['Team Notes']);
-    assert.deepEqual(await readdir(dest), []);
+    // The new folder is made before the archive is read, and a failed import leaves it as it is: empty.
+    assert.deepEqual(await readdir(dest), ['not-a-zip']);
+    assert.deepEqual(await readdir(join(dest, 'not-a-zip')), []);
   });
 
   test('importing the archive opens the copy, and the next start opens it again', async () => {
