@@ -10,7 +10,7 @@ import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promis
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { clickTopBarEntry, rightClick } from '../tests/e2e/actions.mjs';
+import { importFolderFromSidebar, rightClick } from '../tests/e2e/actions.mjs';
 import { sleep, startApp, waitFor } from '../tests/e2e/harness.mjs';
 
 const FILES = Number(process.argv[2] ?? 1000);
@@ -56,49 +56,49 @@ async function openWorkspace(app, path) {
   });
 }
 
-function flatten(nodes, into = []) {
-  for (const node of nodes) {
-    into.push(node);
-    flatten(node.children, into);
-  }
-  return into;
-}
+// Both floors run in the page, reading their inputs first (untimed) with the app's own commands, so only
+// the core calls themselves are timed.
+const CALL = `const call = (name, args) => fetch('ipc://localhost/' + name, {
+  method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args),
+}).then(async (response) => { if (response.status !== 200) throw new Error(await response.text()); return response.json(); });`;
 
-// The plain text of a page's blocks, standing in for the index text the app computes.
-function plainText(blocks) {
-  return blocks
-    .flatMap((block) => [...(Array.isArray(block.content) ? block.content.map((item) => item.text ?? '') : []), plainText(block.children ?? [])])
-    .join('\n');
-}
-
-async function importFloor(app, source, workspace, manifest, pages) {
+// The page's text stands in for the index text the app computes from the same blocks.
+async function importFloor(app, source, from, to, manifest) {
   return app.executeAsync(
-    `const [source, workspace, manifest, pages, done] = arguments;
-     const call = (name, args) => fetch('ipc://localhost/' + name, {
-       method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args),
-     }).then(async (response) => { if (response.status !== 200) throw new Error(await response.text()); return response.json(); });
+    `const [source, from, to, manifest, done] = arguments;
+     ${CALL}
+     const plain = (blocks) => blocks.flatMap((block) => [
+       ...(Array.isArray(block.content) ? block.content.map((item) => item.text ?? '') : []), plain(block.children ?? []),
+     ]).join('\\n');
+     const flat = (nodes) => nodes.flatMap((node) => [node, ...flat(node.children)]);
      (async () => {
+       const pages = [];
+       for (const node of flat(manifest.pages).filter((item) => item.kind === 'page')) {
+         const content = await call('read_page', { path: from, id: node.id });
+         pages.push({ id: node.id, content, title: node.title, text: plain(JSON.parse(content)), links: [] });
+       }
        const start = performance.now();
        await call('read_md_tree', { dir: source });
-       await call('save_manifest', { path: workspace, manifest });
-       for (const page of pages) await call('save_page', { path: workspace, ...page });
+       await call('save_manifest', { path: to, manifest });
+       for (const page of pages) await call('save_page', { path: to, ...page });
        done({ ms: performance.now() - start });
      })().catch((error) => done({ error: String(error) }));`,
-    [source, workspace, manifest, pages],
+    [source, from, to, manifest],
   );
 }
 
-async function exportFloor(app, dir, files) {
+async function exportFloor(app, from, to, names) {
   return app.executeAsync(
-    `const [dir, files, done] = arguments;
-     const start = performance.now();
-     fetch('ipc://localhost/export_tree', {
-       method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ dir, files }),
-     }).then(async (response) => {
-       if (response.status !== 200) throw new Error(await response.text());
+    `const [from, to, names, done] = arguments;
+     ${CALL}
+     (async () => {
+       const files = [];
+       for (const name of names) files.push({ rel_path: name, content: await call('read_text_file', { path: from + '/' + name }) });
+       const start = performance.now();
+       await call('export_tree', { dir: to, files });
        done({ ms: performance.now() - start });
-     }).catch((error) => done({ error: String(error) }));`,
-    [dir, files],
+     })().catch((error) => done({ error: String(error) }));`,
+    [from, to, names],
   );
 }
 
@@ -120,20 +120,15 @@ async function main() {
     // Import: the folder dialog is answered at the click on the menu entry.
     await app.answerDialogs(source);
     const importStart = performance.now();
-    await clickTopBarEntry(app, 'file', 'Import folder');
+    await importFolderFromSidebar(app);
     await waitForFiles(join(workspace, 'pages'), '.json', FILES);
     const importMs = performance.now() - importStart;
 
     const manifest = JSON.parse(await readFile(join(workspace, 'manifest.json'), 'utf8'));
-    const pages = [];
-    for (const node of flatten(manifest.pages).filter((item) => item.kind === 'page')) {
-      const content = await readFile(join(workspace, 'pages', `${node.id}.json`), 'utf8');
-      pages.push({ id: node.id, content, title: node.title, text: plainText(JSON.parse(content)), links: [] });
-    }
-    const importFloorResult = await importFloor(app, source, floorWorkspace, manifest, pages);
+    const importFloorResult = await importFloor(app, source, workspace, floorWorkspace, manifest);
     if (importFloorResult.error) throw new Error(importFloorResult.error);
 
-    // Export of the root folder node as a folder of files.
+    // Export of the root folder node as a folder of files, timed from the answer in the options dialog.
     const root = manifest.pages[0];
     await rightClick(app, await app.waitForElement(`.tree-row[data-id="${root.id}"]`));
     const entry = await waitFor(
@@ -151,11 +146,8 @@ async function main() {
     await waitForFiles(exported, '.md', FILES);
     const exportMs = performance.now() - exportStart;
 
-    const files = [];
-    for (const name of await readdir(exported, { recursive: true })) {
-      if (name.endsWith('.md')) files.push({ rel_path: name, content: await readFile(join(exported, name), 'utf8') });
-    }
-    const exportFloorResult = await exportFloor(app, floorExported, files);
+    const names = (await readdir(exported, { recursive: true })).filter((name) => name.endsWith('.md'));
+    const exportFloorResult = await exportFloor(app, exported, floorExported, names);
     if (exportFloorResult.error) throw new Error(exportFloorResult.error);
 
     const ratio = (a, b) => (a / b).toFixed(2);

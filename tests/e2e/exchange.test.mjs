@@ -9,7 +9,7 @@ import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { clickTopBarEntry, rightClick, textsOf } from './actions.mjs';
+import { clickTopBarEntry, importFolderFromSidebar, rightClick, textsOf } from './actions.mjs';
 import { repoRoot, startApp, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
@@ -84,11 +84,6 @@ function pageOpened(id) {
   return waitFor(async () => (await app.execute(`return document.querySelector('.tree-row.selected')?.dataset.id`)) === id, {
     what: 'the imported page to open',
   });
-}
-
-async function importFolderFromSidebar() {
-  await app.click('.tree-actions .import-button');
-  await app.click('.import-menu .import-folder');
 }
 
 async function lastDialog() {
@@ -239,7 +234,7 @@ describe('importing a folder', () => {
 
     const before = await manifestOf();
     await app.answerDialogs(library);
-    await importFolderFromSidebar();
+    await importFolderFromSidebar(app);
     const asked = await waitFor(lastDialog, { what: 'the folder dialog' });
     assert.equal(asked.title, 'Import folder (.md, .docx, .pdf)');
     const [handbook] = await newTopNodes(before, 1, 'the folder import');
@@ -258,7 +253,7 @@ describe('importing a folder', () => {
     await symlink(looped, join(looped, 'inner', 'back'));
     const before = await manifestOf();
     await app.answerDialogs(looped);
-    await importFolderFromSidebar();
+    await importFolderFromSidebar(app);
     assert.notEqual(await errorText(), '');
     assert.deepEqual(await manifestOf(), before);
     assert.ok(folderIndexId);
@@ -269,7 +264,7 @@ describe('importing a folder', () => {
     await mkdir(empty);
     const before = await manifestOf();
     await app.answerDialogs(empty);
-    await importFolderFromSidebar();
+    await importFolderFromSidebar(app);
     await waitFor(async () => (await lastDialog())?.title === 'Import folder (.md, .docx, .pdf)', { what: 'the dialog' });
     await new Promise((done) => setTimeout(done, 500));
     assert.deepEqual(await manifestOf(), before);
