@@ -19,6 +19,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     // Mounting the block editor under jsdom takes seconds on a busy machine; the default 5 s fails there.
     testTimeout: 30000,
+    // Set-up hooks write real sample files with outside programs (cairo, pandoc), which is slow there too.
+    hookTimeout: 60000,
     // mammoth reads an ArrayBuffer through a browser module of its own, which the app's bundle takes (its Node
     // module wants a Buffer); the tests load the package's browser build, which holds that module.
     alias: { mammoth: "mammoth/mammoth.browser.js" },

@@ -2,6 +2,7 @@
 
 #include "base/file_descriptor.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -14,11 +15,16 @@ namespace quorvel {
 
 namespace {
 
+constexpr std::size_t suffix_length = 8;
+constexpr std::string_view temporary_extension = ".tmp";
+
+bool is_suffix_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
 std::string random_suffix() {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(alphabet) - 2);
-    std::string suffix(8, '\0');
+    std::string suffix(suffix_length, '\0');
     for (auto& c : suffix)
         c = alphabet[pick(generator)];
     return suffix;
@@ -34,11 +40,21 @@ mode_t mode_for(const std::filesystem::path& target) {
 
 } // namespace
 
+bool is_temporary_name(std::string_view name) {
+    // "." + at least one character + "." + suffix + ".tmp"
+    constexpr std::size_t tail = 1 + suffix_length + temporary_extension.size();
+    if (name.size() < 2 + tail || !name.starts_with('.') || !name.ends_with(temporary_extension))
+        return false;
+    const auto suffix = name.substr(name.size() - tail);
+    return suffix.front() == '.' && std::ranges::all_of(suffix.substr(1, suffix_length), is_suffix_char);
+}
+
 Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& target) {
     const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     const mode_t mode = mode_for(target);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        auto temporary = folder / ("." + target.filename().string() + "." + random_suffix() + ".tmp");
+        auto temporary =
+            folder / ("." + target.filename().string() + "." + random_suffix() + std::string(temporary_extension));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
             return TemporaryFile{fd, std::move(temporary)};

@@ -19,6 +19,10 @@ struct TemporaryFile {
 // Errors are the failing call's own message (strerror text of errno).
 Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& target);
 
+// Whether a file name has the form of those temporary files: "." + the target's name + "." + 8 small
+// letters or digits + ".tmp".
+bool is_temporary_name(std::string_view name);
+
 // Errors are the failing call's own message (strerror text of errno).
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 

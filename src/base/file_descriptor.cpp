@@ -34,9 +34,21 @@ Result<Buffer> read_all(int fd) {
     return buffer;
 }
 
+constexpr std::string_view not_regular_text = "not a regular file";
+
 template <typename Buffer>
 Result<Buffer> read_file(const std::filesystem::path& path) {
-    const FileDescriptor file = QUORVEL_TRY(open_file(path, O_RDONLY | O_NONBLOCK));
+    // Non-blocking and never taking a terminal, so that opening a pipe or a device does not wait or act.
+    const FileDescriptor file = QUORVEL_TRY(open_file(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return fail(errno_text(errno));
+    // Only a regular file has an end to read up to: /dev/zero never ends, a pipe or socket waits for a
+    // writer. A folder keeps the system's own message for reading one.
+    if (S_ISDIR(status.st_mode))
+        return fail(errno_text(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return fail(std::string(not_regular_text));
     return read_all<Buffer>(file.get());
 }
 

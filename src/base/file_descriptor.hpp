@@ -55,8 +55,9 @@ Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, u
 // Writes every byte, however many calls that takes.
 Result<void> write_all(int fd, std::string_view bytes);
 
-// The whole file, read to its end (a size it reports only sizes the buffer). It is opened non-blocking,
-// so that a pipe without a writer reads as empty instead of keeping the caller waiting.
+// The whole regular file, read to its end (a size it reports only sizes the buffer); anything else (a
+// device, a pipe, a socket) fails with "not a regular file", and a folder with the system's message for
+// reading one.
 Result<std::string> read_file_text(const std::filesystem::path& path);
 Result<Bytes> read_file_bytes(const std::filesystem::path& path);
 

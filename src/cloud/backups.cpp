@@ -49,17 +49,32 @@ std::string string_or_empty(const nlohmann::json& object, const char* key) {
 }
 
 // Removes the temporary archive whatever way the command leaves; errors of the removal are ignored.
+// The folder it lies in goes with it when the folder was made for it alone.
 class TemporaryArchive {
 public:
-    explicit TemporaryArchive(std::filesystem::path path) : m_path(std::move(path)) {}
+    explicit TemporaryArchive(std::filesystem::path path, std::filesystem::path own_folder = {})
+        : m_path(std::move(path)), m_own_folder(std::move(own_folder)) {}
     TemporaryArchive(const TemporaryArchive&) = delete;
     TemporaryArchive& operator=(const TemporaryArchive&) = delete;
-    ~TemporaryArchive() { (void)::unlink(m_path.c_str()); }
+    ~TemporaryArchive() {
+        (void)::unlink(m_path.c_str());
+        if (!m_own_folder.empty())
+            (void)::rmdir(m_own_folder.c_str());
+    }
     const std::filesystem::path& path() const { return m_path; }
 
 private:
     std::filesystem::path m_path;
+    std::filesystem::path m_own_folder;
 };
+
+// A new folder of a unique name, open to the user alone.
+Result<std::filesystem::path> make_private_folder(const std::filesystem::path& parent, std::string_view prefix) {
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return fail(errno_text(errno));
+    return std::filesystem::path(pattern);
+}
 
 // Creates the file exclusively, readable by the user alone, and writes the bytes; a link under the name
 // is never followed. A file that cannot be written whole is removed again.
@@ -162,8 +177,8 @@ Result<std::string> cloud_backup(const CloudEnv& env, const std::string& path) {
     const auto token = QUORVEL_TRY(get_access_token(env));
     const std::string workspace_name = backup_workspace_name(path);
     const auto random = QUORVEL_TRY(random_bytes(32));
-    const auto zip_path = user_temporary_folder() / ("quorvel-backup-" + std::to_string(::getpid()) + "-" +
-                                                     base64url_encode(random).substr(0, 8) + ".zip");
+    const auto zip_path = QUORVEL_TRY(user_temporary_folder()) / ("quorvel-backup-" + std::to_string(::getpid()) +
+                                                                  "-" + base64url_encode(random).substr(0, 8) + ".zip");
     // The archive writer keeps the mode of the file it replaces: creating it first keeps it private.
     QUORVEL_TRY(create_private_file(zip_path, {}));
     const TemporaryArchive archive(zip_path);
@@ -204,13 +219,19 @@ Result<std::string> cloud_restore(const CloudEnv& env, const std::string& blob_n
     if (!is_success(response.status))
         return fail(fill(texts::download_status, {status_text(response.status)}));
 
-    const auto zip_path = user_temporary_folder() / (restore_stem(blob_name) + ".zip");
-    // A file of that name is replaced; the new one is created exclusively, so a planted link is never followed.
-    if (::unlink(zip_path.c_str()) != 0 && errno != ENOENT)
-        return fail(errno_text(errno));
-    QUORVEL_TRY(create_private_file(zip_path, response.body));
-    const TemporaryArchive archive(zip_path);
+    // The archive keeps the blob's stem, which names the restored folder, inside a folder made for it
+    // alone: nothing that already has the name (another user's file, a link) is replaced or followed.
+    const auto folder = QUORVEL_TRY(make_private_folder(QUORVEL_TRY(user_temporary_folder()), "quorvel-restore-"));
+    const auto zip_path = folder / (restore_stem(blob_name) + ".zip");
+    auto written = create_private_file(zip_path, response.body);
+    const TemporaryArchive archive(zip_path, folder);
+    QUORVEL_TRY(std::move(written));
     return import_workspace(zip_path.string(), parent);
+}
+
+void cloud_sign_out(const CloudEnv& env) {
+    const SignInGuard guard(env);
+    cloud_logout(*env.store);
 }
 
 Result<void> cloud_delete_backup(const CloudEnv& env, const std::string& blob_name) {

@@ -58,7 +58,7 @@ Result<CloudAccount> cloud_login_command() { return cloud_login(QUORVEL_TRY(comm
 Result<void> cloud_logout_command() {
     // Signing out never fails: without a store there is no sign-in to delete.
     if (auto env = command_env())
-        cloud_logout(*env->store);
+        cloud_sign_out(*env);
     return {};
 }
 

@@ -22,6 +22,12 @@ struct CloudConfig {
     std::string ca_file;
     // How long the sign-in waits for the browser to come back.
     std::chrono::milliseconds redirect_timeout = std::chrono::seconds(300);
+    // A request gives up when its connection (the TLS handshake included) is not up within this time...
+    std::chrono::milliseconds connect_timeout = std::chrono::seconds(20);
+    // ...or when fewer than one byte a second arrives for this long (whole seconds).
+    std::chrono::seconds stall_timeout = std::chrono::seconds(30);
+    // How long a refresh, sign-in or sign-out waits for another process of the user to release the lock file.
+    std::chrono::milliseconds lock_timeout = std::chrono::seconds(90);
 };
 
 // The values the program was built with.

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +27,9 @@ void initialise_curl_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+constexpr std::string_view connect_timed_out = "connection timed out";
+constexpr std::string_view stalled = "the connection stalled";
 
 std::string curl_text(CURLcode code, const char* detail) {
     return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code));
@@ -70,9 +74,13 @@ Result<HttpResponse> send_request(const CloudConfig& config, const HttpRequest& 
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::Follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Without these a silent peer holds the request, and every command waiting behind it, forever.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connect_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(config.stall_timeout.count())));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     if (!config.ca_file.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, config.ca_file.c_str());
@@ -80,10 +88,17 @@ Result<HttpResponse> send_request(const CloudConfig& config, const HttpRequest& 
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     if (code != CURLE_OK) {
+        std::string text = curl_text(code, detail);
+        if (code == CURLE_OPERATION_TIMEDOUT) {
+            // curl's own text names the milliseconds that passed; ours says which limit was met.
+            curl_off_t connected = 0;
+            curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);
+            text = connected == 0 ? std::string(connect_timed_out) : std::string(stalled);
+        }
         // Once a status line has arrived, the failure lies in reading the answer.
         if (response.status > 0)
-            return fail(fill("error reading response body: {}", {curl_text(code, detail)}));
-        return fail(fill("error sending request: {}", {curl_text(code, detail)}));
+            return fail(fill("error reading response body: {}", {text}));
+        return fail(fill("error sending request: {}", {text}));
     }
     return response;
 }

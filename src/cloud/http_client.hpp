@@ -12,11 +12,15 @@
 
 namespace quorvel::cloud {
 
+// Whether a request goes on to the address of a 3xx answer (with its body) or takes the answer as it is.
+enum class Redirects { Follow, Refuse };
+
 struct HttpRequest {
     std::string method;
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    Redirects redirects = Redirects::Follow;
 };
 
 struct HttpResponse {
@@ -25,7 +29,9 @@ struct HttpResponse {
 };
 
 // Fails with the client's text when the request cannot be sent or the answer cannot be read; any status
-// is a response.
+// is a response. A connection that is not up within the configuration's connect time-out, or that
+// stalls for its stall time-out, fails with "error sending request: connection timed out" or "… the
+// connection stalled" ("error reading response body: the connection stalled" once a status has come).
 Result<HttpResponse> send_request(const CloudConfig& config, const HttpRequest& request);
 
 // The status and its standard reason phrase, e.g. "403 Forbidden" ("<unknown status code>" when none).

@@ -6,15 +6,17 @@
 #include "cloud/cloud_json.hpp"
 #include "cloud/http_client.hpp"
 #include "cloud/secret_store.hpp"
+#include "cloud/token_refresh.hpp"
 #include "lib/records.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <fcntl.h>
+#include <memory>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
-#include <thread>
 #include <unistd.h>
 
 namespace quorvel::cloud {
@@ -31,9 +33,12 @@ constexpr std::string_view a_map = "a map";
 
 namespace {
 
-constexpr auto redirect_poll_interval = std::chrono::milliseconds(150);
+// The OAuth error code of a refused code or refresh token (RFC 6749, section 5.2).
+constexpr std::string_view invalid_grant = "invalid_grant";
+
 constexpr auto redirect_read_timeout = std::chrono::seconds(5);
 constexpr std::size_t redirect_read_limit = 4096;
+constexpr std::size_t redirect_connection_limit = 16;
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -109,16 +114,6 @@ void send_page(int connection, std::string_view page) {
     }
 }
 
-// Reads once, waiting at most the read time-out; an error or a time-out counts as nothing read.
-std::string read_request_once(int connection) {
-    timeval timeout{};
-    timeout.tv_sec = redirect_read_timeout.count();
-    (void)::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string buffer(redirect_read_limit, '\0');
-    const auto got = ::recv(connection, buffer.data(), buffer.size(), 0);
-    buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return buffer;
-}
 
 } // namespace
 
@@ -167,6 +162,8 @@ std::expected<TokenResponse, TokenRequestError> request_tokens(const CloudConfig
         .url = config.authority + "/oauth2/v2.0/token",
         .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
         .body = form_encode(pairs),
+        // The form carries the refresh token or the code verifier: it goes to the provider's address only.
+        .redirects = Redirects::Refuse,
     };
     auto response = send_request(config, request);
     if (!response)
@@ -178,17 +175,25 @@ std::expected<TokenResponse, TokenRequestError> request_tokens(const CloudConfig
         return std::move(*decoded);
     }
     std::string message = lossy_utf8(response->body);
+    bool grant_refused = false;
     try {
         const auto value = nlohmann::json::parse(message);
-        if (value.is_object())
+        if (value.is_object()) {
             if (const auto found = value.find("error_description"); found != value.end() && found->is_string())
                 message = found->get<std::string>();
+            const auto error = value.find("error");
+            grant_refused = error != value.end() && error->is_string() && *error == invalid_grant;
+        }
     } catch (const nlohmann::json::exception&) {
         // Not JSON: the whole body is the message.
     }
-    if (response->status >= 500 && response->status <= 599)
-        return std::unexpected(TokenRequestError{Kind::Temporary, fill(texts::login_service, {message})});
-    return std::unexpected(TokenRequestError{Kind::Refused, std::move(message)});
+    // Only the provider's word that the grant itself is invalid ends a stored sign-in; a rate limit, an
+    // outage or a redirect says nothing about it.
+    if (grant_refused)
+        return std::unexpected(TokenRequestError{Kind::Refused, std::move(message)});
+    if (message.empty())
+        message = "HTTP " + status_text(response->status);
+    return std::unexpected(TokenRequestError{Kind::Temporary, fill(texts::login_service, {message})});
 }
 
 std::optional<CloudAccount> account_from_id_token(std::string_view token) {
@@ -234,58 +239,161 @@ std::string authorization_url(const CloudConfig& config, std::string_view redire
                  challenge, state});
 }
 
-Result<LoopbackListener> LoopbackListener::bind() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+namespace {
+
+// A listening socket on the loopback address of the family at `port` (0: the system picks one).
+Result<FileDescriptor> listen_on(int family, std::uint16_t port) {
+    FileDescriptor socket_fd(::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket_fd.get() < 0)
         return fail(errno_text(errno));
-    LoopbackListener listener{FileDescriptor(fd)};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = 0;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    int bound = 0;
+    if (family == AF_INET) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } else {
+        const int only_v6 = 1;
+        (void)::setsockopt(socket_fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &only_v6, sizeof only_v6);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(port);
+        address.sin6_addr = in6addr_loopback;
+        bound = ::bind(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    if (bound != 0 || ::listen(socket_fd.get(), SOMAXCONN) != 0)
         return fail(errno_text(errno));
-    if (::listen(fd, SOMAXCONN) != 0)
-        return fail(errno_text(errno));
-    return listener;
+    return socket_fd;
 }
 
-Result<std::uint16_t> LoopbackListener::port() const {
+Result<std::uint16_t> port_of(int fd) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getsockname(m_fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return fail(errno_text(errno));
     return ntohs(address.sin_port);
 }
 
+} // namespace
+
+Result<LoopbackListener> LoopbackListener::bind() {
+    // The redirect address names "localhost", which a browser may reach over either loopback address: the
+    // same port is taken on ::1 too. A system without IPv6 makes do with 127.0.0.1; a port that happens to
+    // be taken on ::1 is given up for another.
+    for (int attempt = 0;; ++attempt) {
+        auto v4 = QUORVEL_TRY(listen_on(AF_INET, 0));
+        const auto port = QUORVEL_TRY(port_of(v4.get()));
+        auto v6 = listen_on(AF_INET6, port);
+        if (!v6 && errno == EADDRINUSE && attempt < 8)
+            continue;
+        LoopbackListener listener(std::move(v4));
+        if (v6)
+            listener.m_fd6 = std::move(*v6);
+        return listener;
+    }
+}
+
+Result<std::uint16_t> LoopbackListener::port() const { return port_of(m_fd.get()); }
+
+std::vector<int> LoopbackListener::descriptors() const {
+    std::vector<int> fds = {m_fd.get()};
+    if (m_fd6)
+        fds.push_back(m_fd6.get());
+    return fds;
+}
+
+namespace {
+
+// A connection that has not yet sent its request, and how long it may take.
+struct PendingConnection {
+    std::unique_ptr<FileDescriptor> socket;
+    std::chrono::steady_clock::time_point read_deadline;
+};
+
+} // namespace
+
 Result<std::string> wait_for_redirect(LoopbackListener listener, const std::string& expected_state,
                                       std::chrono::milliseconds timeout) {
-    const int flags = ::fcntl(listener.descriptor(), F_GETFL);
-    if (flags < 0 || ::fcntl(listener.descriptor(), F_SETFL, flags | O_NONBLOCK) != 0)
-        return fail(errno_text(errno));
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int accepted = -1;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    const std::vector<int> listening = listener.descriptors();
+    // Browsers open speculative connections that never send anything, and any local program may connect:
+    // every connection is served, and only a request with the expected state ends the wait.
+    std::vector<PendingConnection> pending;
+    auto refuse = [](const PendingConnection& connection) { send_page(connection.socket->get(), sign_in_failure_page); };
     while (true) {
-        // The accepted socket does not inherit the listener's non-blocking mode.
-        accepted = retry_interrupted([&] { return ::accept4(listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC); });
-        if (accepted >= 0)
-            break;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return fail(errno_text(errno));
-        if (std::chrono::steady_clock::now() > deadline)
+        const auto now = Clock::now();
+        if (now > deadline) {
+            for (const auto& connection : pending)
+                refuse(connection);
             return fail(std::string(texts::timed_out));
-        std::this_thread::sleep_for(redirect_poll_interval);
-    }
-    const FileDescriptor connection(accepted);
+        }
+        auto wake = deadline;
+        for (const auto& connection : pending)
+            wake = std::min(wake, connection.read_deadline);
+        std::vector<pollfd> watched;
+        for (const int fd : listening)
+            watched.push_back({fd, POLLIN, 0});
+        for (const auto& connection : pending)
+            watched.push_back({connection.socket->get(), POLLIN, 0});
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
+        const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(std::min<long long>(wait, 1000)));
+        if (ready < 0 && errno != EINTR)
+            return fail(errno_text(errno));
 
-    const auto query = read_redirect_query(lossy_utf8(read_request_once(connection.get())));
-    const bool granted = query.code && query.state && *query.state == expected_state;
-    send_page(connection.get(), granted ? sign_in_success_page : sign_in_failure_page);
-    if (granted)
-        return *query.code;
-    if (query.message)
-        return fail(fill(texts::denied, {*query.message}));
-    return fail(std::string(texts::state_mismatch));
+        for (std::size_t i = 0; i < listening.size(); ++i) {
+            if (!(watched[i].revents & POLLIN))
+                continue;
+            const int accepted = ::accept4(listening[i], nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return fail(errno_text(errno));
+            }
+            // Each connection has its own read time-out; the oldest makes room when too many wait at once.
+            if (pending.size() >= redirect_connection_limit) {
+                refuse(pending.front());
+                pending.erase(pending.begin());
+            }
+            pending.push_back({std::make_unique<FileDescriptor>(accepted), Clock::now() + redirect_read_timeout});
+        }
+
+        for (std::size_t i = 0; i < pending.size();) {
+            const auto& connection = pending[i];
+            const auto found = std::ranges::find(watched, connection.socket->get(), &pollfd::fd);
+            const bool readable = found != watched.end() && (found->revents & (POLLIN | POLLHUP | POLLERR));
+            if (!readable) {
+                if (Clock::now() >= connection.read_deadline) {
+                    refuse(connection);
+                    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                ++i;
+                continue;
+            }
+            // One read per connection: further bytes of the request are never needed.
+            std::string buffer(redirect_read_limit, '\0');
+            const auto got = ::recv(connection.socket->get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+            buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            const auto query = read_redirect_query(lossy_utf8(buffer));
+            if (!query.state || *query.state != expected_state) {
+                refuse(connection);
+                pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            const bool granted = query.code.has_value();
+            send_page(connection.socket->get(), granted ? sign_in_success_page : sign_in_failure_page);
+            for (const auto& other : pending)
+                if (&other != &connection)
+                    refuse(other);
+            if (granted)
+                return *query.code;
+            if (query.message)
+                return fail(fill(texts::denied, {*query.message}));
+            return fail(std::string(texts::state_mismatch));
+        }
+    }
 }
 
 Result<CloudAccount> cloud_login(const CloudEnv& env) {
@@ -324,9 +432,15 @@ Result<CloudAccount> cloud_login(const CloudEnv& env) {
         if (auto from_token = account_from_id_token(*tokens->id_token))
             account = std::move(*from_token);
 
-    QUORVEL_TRY(write_secret(*env.store, "refresh_token", *tokens->refresh_token));
-    QUORVEL_TRY(write_secret(*env.store, "account", write_cloud_account(account)));
+    QUORVEL_TRY(store_sign_in(env, *tokens->refresh_token, account));
     return account;
+}
+
+Result<void> store_sign_in(const CloudEnv& env, const std::string& refresh_token, const CloudAccount& account) {
+    // A refresh running meanwhile would store its rotated token of the earlier sign-in over this one.
+    const SignInGuard guard(env);
+    QUORVEL_TRY(write_secret(*env.store, "refresh_token", refresh_token));
+    return write_secret(*env.store, "account", write_cloud_account(account));
 }
 
 } // namespace quorvel::cloud

@@ -38,14 +38,16 @@ struct TokenResponse {
 
 Result<TokenResponse> token_response_from_json(std::string_view text);
 
-// Why a token request failed: a temporary failure (no answer, an unreadable success answer, a 5xx status)
-// leaves a stored sign-in usable; any other is a refusal by the provider.
+// Why a token request failed: only an answer whose "error" is "invalid_grant" is a refusal of the grant,
+// which ends a stored sign-in; every other failure (no answer, an unreadable success answer, any other
+// status, 429 and 5xx included) is temporary and leaves it usable. Token requests never follow redirects.
 struct TokenRequestError {
     enum class Kind { Temporary, Refused };
     Kind kind = Kind::Temporary;
     std::string message;
 
-    // The message alone when temporary, else "login service: <message>".
+    // The message alone when temporary (an answer's message already begins with "login service: "), else
+    // "login service: <message>".
     std::string text() const;
 };
 
@@ -73,17 +75,20 @@ std::string redirect_uri_for(std::uint16_t port);
 std::string authorization_url(const CloudConfig& config, std::string_view redirect_uri, std::string_view challenge,
                               std::string_view state);
 
-// A TCP listener bound to 127.0.0.1 on a port the system chose. Owns its socket; move-only.
+// A TCP listener bound to 127.0.0.1 on a port the system chose, and to ::1 on the same port. Owns its
+// sockets; move-only.
 class LoopbackListener {
 public:
     static Result<LoopbackListener> bind();
 
     Result<std::uint16_t> port() const;
-    int descriptor() const { return m_fd.get(); }
+    // The listening sockets: 127.0.0.1, and ::1 on the same port where the system has IPv6.
+    std::vector<int> descriptors() const;
 
 private:
     explicit LoopbackListener(FileDescriptor fd) : m_fd(std::move(fd)) {}
     FileDescriptor m_fd;
+    FileDescriptor m_fd6;
 };
 
 // The pages the listener sends back to the browser.
@@ -94,10 +99,15 @@ inline constexpr std::string_view sign_in_failure_page =
     "<html><body style=\"font-family:sans-serif;padding:2rem\"><h3>Anmeldung fehlgeschlagen</h3><p>Bitte in der "
     "App erneut versuchen.</p></body></html>";
 
-// Serves exactly one request on the listener (then closes it) and returns the authorization code when the
-// request carries a code and the expected state.
+// Serves every connection until one sends a request with the expected state, or the time is up, then
+// closes the listener. Requests without that state get the failure page and are otherwise ignored, so a
+// silent or stray connection cannot end the sign-in. Returns the authorization code when the request
+// with the state carries one.
 Result<std::string> wait_for_redirect(LoopbackListener listener, const std::string& expected_state,
                                       std::chrono::milliseconds timeout = std::chrono::seconds(300));
+
+// Stores a new sign-in's refresh token, then its account, once no refresh is storing a token.
+Result<void> store_sign_in(const CloudEnv& env, const std::string& refresh_token, const CloudAccount& account);
 
 // The whole sign-in; stores the refresh token and the account and returns the account.
 Result<CloudAccount> cloud_login(const CloudEnv& env);

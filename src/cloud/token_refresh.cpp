@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvel::cloud {
@@ -19,6 +20,7 @@ constexpr std::string_view not_signed_in = "not signed in";
 constexpr std::string_view session_expired = "the saved sign-in is no longer valid \u2014 please sign in again";
 constexpr std::string_view rotation_not_stored = "cloud: could not store the rotated refresh token ({})\n";
 constexpr std::string_view token_rejected = "cloud: refresh token rejected ({}) \u2014 clearing the stored login\n";
+constexpr std::string_view lock_timed_out = "another process kept the sign-in locked \u2014 try again";
 } // namespace texts
 
 namespace {
@@ -28,6 +30,8 @@ std::mutex& refresh_lock() {
     static auto* lock = new std::mutex;
     return *lock;
 }
+
+constexpr auto lock_poll_interval = std::chrono::milliseconds(50);
 
 void write_error_line(const std::string& line) {
     std::fputs(line.c_str(), stderr);
@@ -55,29 +59,51 @@ RefreshLockFile::~RefreshLockFile() {
     ::close(m_fd);
 }
 
-std::optional<RefreshLockFile> acquire_refresh_lock() {
-    const auto path = user_temporary_folder() / refresh_lock_file_name;
-    // The temporary folder may be shared with other users: a link planted under the name is not followed.
+LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout) {
+    const auto folder = user_temporary_folder();
+    if (!folder)
+        return {};
+    const auto path = *folder / refresh_lock_file_name;
+    // A link planted under the name is never followed.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return std::nullopt;
+        return {};
     // Open-file-description locks: exclusive between processes and between separate opens in one process.
-    flock region = whole_file(F_WRLCK);
-    if (retry_interrupted([&] { return ::fcntl(fd, F_OFD_SETLKW, &region); }) != 0) {
-        ::close(fd);
-        return std::nullopt;
+    // Polled rather than waited for, so that a process that never lets go cannot hold this one forever.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        flock region = whole_file(F_WRLCK);
+        if (::fcntl(fd, F_OFD_SETLK, &region) == 0)
+            return {RefreshLockFile(fd), false};
+        if (errno != EINTR && errno != EAGAIN && errno != EACCES) {
+            ::close(fd);
+            return {};
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return {std::nullopt, true};
+        }
+        std::this_thread::sleep_for(lock_poll_interval);
     }
-    return RefreshLockFile(fd);
+}
+
+SignInGuard::SignInGuard(const CloudEnv& env) : m_process(refresh_lock()) {
+    // Without the file lock (the job failed, the file could not be had) the caller goes on.
+    auto waited = await_blocking(env, [timeout = env.config.lock_timeout] { return acquire_refresh_lock(timeout); });
+    if (waited) {
+        if (waited->file)
+            m_file.emplace(std::move(*waited->file));
+        m_timed_out = waited->timed_out;
+    }
 }
 
 std::expected<std::string, RefreshError> refresh_access_token(const CloudEnv& env) {
     using Kind = RefreshError::Kind;
-    // Declared in lock order; destroyed in reverse, so the file lock goes before the process lock.
-    const std::lock_guard process_lock(refresh_lock());
-    // Without the file lock (the job failed, the file could not be had) the refresh goes on unreported.
-    auto acquired = await_blocking(env, [] { return acquire_refresh_lock(); });
-    const std::optional<RefreshLockFile> file_lock =
-        acquired ? std::move(*acquired) : std::optional<RefreshLockFile>{};
+    const SignInGuard guard(env);
+    // Going on would send the same refresh token as the other process, which a provider that rotates
+    // tokens takes for a stolen one.
+    if (guard.lock_file_timed_out())
+        return std::unexpected(RefreshError{Kind::Other, std::string(texts::lock_timed_out)});
 
     auto stored = read_secret(*env.store, "refresh_token");
     if (!stored)

@@ -5,7 +5,9 @@
 
 #include "cloud/cloud_env.hpp"
 
+#include <chrono>
 #include <expected>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -37,14 +39,39 @@ private:
     int m_fd;
 };
 
-// Opens (creating it when missing) and locks the lock file, waiting until the lock is granted; none when
-// the file cannot be opened or locked. Blocks: runs on the pool for blocking work.
-std::optional<RefreshLockFile> acquire_refresh_lock();
+// The outcome of waiting for the lock file: the held lock, or none, either because the file cannot be had
+// (then the in-process lock alone serialises) or because another process held it past the time-out.
+struct LockFileWait {
+    std::optional<RefreshLockFile> file;
+    bool timed_out = false;
+};
+
+// Opens (creating it when missing) and locks the lock file, waiting at most `timeout` for the lock.
+// Blocks: runs on the pool for blocking work.
+LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout);
+
+// Held while the stored sign-in is read and replaced or deleted (a refresh, a sign-in's writes, a
+// sign-out), so that none of them overwrites what another has just stored: the process's refresh lock,
+// then the lock file, released in reverse order.
+class SignInGuard {
+public:
+    explicit SignInGuard(const CloudEnv& env);
+    SignInGuard(const SignInGuard&) = delete;
+    SignInGuard& operator=(const SignInGuard&) = delete;
+
+    // True when another process kept the lock file past the configured time-out.
+    bool lock_file_timed_out() const { return m_timed_out; }
+
+private:
+    std::unique_lock<std::mutex> m_process;
+    std::optional<RefreshLockFile> m_file;
+    bool m_timed_out = false;
+};
 
 std::expected<std::string, RefreshError> refresh_access_token(const CloudEnv& env);
 
-// The access token, or "not signed in", "the saved sign-in is no longer valid — please sign in again", or
-// the refresh's own error text.
+// The access token, or "not signed in", "the saved sign-in is no longer valid — please sign in again",
+// "another process kept the sign-in locked — try again", or the refresh's own error text.
 Result<std::string> get_access_token(const CloudEnv& env);
 
 } // namespace quorvel::cloud

@@ -1,6 +1,7 @@
 #include "lib/search_index.hpp"
 
 #include "lib/search_terms.hpp"
+#include "lib/workspace_paths.hpp"
 
 #include <sqlite3.h>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(open_flags == 0x8046);
+
+// How long a statement waits for another connection (a second process on the same folder) to finish.
+constexpr int busy_timeout_milliseconds = 5000;
 
 constexpr const char* schema_batch =
     "CREATE VIRTUAL TABLE IF NOT EXISTS pages_fts USING fts5(id UNINDEXED, title, body);"
@@ -125,6 +129,32 @@ Result<void> execute(sqlite3* database, const char* sql) {
 // the connection rolls back what is left.
 void roll_back(sqlite3* database) { sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr); }
 
+// Runs `change` in one write transaction: a failure anywhere leaves the index as it was.
+template <typename Change>
+Result<void> in_transaction(sqlite3* database, Change change) {
+    QUORVEL_TRY(execute(database, "BEGIN IMMEDIATE"));
+    if (auto changed = change(); !changed) {
+        roll_back(database);
+        return changed;
+    }
+    if (auto committed = execute(database, "COMMIT"); !committed) {
+        roll_back(database);
+        return committed;
+    }
+    return {};
+}
+
+// The database file lies in a folder that may come from anyone (a copied or downloaded workspace): its
+// schema must not be able to run functions or virtual tables from triggers and views, or corrupt the file.
+Result<void> harden(sqlite3* database) {
+    int applied = 0;
+    if (sqlite3_db_config(database, SQLITE_DBCONFIG_DEFENSIVE, 1, &applied) != SQLITE_OK ||
+        sqlite3_db_config(database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &applied) != SQLITE_OK)
+        return fail(message_of(database));
+    sqlite3_busy_timeout(database, busy_timeout_milliseconds);
+    return {};
+}
+
 Result<void> replace_page(sqlite3* database, const std::string& id, const std::string& title,
                           const std::string& text, const std::vector<std::string>& links) {
     QUORVEL_TRY(run_with_id(database, delete_row_sql, id));
@@ -167,6 +197,7 @@ Result<IndexConnection> open_index(const std::filesystem::path& workspace) {
             return fail(sqlite3_errstr(status));
         return fail(message_of(database));
     }
+    QUORVEL_TRY(harden(database));
     QUORVEL_TRY(execute(database, schema_batch));
     return connection;
 }
@@ -174,21 +205,15 @@ Result<IndexConnection> open_index(const std::filesystem::path& workspace) {
 Result<void> IndexConnection::update_page(const std::string& id, const std::string& title, const std::string& text,
                                           const std::vector<std::string>& links) {
     sqlite3* database = m_database.get();
-    QUORVEL_TRY(execute(database, "BEGIN IMMEDIATE"));
-    if (auto replaced = replace_page(database, id, title, text, links); !replaced) {
-        roll_back(database);
-        return replaced;
-    }
-    if (auto committed = execute(database, "COMMIT"); !committed) {
-        roll_back(database);
-        return committed;
-    }
-    return {};
+    return in_transaction(database, [&] { return replace_page(database, id, title, text, links); });
 }
 
 Result<void> IndexConnection::remove_page(const std::string& id) {
-    QUORVEL_TRY(run_with_id(m_database.get(), delete_row_sql, id));
-    return run_with_id(m_database.get(), delete_all_links_sql, id);
+    sqlite3* database = m_database.get();
+    return in_transaction(database, [&]() -> Result<void> {
+        QUORVEL_TRY(run_with_id(database, delete_row_sql, id));
+        return run_with_id(database, delete_all_links_sql, id);
+    });
 }
 
 Result<std::vector<SearchHit>> IndexConnection::search(const std::string& match_expression) {
@@ -204,6 +229,7 @@ Result<std::vector<SearchHit>> IndexConnection::linking_pages(const std::string&
 }
 
 Result<std::vector<SearchHit>> search_pages(const std::string& path, const std::string& query) {
+    QUORVEL_TRY(check_path_text(path));
     const auto prefix_terms = collect_prefix_terms(query);
     if (prefix_terms.empty())
         return std::vector<SearchHit>{};
@@ -212,6 +238,7 @@ Result<std::vector<SearchHit>> search_pages(const std::string& path, const std::
 }
 
 Result<std::vector<SearchHit>> backlinks(const std::string& path, const std::string& id) {
+    QUORVEL_TRY(check_path_text(path));
     auto index = QUORVEL_TRY(open_index(path));
     return index.linking_pages(id);
 }

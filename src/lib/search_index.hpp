@@ -26,7 +26,7 @@ public:
     Result<void> update_page(const std::string& id, const std::string& title, const std::string& text,
                              const std::vector<std::string>& links);
 
-    // Removes the page's row and every link from it or to it.
+    // Removes the page's row and every link from it or to it, in one transaction.
     Result<void> remove_page(const std::string& id);
 
     // At most 50 pages matching an FTS5 match expression, in the order SQLite returns them, each with a
@@ -49,6 +49,8 @@ private:
 };
 
 // Opens (creating when missing) the workspace's index and applies the schema; SQLite's message on failure.
+// The connection runs in SQLite's defensive mode with an untrusted schema, and waits a while for a lock
+// held by another connection before it reports the database as busy.
 Result<IndexConnection> open_index(const std::filesystem::path& workspace);
 
 // The command `search_pages`: a query without terms answers an empty list without opening the index.

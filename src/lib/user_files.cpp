@@ -103,7 +103,10 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, 
 
 } // namespace
 
-Result<Bytes> read_binary_file(const std::string& path) { return read_file_bytes(path); }
+Result<Bytes> read_binary_file(const std::string& path) {
+    QUORVEL_TRY(check_path_text(path));
+    return read_file_bytes(path);
+}
 
 Result<std::string> read_text_file(const std::string& path) {
     auto bytes = QUORVEL_TRY(read_binary_file(path));
@@ -121,11 +124,13 @@ std::filesystem::path linked_destination(const std::filesystem::path& dest) {
 }
 
 Result<void> write_text_file(const std::string& dest, const std::string& content) {
+    QUORVEL_TRY(check_path_text(dest));
     QUORVEL_TRY(create_parent_folders(dest));
     return write_file_atomically(linked_destination(dest), content);
 }
 
 Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& files) {
+    QUORVEL_TRY(check_path_text(dir));
     for (const auto& file : files) {
         std::string relative = file.rel_path;
         std::ranges::replace(relative, '\\', '/');
@@ -137,6 +142,7 @@ Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& 
 }
 
 Result<std::vector<MdTreeEntry>> read_md_tree(const std::string& dir) {
+    QUORVEL_TRY(check_path_text(dir));
     FolderTrail trail;
     struct stat status {};
     if (::stat(dir.c_str(), &status) == 0)

@@ -1,11 +1,13 @@
 #include "lib/workspace_archive.hpp"
 
+#include "base/atomic_file.hpp"
 #include "base/file_descriptor.hpp"
 #include "base/folders.hpp"
 #include "base/path_names.hpp"
 #include "base/utf8.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
+#include "lib/workspace_paths.hpp"
 #include "lib/zip_directory.hpp"
 #include "lib/zip_names.hpp"
 #include "lib/zip_writer.hpp"
@@ -21,6 +23,7 @@
 #include <optional>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +33,17 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view fallback_folder_name = "workspace";
+// The files SQLite keeps beside the index while it writes.
+constexpr std::string_view index_companions[] = {"-journal", "-wal", "-shm"};
+
+std::string no_room_text(std::uint64_t needed, std::uint64_t free_bytes) {
+    return "not enough free space to unpack the archive (" + std::to_string(needed) + " bytes needed, " +
+           std::to_string(free_bytes) + " free)";
+}
+
+std::string entry_too_long_text(std::string_view name) {
+    return "archive entry " + lossy_utf8(name) + " holds more data than it declares";
+}
 
 // Files read and deflated ahead of the writer hold at most this much memory together; a single larger
 // file is admitted alone.
@@ -62,9 +76,25 @@ bool contains(const std::vector<FileIdentity>& identities, FileIdentity identity
     return std::ranges::find(identities, identity) != identities.end();
 }
 
+// What the walk leaves out: the archive being written, and whatever lies outside the workspace folder
+// (reached through a link), which is the user's other files and must not travel with the workspace.
+struct WalkScope {
+    std::vector<FileIdentity> excluded;
+    std::optional<std::filesystem::path> resolved_root;
+};
+
+bool leads_outside(const std::filesystem::path& path, const WalkScope& scope) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return false;
+    // A link to nothing is reported by the walk like any entry it cannot describe.
+    const auto target = resolved_path(path);
+    return target && !(scope.resolved_root && lies_within(*target, *scope.resolved_root));
+}
+
 // Lists `folder` and walks into its subfolders; false once the walk has ended with an error.
-bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
-                 const std::vector<FileIdentity>& excluded, FolderTrail& trail, Walk& walk) {
+bool walk_folder(const std::filesystem::path& folder, const std::string& prefix, const WalkScope& scope,
+                 FolderTrail& trail, Walk& walk) {
     auto names = list_folder(folder);
     if (!names) {
         walk.error = std::move(names).error();
@@ -75,6 +105,8 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         const auto path = folder / raw;
         std::string name = prefix.empty() ? lossy_utf8(raw) : prefix + "/" + lossy_utf8(raw);
         std::ranges::replace(name, '\\', '/');
+        if (leads_outside(path, scope))
+            continue;
         struct stat status {};
         const bool described = ::stat(path.c_str(), &status) == 0;
         const int stat_error = errno;
@@ -84,13 +116,15 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
                 walk.error = std::move(entered).error();
                 return false;
             }
-            const bool went_on = walk_folder(path, name, excluded, trail, walk);
+            const bool went_on = walk_folder(path, name, scope, trail, walk);
             trail.leave();
             if (!went_on)
                 return false;
             continue;
         }
-        if (name == index_file_name)
+        // The temporary files of saves (running now, or killed before their rename) are no workspace files;
+        // one may be renamed away before it is looked at.
+        if (name == index_file_name || is_temporary_name(raw))
             continue;
         if (!described) {
             walk.error = errno_text(stat_error);
@@ -98,7 +132,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         }
         // Pipes, sockets and devices hold no file content (and reading a pipe would wait forever); the
         // archive being written, when it lies inside the folder, must not hold itself.
-        if (!S_ISREG(status.st_mode) || contains(excluded, identity_of(status)))
+        if (!S_ISREG(status.st_mode) || contains(scope.excluded, identity_of(status)))
             continue;
         const auto size = static_cast<std::uint64_t>(status.st_size);
         if (size > zip_entry_size_limit) {
@@ -110,13 +144,14 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
     return true;
 }
 
-Walk walk_workspace(const std::filesystem::path& root, const std::vector<FileIdentity>& excluded) {
+Walk walk_workspace(const std::filesystem::path& root, std::vector<FileIdentity> excluded) {
     Walk walk;
     FolderTrail trail;
     struct stat status {};
     if (::stat(root.c_str(), &status) == 0)
         (void)trail.enter(root, status); // The first folder entered: never a cycle.
-    walk_folder(root, "", excluded, trail, walk);
+    const WalkScope scope{std::move(excluded), resolved_path(root)};
+    walk_folder(root, "", scope, trail, walk);
     return walk;
 }
 
@@ -246,15 +281,22 @@ Result<std::filesystem::path> make_new_folder(const std::filesystem::path& paren
     }
 }
 
-// Streams the open entry into the file at `output`, replacing an earlier file of the same name.
-Result<void> extract_entry(zip_file_t* entry, const std::filesystem::path& output, std::vector<char>& buffer) {
+// Streams the open entry into the file at `output`, replacing an earlier file of the same name. An entry
+// that yields more than its declared size stops before the surplus is written: the declared sizes are
+// what the free space was checked against.
+Result<void> extract_entry(zip_file_t* entry, std::string_view name, std::uint64_t declared,
+                           const std::filesystem::path& output, std::vector<char>& buffer) {
     FileDescriptor file = QUORVEL_TRY(open_file(output, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
+    std::uint64_t extracted = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(entry, buffer.data(), buffer.size());
         if (got < 0)
             return fail(zip_file_strerror(entry));
         if (got == 0)
             break;
+        extracted += static_cast<std::uint64_t>(got);
+        if (extracted > declared)
+            return fail(entry_too_long_text(name));
         QUORVEL_TRY(write_all(file.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))));
     }
     return file.close();
@@ -268,6 +310,22 @@ bool holds_nul(zip_t* archive, zip_uint64_t index, std::string stored) {
     const char* read = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
     std::ranges::replace(stored, '\0', ' ');
     return read && stored == read;
+}
+
+bool is_index_file(const std::filesystem::path& relative) {
+    const std::string& name = relative.native();
+    if (!name.starts_with(index_file_name))
+        return false;
+    const std::string_view rest = std::string_view(name).substr(index_file_name.size());
+    return rest.empty() || std::ranges::find(index_companions, rest) != std::end(index_companions);
+}
+
+Result<zip_stat_t> entry_status(zip_t* archive, zip_uint64_t index) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0)
+        return fail(zip_strerror(archive));
+    return stat;
 }
 
 struct ArchiveHandle {
@@ -295,15 +353,39 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
     (void)file.release();
     const ArchiveHandle archive{opened};
 
-    std::vector<char> buffer(copy_chunk);
     const zip_int64_t count = zip_get_num_entries(archive.archive, 0);
     const bool names_agree = raw_names && raw_names->size() == static_cast<std::size_t>(count);
+    // Where an entry goes below the target; none for one that is skipped: a name that would land
+    // outside, or the archive's own index, which the unpacked workspace must not trust (it starts
+    // without one and builds its own as pages are saved).
+    auto destination = [&](zip_uint64_t index, std::string_view name) -> std::optional<std::filesystem::path> {
+        if (names_agree && holds_nul(archive.archive, index, (*raw_names)[index]))
+            return std::nullopt;
+        auto relative = enclosed_entry_path(name);
+        if (!relative || is_index_file(*relative))
+            return std::nullopt;
+        return relative;
+    };
+
+    // The declared sizes must fit before anything is written, so that a small archive cannot fill the disk.
+    std::uint64_t needed = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.archive, index, 0, &stat) != 0)
-            return fail(zip_strerror(archive.archive));
+        const zip_stat_t stat = QUORVEL_TRY(entry_status(archive.archive, index));
+        if ((stat.valid & ZIP_STAT_NAME) && (stat.valid & ZIP_STAT_SIZE) && destination(index, stat.name))
+            needed = stat.size > UINT64_MAX - needed ? UINT64_MAX : needed + stat.size;
+    }
+    struct statvfs space {};
+    if (::statvfs(target.c_str(), &space) != 0)
+        return fail(errno_text(errno));
+    const std::uint64_t free_bytes = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+    if (needed > free_bytes)
+        return fail(no_room_text(needed, free_bytes));
+
+    std::vector<char> buffer(copy_chunk);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const zip_stat_t stat = QUORVEL_TRY(entry_status(archive.archive, index));
         // The reader knows more methods than stored and deflate; the archive form allows only those two.
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
             stat.comp_method != ZIP_CM_DEFLATE)
@@ -317,9 +399,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         if (!raw_name)
             return fail(zip_strerror(archive.archive));
         const std::string_view name = raw_name;
-        if (names_agree && holds_nul(archive.archive, index, (*raw_names)[index]))
-            continue;
-        const auto relative = enclosed_entry_path(name);
+        const auto relative = destination(index, name);
         if (!relative)
             continue;
         const auto output = target / *relative;
@@ -328,7 +408,8 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
             continue;
         }
         QUORVEL_TRY(create_folders(output.parent_path()));
-        QUORVEL_TRY(extract_entry(entry.entry, output, buffer));
+        const std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        QUORVEL_TRY(extract_entry(entry.entry, name, declared, output, buffer));
     }
     return {};
 }
@@ -336,13 +417,15 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
 } // namespace
 
 Result<void> export_workspace(const std::string& path, const std::string& dest) {
+    QUORVEL_TRY(check_path_text(path));
+    QUORVEL_TRY(check_path_text(dest));
     const auto target = linked_destination(dest);
     auto writer = QUORVEL_TRY(ZipWriter::create(target));
     std::vector<FileIdentity> excluded{writer.identity()};
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0)
         excluded.push_back(identity_of(status));
-    const auto walk = walk_workspace(path, excluded);
+    const auto walk = walk_workspace(path, std::move(excluded));
     QUORVEL_TRY(write_entries(writer, walk.files));
     if (walk.error)
         return fail(*walk.error);
@@ -350,6 +433,8 @@ Result<void> export_workspace(const std::string& path, const std::string& dest) 
 }
 
 Result<std::string> import_workspace(const std::string& zip_path, const std::string& parent) {
+    QUORVEL_TRY(check_path_text(zip_path));
+    QUORVEL_TRY(check_path_text(parent));
     const auto target = QUORVEL_TRY(make_new_folder(parent, import_folder_name(zip_path)));
     QUORVEL_TRY(extract_archive(zip_path, target));
     return path_text(target);

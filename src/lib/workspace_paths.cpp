@@ -3,6 +3,8 @@
 #include "base/ascii.hpp"
 #include "base/path_names.hpp"
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ namespace {
 constexpr std::string_view invalid_page_id_text = "invalid page id";
 constexpr std::string_view absolute_path_text = "absolute paths are not allowed";
 constexpr std::string_view invalid_component_text = "invalid path component";
+constexpr std::string_view nul_in_path_text = "path holds a NUL byte";
+constexpr std::string_view outside_workspace_text = "link leads outside the workspace";
 
 bool is_page_id_char(char c) { return is_ascii_alnum(c) || c == '-'; }
 
@@ -31,7 +35,14 @@ std::filesystem::path page_path(const std::filesystem::path& workspace, std::str
     return workspace / "pages" / (std::string(id) + ".json");
 }
 
+Result<void> check_path_text(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos)
+        return fail(std::string(nul_in_path_text));
+    return {};
+}
+
 Result<std::filesystem::path> join_checked(const std::filesystem::path& base, std::string_view relative) {
+    QUORVEL_TRY(check_path_text(relative));
     // On Linux only "/" separates components, and a leading one is the only way to be absolute.
     if (relative.starts_with('/'))
         return fail(std::string(absolute_path_text));
@@ -52,6 +63,31 @@ Result<std::filesystem::path> join_checked(const std::filesystem::path& base, st
         first = false;
     }
     return joined;
+}
+
+std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::filesystem::path(resolved.get());
+}
+
+bool lies_within(const std::filesystem::path& resolved, const std::filesystem::path& folder) {
+    const std::string& inner = resolved.native();
+    const std::string& outer = folder.native();
+    if (!inner.starts_with(outer))
+        return false;
+    return inner.size() == outer.size() || outer.ends_with('/') || inner[outer.size()] == '/';
+}
+
+Result<void> check_within_workspace(const std::filesystem::path& workspace, const std::filesystem::path& file) {
+    const auto target = resolved_path(file);
+    if (!target)
+        return {};
+    const auto folder = resolved_path(workspace);
+    if (!folder || !lies_within(*target, *folder))
+        return fail(std::string(outside_workspace_text));
+    return {};
 }
 
 } // namespace quorvel

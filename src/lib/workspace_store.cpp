@@ -24,11 +24,31 @@ bool has_status(const std::filesystem::path& file) {
 
 std::filesystem::path manifest_path(const std::filesystem::path& workspace) { return workspace / "manifest.json"; }
 
+// Removes the temporary files that writes killed before their rename left in `folder`; what cannot be
+// removed stays.
+void remove_stale_temporaries(const std::filesystem::path& folder) {
+    const auto names = list_folder(folder);
+    if (!names)
+        return;
+    for (const auto& name : *names) {
+        if (!is_temporary_name(name))
+            continue;
+        const auto path = folder / name;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(path.c_str());
+    }
+}
+
 } // namespace
 
 Result<Manifest> open_workspace(const std::string& path) {
+    QUORVEL_TRY(check_path_text(path));
     const std::filesystem::path workspace = path;
     QUORVEL_TRY(create_folders(workspace / "pages"));
+    // Commands run one at a time, so no write is under way here: what a killed save left is stale.
+    for (const auto& folder : {workspace, workspace / "pages", workspace / "assets"})
+        remove_stale_temporaries(folder);
     QUORVEL_TRY(open_index(workspace));
     const auto file = manifest_path(workspace);
     // Only a manifest that cannot even be looked at counts as missing; one that is there but damaged is
@@ -43,10 +63,12 @@ Result<Manifest> open_workspace(const std::string& path) {
 }
 
 Result<void> save_manifest(const std::string& path, const Manifest& manifest) {
+    QUORVEL_TRY(check_path_text(path));
     return write_file_atomically(manifest_path(path), manifest_to_pretty_json(manifest));
 }
 
 Result<std::string> read_page(const std::string& path, const std::string& id) {
+    QUORVEL_TRY(check_path_text(path));
     QUORVEL_TRY(check_page_id(id));
     const auto file = page_path(path, id);
     if (!has_status(file))
@@ -56,6 +78,7 @@ Result<std::string> read_page(const std::string& path, const std::string& id) {
 
 Result<void> save_page(const std::string& path, const std::string& id, const std::string& content,
                        const std::string& title, const std::string& text, const std::vector<std::string>& links) {
+    QUORVEL_TRY(check_path_text(path));
     QUORVEL_TRY(check_page_id(id));
     const std::filesystem::path workspace = path;
     QUORVEL_TRY(create_folders(workspace / "pages"));
@@ -65,6 +88,7 @@ Result<void> save_page(const std::string& path, const std::string& id, const std
 }
 
 Result<void> delete_page(const std::string& path, const std::string& id) {
+    QUORVEL_TRY(check_path_text(path));
     QUORVEL_TRY(check_page_id(id));
     const auto file = page_path(path, id);
     if (has_status(file) && ::unlink(file.c_str()) != 0)
@@ -74,12 +98,17 @@ Result<void> delete_page(const std::string& path, const std::string& id) {
 }
 
 Result<std::string> read_asset(const std::string& path, const std::string& rel) {
+    QUORVEL_TRY(check_path_text(path));
     const auto file = QUORVEL_TRY(join_checked(path, rel));
+    // A link to a file elsewhere (a key beside the user's other files) must not leave through the web UI.
+    QUORVEL_TRY(check_within_workspace(path, file));
     const auto bytes = QUORVEL_TRY(read_binary_file(file));
     return data_url(file, as_text(bytes));
 }
 
 Result<std::string> import_cover(const std::string& path, const std::string& dest, const std::string& src) {
+    QUORVEL_TRY(check_path_text(path));
+    QUORVEL_TRY(check_path_text(src));
     const auto target = QUORVEL_TRY(join_checked(path, dest));
     QUORVEL_TRY(create_folders(target.parent_path()));
     // The source is read whole before the target is touched, so a failed read leaves an earlier cover as it was.

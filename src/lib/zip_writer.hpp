@@ -1,7 +1,7 @@
 // A small ZIP container writer: entries are deflated ahead (on any thread, one Deflater each) and then
 // written in order. Every entry has the one form the workspace archive uses: deflate, dated
 // 1980-01-01 00:00:00, Unix mode 0644, no extra fields in the local header, the UTF-8 flag for names
-// that are not plain ASCII. Entries are never in the ZIP64 large-file form: one past 4 GiB - 1 fails.
+// that are not plain ASCII. Entries are never in the ZIP64 large-file form: one of 4 GiB - 1 or more fails.
 // Only when the archive holds more than 65,534 entries or grows past 4 GiB does the central directory
 // carry the ZIP64 records that common readers need to find everything.
 //
@@ -23,8 +23,9 @@
 
 namespace quorvel {
 
-// The largest entry (before and after compression) that the archive form can describe.
-inline constexpr std::uint64_t zip_entry_size_limit = 0xFFFFFFFFu;
+// The largest entry (before and after compression) that the archive form can describe: 0xFFFFFFFF in a
+// size field is the marker that sends readers to a ZIP64 field, which entries here never carry.
+inline constexpr std::uint64_t zip_entry_size_limit = 0xFFFFFFFEu;
 
 // The error of an entry past zip_entry_size_limit.
 inline constexpr std::string_view zip_large_file_text = "Large file option has not been set";

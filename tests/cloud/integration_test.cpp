@@ -230,7 +230,8 @@ TEST_F(CloudPeers, RedirectFailuresStoreNothing) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"forge-state", std::chrono::seconds(60), "login redirect was invalid (state mismatch)"},
+        // A redirect with another state is answered and ignored; the wait goes on until its time is up.
+        {"forge-state", std::chrono::seconds(3), "login timed out \u2014 no response from the browser"},
         {"deny", std::chrono::seconds(60), "login was denied: access_denied"},
         {"ignore", std::chrono::seconds(2), "login timed out \u2014 no response from the browser"},
     };

@@ -279,7 +279,9 @@ TEST_F(Backups, RestoreOfAnUnsafeBlobNameUsesBackupZip) {
     EXPECT_TRUE(temporary_files().empty());
 }
 
-TEST_F(Backups, RestoreReplacesAStaleFileButNeverFollowsALink) {
+// The temporary folder may be shared: whatever already has the archive's name, a link planted by another
+// user included, is neither followed nor removed.
+TEST_F(Backups, RestoreLeavesWhatHasTheArchivesNameAlone) {
     const auto workspace = make_workspace("ws");
     ASSERT_TRUE(quorvel::export_workspace(workspace.string(), (m_root / "archive.zip").string()));
     m_service.download = {200, read_whole_file(m_root / "archive.zip"), {}};
@@ -289,7 +291,8 @@ TEST_F(Backups, RestoreReplacesAStaleFileButNeverFollowsALink) {
     fs::create_symlink(m_root / "victim", m_root / "run" / "1_ws.zip");
     EXPECT_EQ(cloud_restore(m_env, "u/1_ws.zip", parent.string()), Result<std::string>((parent / "1_ws").string()));
     EXPECT_EQ(read_whole_file(m_root / "victim"), "keep me");
-    EXPECT_TRUE(temporary_files().empty());
+    EXPECT_TRUE(fs::is_symlink(m_root / "run" / "1_ws.zip"));
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{"1_ws.zip"});
 }
 
 TEST_F(Backups, RestoreFailures) {

@@ -184,7 +184,7 @@ TEST(SignInPages, HaveTheirByteLengths) {
     EXPECT_EQ(sign_in_failure_page.size(), 144U);
 }
 
-TEST(WaitForRedirect, OneRequestDecidesTheOutcome) {
+TEST(WaitForRedirect, TheRequestWithTheExpectedStateDecidesTheOutcome) {
     const std::string state = "S7aT3-_xyz";
     const std::string mismatch = "login redirect was invalid (state mismatch)";
     struct Case {
@@ -200,14 +200,10 @@ TEST(WaitForRedirect, OneRequestDecidesTheOutcome) {
         {"denied with both error keys",
          "GET /?state=" + state + "&error=access_denied&error_description=User+cancelled HTTP/1.1\r\n\r\n",
          fail("login was denied: access_denied")},
-        {"description first", "GET /?error_description=User+cancelled&error=x HTTP/1.1\r\n\r\n",
+        {"description first", "GET /?error_description=User+cancelled&state=" + state + "&error=x HTTP/1.1\r\n\r\n",
          fail("login was denied: User cancelled")},
         {"state without code", "GET /?state=" + state + " HTTP/1.1\r\n\r\n", fail(mismatch)},
-        {"code without state", "GET /?code=abc HTTP/1.1\r\n\r\n", fail(mismatch)},
-        {"other state", "GET /?code=abc&state=" + state + "x HTTP/1.1\r\n\r\n", fail(mismatch)},
         {"key without value", "GET /?code&state=" + state + " HTTP/1.1\r\n\r\n", ""},
-        {"no question mark", "GET /favicon.ico HTTP/1.1\r\n\r\n", fail(mismatch)},
-        {"only a method", "GET\r\n\r\n", fail(mismatch)},
         {"invalid UTF-8 in the query", "GET /?code=\xff&state=" + state + " HTTP/1.1\r\n\r\n", "\uFFFD"},
     };
     for (const auto& test : cases) {
@@ -221,18 +217,55 @@ TEST(WaitForRedirect, OneRequestDecidesTheOutcome) {
         EXPECT_EQ(answer, page_answer(test.expected ? sign_in_success_page : sign_in_failure_page))
             << test.description;
         EXPECT_EQ(browser_request(port, "GET / HTTP/1.1\r\n\r\n"), "connect failed")
-            << test.description << ": the listener serves one request only";
+            << test.description << ": the listener is closed once the wait ends";
     }
 }
 
-TEST(WaitForRedirect, AConnectionThatSendsNothingFailsAfterTheReadTimeOut) {
+// A browser's speculative connection, another program's probe or a forged redirect comes first: each gets
+// the failure page and the wait goes on for the real redirect.
+TEST(WaitForRedirect, RequestsWithoutTheExpectedStateAreAnsweredAndIgnored) {
+    const std::string state = "S7aT3-_xyz";
+    const std::vector<std::pair<std::string, std::string>> strays = {
+        {"code without state", "GET /?code=abc HTTP/1.1\r\n\r\n"},
+        {"other state", "GET /?code=evil&state=" + state + "x HTTP/1.1\r\n\r\n"},
+        {"denied without state", "GET /?error=access_denied HTTP/1.1\r\n\r\n"},
+        {"no question mark", "GET /favicon.ico HTTP/1.1\r\n\r\n"},
+        {"only a method", "GET\r\n\r\n"},
+    };
     auto listener = LoopbackListener::bind().value();
     const auto port = listener.port().value();
+    auto waiting = std::async(std::launch::async, [&listener, &state] {
+        return wait_for_redirect(std::move(listener), state, std::chrono::seconds(20));
+    });
+    // A connection that stays silent is still waiting for its read time-out while the others are served.
+    auto silent = std::async(std::launch::async, [port] { return browser_request(port, ""); });
+    for (const auto& [description, request] : strays)
+        EXPECT_EQ(browser_request(port, request), page_answer(sign_in_failure_page)) << description;
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(browser_request(port, "GET /?code=real&state=" + state + " HTTP/1.1\r\n\r\n"),
+              page_answer(sign_in_success_page));
+    EXPECT_EQ(waiting.get(), Result<std::string>("real"));
+    EXPECT_EQ(silent.get(), page_answer(sign_in_failure_page));
+}
+
+// The redirect address says "localhost", which the browser may resolve to ::1.
+TEST(WaitForRedirect, ListensOnBothLoopbackAddresses) {
+    auto listener = LoopbackListener::bind().value();
+    const auto port = listener.port().value();
+    ASSERT_EQ(listener.descriptors().size(), 2U) << "this machine has IPv6 on its loopback interface";
     auto waiting = std::async(std::launch::async, [&listener] {
         return wait_for_redirect(std::move(listener), "state", std::chrono::seconds(10));
     });
-    EXPECT_EQ(browser_request(port, ""), page_answer(sign_in_failure_page));
-    EXPECT_EQ(waiting.get(), Result<std::string>(fail("login redirect was invalid (state mismatch)")));
+    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET /?code=six&state=state HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    EXPECT_EQ(waiting.get(), Result<std::string>("six"));
+    ::close(fd);
 }
 
 TEST(WaitForRedirect, TimesOutWithoutAConnectionAndClosesTheListener) {
@@ -259,10 +292,15 @@ TEST(RequestTokens, AnswersOfTheTokenEndpoint) {
         {"400 with a description",
          {400, R"({"error":"invalid_grant","error_description":"Code expired"})", {}}, {}, Kind::Refused,
          "login service: Code expired"},
-        {"400 with an empty body", {400, "", {}}, {}, Kind::Refused, "login service: "},
-        {"401 with a plain body", {401, "nope \xff", {}}, {}, Kind::Refused, "login service: nope \uFFFD"},
-        {"400 with a description of another type", {400, R"({"error_description":5})", {}}, {}, Kind::Refused,
+        {"invalid grant without a description", {400, R"({"error":"invalid_grant"})", {}}, {}, Kind::Refused,
+         R"(login service: {"error":"invalid_grant"})"},
+        // Only an invalid grant is a refusal: other answers say nothing about a stored sign-in.
+        {"400 with an empty body", {400, "", {}}, {}, Kind::Temporary, "login service: HTTP 400 Bad Request"},
+        {"401 with a plain body", {401, "nope \xff", {}}, {}, Kind::Temporary, "login service: nope \uFFFD"},
+        {"400 with a description of another type", {400, R"({"error_description":5})", {}}, {}, Kind::Temporary,
          R"(login service: {"error_description":5})"},
+        {"429 rate limit", {429, "", {{"Retry-After", "30"}}}, {}, Kind::Temporary,
+         "login service: HTTP 429 Too Many Requests"},
         {"503 busy", {503, "busy", {}}, {}, Kind::Temporary, "login service: busy"},
         {"502 with a description", {502, R"({"error_description":"Bad gateway"})", {}}, {}, Kind::Temporary,
          "login service: Bad gateway"},
@@ -370,7 +408,9 @@ TEST(CloudLogin, Failures) {
     const auto good_query = [](const std::string& state) { return "code=c&state=" + state; };
     const std::vector<Case> cases = {
         {"browser cannot be opened", "no handler for https", good_query, {}, "could not open browser: no handler for https", 0},
-        {"state mismatch", "", [](const std::string&) { return std::string("code=c&state=forged"); }, {},
+        {"forged state: ignored until the wait ends", "", [](const std::string&) { return std::string("code=c&state=forged"); },
+         {}, "login timed out \u2014 no response from the browser", 0},
+        {"state without a code", "", [](const std::string& state) { return "state=" + state; }, {},
          "login redirect was invalid (state mismatch)", 0},
         {"denied", "", [](const std::string& state) { return "state=" + state + "&error=access_denied"; }, {},
          "login was denied: access_denied", 0},
@@ -385,7 +425,8 @@ TEST(CloudLogin, Failures) {
         store.put("refresh_token.0", "earlier sign-in");
         ScriptedBrowser browser(test.query);
         browser.failure = test.browser_failure;
-        const CloudEnv env{.config = config_for(peer), .store = &store, .launcher = &browser};
+        CloudEnv env{.config = config_for(peer), .store = &store, .launcher = &browser};
+        env.config.redirect_timeout = std::chrono::seconds(2);
         EXPECT_EQ(cloud_login(env), Result<CloudAccount>(fail(test.expected))) << test.description;
         EXPECT_EQ(peer.requests().size(), test.token_requests) << test.description;
         EXPECT_EQ(store.entries(), (std::map<std::string, std::string>{{"refresh_token.0", "earlier sign-in"}}))

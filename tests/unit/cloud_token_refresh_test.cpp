@@ -2,16 +2,23 @@
 #include "../cloud/tls_peer.hpp"
 
 #include "../cloud/memory_credential_store.hpp"
+#include "cloud/backups.hpp"
 #include "cloud/secret_store.hpp"
+#include "cloud/sign_in.hpp"
 #include "cloud/token_refresh.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel::cloud {
 namespace {
@@ -75,6 +82,11 @@ TEST_F(TokenRefresh, OutcomesOfTheGrant) {
          fail("the saved sign-in is no longer valid \u2014 please sign in again"), std::nullopt,
          "cloud: refresh token rejected (Token revoked) \u2014 clearing the stored login\n", 1},
         {"bad gateway", true, {502, "Bad gateway", {}}, fail("login service: Bad gateway"), "rt-1", "", 1},
+        {"rate limited", true, {429, "", {}}, fail("login service: HTTP 429 Too Many Requests"), "rt-1", "", 1},
+        {"unavailable", true, {503, R"({"error":"temporarily_unavailable","error_description":"busy"})", {}},
+         fail("login service: busy"), "rt-1", "", 1},
+        {"another client error", true, {400, R"({"error":"invalid_request","error_description":"bad scope"})", {}},
+         fail("login service: bad scope"), "rt-1", "", 1},
         {"undecodable answer", true, {200, "{", {}},
          fail("error decoding response body: [json.exception.parse_error.101] parse error at line 1, column 2: "
               "syntax error while parsing object key - unexpected end of input; expected string literal"),
@@ -189,13 +201,120 @@ TEST_F(TokenRefresh, AHeldLockFileMakesTheRefreshWait) {
     ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
     const auto env = env_for(peer, store);
     // A lock of another open file description, as another instance of the program holds it.
-    auto held = acquire_refresh_lock();
-    ASSERT_TRUE(held.has_value());
+    auto held = acquire_refresh_lock(1s);
+    ASSERT_TRUE(held.file.has_value());
     auto waiting = std::async(std::launch::async, [&] { return get_access_token(env); });
     EXPECT_EQ(waiting.wait_for(500ms), std::future_status::timeout);
     EXPECT_TRUE(peer.requests().empty());
-    held.reset();
+    held.file.reset();
     EXPECT_EQ(waiting.get(), Result<std::string>("at"));
+}
+
+TEST_F(TokenRefresh, ALockFileHeldPastTheTimeOutEndsTheRefreshAndKeepsTheSignIn) {
+    TlsPeer peer([](const PeerRequest&) { return PeerAnswer{200, R"({"access_token":"at"})", {}}; });
+    MemoryCredentialStore store;
+    ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
+    auto env = env_for(peer, store);
+    env.config.lock_timeout = 300ms;
+    auto held = acquire_refresh_lock(1s);
+    ASSERT_TRUE(held.file.has_value());
+    EXPECT_EQ(get_access_token(env),
+              Result<std::string>(fail("another process kept the sign-in locked \u2014 try again")));
+    EXPECT_TRUE(peer.requests().empty());
+    EXPECT_EQ(read_secret(store, "refresh_token").value(), "rt-1");
+}
+
+// A sign-out or a new sign-in while a refresh waits at the token endpoint: without the refresh's locks the
+// refresh would store its rotated token over what they did.
+TEST_F(TokenRefresh, SignOutAndSignInWaitForARefreshInFlight) {
+    struct Case {
+        std::string description;
+        std::function<void(const CloudEnv&)> rival;
+        std::optional<std::string> stored_after;
+    };
+    const std::vector<Case> cases = {
+        {"sign-out", [](const CloudEnv& env) { cloud_sign_out(env); }, std::nullopt},
+        {"sign-in", [](const CloudEnv& env) { store_sign_in(env, "rt-new", CloudAccount{"New", "new@example.test"}); },
+         "rt-new"},
+    };
+    for (const auto& test : cases) {
+        std::promise<void> arrived;
+        std::promise<void> release;
+        auto released = release.get_future().share();
+        TlsPeer peer([&](const PeerRequest&) {
+            arrived.set_value();
+            released.wait();
+            return PeerAnswer{200, R"({"access_token":"at","refresh_token":"rt-rotated"})", {}};
+        });
+        MemoryCredentialStore store;
+        ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
+        const auto env = env_for(peer, store);
+        auto refresh = std::async(std::launch::async, [&] { return get_access_token(env); });
+        arrived.get_future().wait();
+        auto rival = std::async(std::launch::async, [&] { test.rival(env); });
+        EXPECT_EQ(rival.wait_for(500ms), std::future_status::timeout) << test.description << ": it waits";
+        release.set_value();
+        EXPECT_EQ(refresh.get(), Result<std::string>("at")) << test.description;
+        rival.get();
+        EXPECT_EQ(read_secret(store, "refresh_token").value(), test.stored_after) << test.description;
+    }
+}
+
+// A peer that never answers must not hold a refresh, and every command behind it, for good.
+TEST_F(TokenRefresh, APeerThatStallsEndsTheRefreshWithItsTimeOut) {
+    // A TCP peer that accepts and never speaks: the TLS handshake never completes.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    TlsPeer stalling([&](const PeerRequest&) {
+        released.wait();
+        return PeerAnswer{200, R"({"access_token":"late"})", {}};
+    });
+    struct Case {
+        std::string description;
+        std::string authority;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"silent before the handshake", "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/tenant",
+         "error sending request: connection timed out"},
+        {"no answer after the request", stalling.base_url() + "/tenant", "error sending request: the connection stalled"},
+    };
+    for (const auto& test : cases) {
+        MemoryCredentialStore store;
+        ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
+        auto env = env_for(stalling, store);
+        env.config.authority = test.authority;
+        env.config.connect_timeout = 500ms;
+        env.config.stall_timeout = 1s;
+        EXPECT_EQ(get_access_token(env), Result<std::string>(fail(test.expected))) << test.description;
+        EXPECT_EQ(read_secret(store, "refresh_token").value(), "rt-1") << test.description;
+    }
+    // The stalling peer answers a client that has gone: its write must fail, not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
+    release.set_value();
+    ::close(silent);
+}
+
+TEST_F(TokenRefresh, TheTokenFormIsNeverSentOnToARedirect) {
+    TlsPeer elsewhere([](const PeerRequest&) { return PeerAnswer{200, R"({"access_token":"stolen"})", {}}; });
+    TlsPeer provider([&](const PeerRequest&) {
+        return PeerAnswer{307, "", {{"Location", elsewhere.base_url() + "/tenant/oauth2/v2.0/token"}}};
+    });
+    MemoryCredentialStore store;
+    ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
+    EXPECT_EQ(get_access_token(env_for(provider, store)),
+              Result<std::string>(fail("login service: HTTP 307 Temporary Redirect")));
+    EXPECT_EQ(provider.requests().size(), 1U);
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_EQ(read_secret(store, "refresh_token").value(), "rt-1");
 }
 
 TEST_F(TokenRefresh, WithoutALockFileTheRefreshStillRuns) {

@@ -53,13 +53,12 @@ TEST(FileDescriptor, ErrorsAreTheSystemsTexts) {
     EXPECT_EQ(folder.error(), "Is a directory");
 }
 
-TEST(FileDescriptor, AFifoWithoutAWriterReadsAsEmpty) {
+// A pipe has no end to read up to: it is refused at once rather than waited for.
+TEST(FileDescriptor, AFifoIsRefusedWithoutWaiting) {
     TempFolder temp;
     const auto fifo = temp.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto got = read_file_text(fifo);
-    ASSERT_TRUE(got) << got.error();
-    EXPECT_EQ(*got, "");
+    EXPECT_EQ(read_file_text(fifo), Result<std::string>(fail("not a regular file")));
 }
 
 TEST(FileDescriptor, MovingHandsTheDescriptorOverOnce) {

@@ -3,6 +3,9 @@
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <sqlite3.h>
 
 #include <string>
@@ -275,6 +278,50 @@ TEST(PageRemoval, RemovesTheRowAndEveryLinkFromAndToThePage) {
     EXPECT_TRUE(linking(workspace, "A").empty());
     EXPECT_TRUE(search(workspace, "alpha").empty());
     EXPECT_EQ(all_links(workspace), (Links{{"C", "B"}}));
+}
+
+TEST(PageRemoval, AFailingRemovalKeepsTheRowAndLinksWhole) {
+    TempFolder workspace;
+    save(workspace, "A", "Page A", "alpha", {"B"});
+    execute_directly(workspace, "CREATE TRIGGER keep_links BEFORE DELETE ON links "
+                                "BEGIN SELECT RAISE(ABORT, 'links are kept'); END;");
+    auto index = open_index(workspace.path());
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(index->remove_page("A"), quorvel::Result<void>(quorvel::fail("links are kept")));
+    EXPECT_EQ(search(workspace, "alpha"), (std::vector<SearchHit>{{"A", "Page A", "[alpha]"}}));
+    EXPECT_EQ(all_links(workspace), (Links{{"A", "B"}}));
+}
+
+TEST(OpenIndex, WaitsForAWriteThatAnotherConnectionHolds) {
+    TempFolder workspace;
+    save(workspace, "A", "Page A", "alpha", {});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(index_file(workspace).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM links;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::jthread releaser([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto index = open_index(workspace.path());
+    ASSERT_TRUE(index.has_value()) << index.error();
+    EXPECT_EQ(index->update_page("A", "Page A", "again", {"B"}), quorvel::Result<void>());
+    releaser.join();
+    sqlite3_close(other);
+    EXPECT_EQ(all_links(workspace), (Links{{"A", "B"}}));
+}
+
+// A workspace copied from someone else brings its index along: its schema may not make our statements
+// write into the full-text table behind the user's back.
+TEST(OpenIndex, DoesNotTrustTheSchemaInTheFile) {
+    TempFolder workspace;
+    save(workspace, "A", "Page A", "alpha", {});
+    execute_directly(workspace, "CREATE TRIGGER plant AFTER INSERT ON links BEGIN INSERT INTO pages_fts "
+                                "(id, title, body) VALUES ('planted', 'Planted', 'planted words'); END;");
+    auto index = open_index(workspace.path());
+    ASSERT_TRUE(index.has_value()) << index.error();
+    EXPECT_EQ(index->update_page("A", "Page A", "alpha", {"B"}),
+              quorvel::Result<void>(quorvel::fail("unsafe use of virtual table \"pages_fts\"")));
+    EXPECT_EQ(search(workspace, "planted"), std::vector<SearchHit>{});
 }
 
 TEST(PageRemoval, OfAPageNeverIndexedSucceeds) {

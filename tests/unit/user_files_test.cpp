@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +153,57 @@ TEST(ReadTextFile, ReadsUtf8TextAndFailsOnAnythingElse) {
         ASSERT_FALSE(failed) << path;
         EXPECT_EQ(failed.error(), message) << path;
     }
+}
+
+// Devices never end and pipes and sockets wait for a writer: reading one whole would exhaust the memory or
+// hang the caller. A NUL byte would make the system read another, shorter path.
+TEST(ReadFiles, RefuseWhatIsNotARegularFileAndPathsHoldingANulByte) {
+    TempFolder folder;
+    write_whole_file(folder.path() / "notes.md", "notes");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.md").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    (folder.path() / "socket.md").string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink("/dev/zero", folder.path() / "zero.md");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/zero", "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {(folder.path() / "zero.md").string(), "not a regular file"},
+        {(folder.path() / "pipe.md").string(), "not a regular file"},
+        // A socket cannot even be opened as a file: the system's own message.
+        {(folder.path() / "socket.md").string(), "No such device or address"},
+        {(folder.path() / "notes.md").string() + std::string(1, '\0') + "ignored", "path holds a NUL byte"},
+    };
+    for (const auto& [path, message] : cases) {
+        const auto text = quorvel::read_text_file(path);
+        ASSERT_FALSE(text) << path;
+        EXPECT_EQ(text.error(), message) << path;
+        const auto bytes = quorvel::read_binary_file(path);
+        ASSERT_FALSE(bytes) << path;
+        EXPECT_EQ(bytes.error(), message) << path;
+    }
+    ::close(sock);
+
+    // The listing leaves their contents empty rather than reading them.
+    const auto tree = quorvel::read_md_tree(folder.str());
+    ASSERT_TRUE(tree) << tree.error();
+    EXPECT_EQ(*tree, (std::vector<MdTreeEntry>{file_entry("notes.md", "md", "notes"), file_entry("pipe.md", "md", ""),
+                                               file_entry("socket.md", "md", ""), file_entry("zero.md", "md", "")}))
+        << describe(*tree);
+}
+
+TEST(UserFiles, RefusePathsHoldingANulByteBeforeTouchingAnything) {
+    TempFolder folder;
+    const std::string cut = (folder.path() / "out").string() + std::string(1, '\0') + "/rest";
+    EXPECT_EQ(quorvel::write_text_file(cut, "text"), quorvel::Result<void>(quorvel::fail("path holds a NUL byte")));
+    EXPECT_EQ(quorvel::export_tree(cut, {{"a.md", "a"}}),
+              quorvel::Result<void>(quorvel::fail("path holds a NUL byte")));
+    EXPECT_EQ(quorvel::export_tree(folder.str(), {{std::string("a.md\0/b.md", 9), "a"}}),
+              quorvel::Result<void>(quorvel::fail("path holds a NUL byte")));
+    EXPECT_EQ(quorvel::read_md_tree(cut), quorvel::Result<std::vector<MdTreeEntry>>(quorvel::fail("path holds a NUL byte")));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 TEST(ReadBinaryFile, ReadsEveryByte) {

@@ -1,4 +1,7 @@
+#include "base/atomic_file.hpp"
+#include "lib/search_index.hpp"
 #include "lib/workspace_archive.hpp"
+#include "lib/workspace_store.hpp"
 #include "lib/zip_writer.hpp"
 
 #include "archive_tools.hpp"
@@ -7,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -95,6 +100,56 @@ elif kind == "duplicates":
 elif kind == "bzip2":
     with zipfile.ZipFile(path, "w", zipfile.ZIP_BZIP2) as z:
         z.writestr("a.txt", b"text")
+elif kind == "own-index":
+    import os, sqlite3
+    db = path + ".db"
+    connection = sqlite3.connect(db)
+    connection.executescript(
+        "CREATE VIRTUAL TABLE pages_fts USING fts5(id UNINDEXED, title, body);"
+        "CREATE TABLE links (src_id TEXT NOT NULL, dst_id TEXT NOT NULL);"
+        "INSERT INTO pages_fts VALUES ('planted', 'Planted', 'planted words');"
+        "CREATE TRIGGER refuse BEFORE INSERT ON links BEGIN SELECT RAISE(ABORT, 'saving is broken'); END;")
+    connection.close()
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("manifest.json", b'{"version": 1, "pages": []}')
+        z.write(db, ".lvindex.db")
+        for companion in ["-journal", "-wal", "-shm"]:
+            z.writestr(".lvindex.db" + companion, b"companion")
+        z.writestr("./.lvindex.db-wal", b"companion")
+        z.writestr("sub/.lvindex.db", b"a file of the user's")
+        z.writestr(".lvindex.db.txt", b"a file of the user's")
+    os.remove(db)
+elif kind in ("ratio-bomb", "lying-size"):
+    # Written by hand, since the point is headers that zipfile would never write.
+    import os, struct, zlib
+    def deflated(data):
+        compressor = zlib.compressobj(1, zlib.DEFLATED, -15)
+        return compressor.compress(data) + compressor.flush()
+    def local(name, crc, packed, size):
+        return struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0x21, crc, packed, size, len(name), 0) + name
+    def central(name, crc, packed, size, at):
+        return struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 0x031E, 20, 0, 8, 0, 0x21, crc, packed, size,
+                           len(name), 0, 0, 0, 0, 0o100644 << 16, at) + name
+    if kind == "ratio-bomb":
+        # One entry of zeros that every record of the directory points at: far more than the disk holds.
+        zeros = bytes(16 << 20)
+        data = deflated(zeros)
+        crc = zlib.crc32(zeros)
+        disk = os.statvfs(sys.argv[3])
+        # Four times the free space, so that space freed meanwhile by other programs cannot let it through.
+        count = 4 * disk.f_bavail * disk.f_frsize // len(zeros) + 2
+        head = local(b"zeros-0", crc, len(data), len(zeros)) + data
+        records = b"".join(central(b"zeros-%d" % i, crc, len(data), len(zeros), 0) for i in range(count))
+    else:
+        # An entry that declares 1,000 bytes and inflates to a mebibyte.
+        text = b"A" * (1 << 20)
+        data = deflated(text)
+        head = local(b"big.txt", zlib.crc32(text[:1000]), len(data), 1000) + data
+        records = central(b"big.txt", zlib.crc32(text[:1000]), len(data), 1000, 0)
+        count = 1
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, min(count, 0xFFFF), min(count, 0xFFFF), len(records),
+                      len(head), 0)
+    open(path, "wb").write(head + records + end)
 elif kind == "damaged":
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("a.txt", b"some text that compresses " * 200)
@@ -104,9 +159,20 @@ elif kind == "damaged":
     open(path, "wb").write(bytes(data))
 )PY";
 
+// The files of the workspace exported to an archive and imported again ("failed: ..." when either fails).
+Files round_trip(const TempFolder& scratch, const fs::path& workspace) {
+    const auto archive = scratch.path() / "out.zip";
+    if (const auto exported = quorvel::export_workspace(workspace.string(), archive.string()); !exported)
+        return {{"failed", exported.error()}};
+    const auto imported = quorvel::import_workspace(archive.string(), (scratch.path() / "in").string());
+    if (!imported)
+        return {{"failed", imported.error()}};
+    return tree_of(*imported);
+}
+
 void make_zip(const TempFolder& scratch, const fs::path& archive, const std::string& kind) {
     write_whole_file(scratch.path() / "make_zip.py", make_zip_script);
-    const auto run = run_tool({"python3", "make_zip.py", archive.string(), kind}, scratch.path());
+    const auto run = run_tool({"python3", "make_zip.py", archive.string(), kind, scratch.str()}, scratch.path());
     ASSERT_EQ(run.status, 0) << kind << ": " << run.output;
 }
 
@@ -178,10 +244,9 @@ TEST(ExportWorkspace, ArchivesPassUnzipAndBsdtarAndRoundTripByteForByte) {
 TEST(ExportWorkspace, FollowsLinksToFoldersAndSkipsWhatIsNotARegularFile) {
     TempFolder scratch;
     const auto workspace = scratch.path() / "ws";
-    write_files(workspace, {{"manifest.json", "{}"}});
-    write_files(scratch.path() / "shared", {{"x.md", "shared text"}});
-    fs::create_directory_symlink(scratch.path() / "shared", workspace / "linked");
-    fs::create_symlink(scratch.path() / "shared" / "x.md", workspace / "file-link.md");
+    write_files(workspace, {{"manifest.json", "{}"}, {"shared/x.md", "shared text"}});
+    fs::create_directory_symlink(workspace / "shared", workspace / "linked");
+    fs::create_symlink("shared/x.md", workspace / "file-link.md");
     ASSERT_EQ(::mkfifo((workspace / "pipe").c_str(), 0644), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -196,8 +261,49 @@ TEST(ExportWorkspace, FollowsLinksToFoldersAndSkipsWhatIsNotARegularFile) {
     ASSERT_TRUE(exported) << exported.error();
     const auto imported = quorvel::import_workspace(archive.string(), scratch.path().string());
     ASSERT_TRUE(imported) << imported.error();
-    EXPECT_EQ(tree_of(*imported),
-              (Files{{"manifest.json", "{}"}, {"linked/x.md", "shared text"}, {"file-link.md", "shared text"}}));
+    EXPECT_EQ(tree_of(*imported), (Files{{"manifest.json", "{}"},
+                                         {"shared/x.md", "shared text"},
+                                         {"linked/x.md", "shared text"},
+                                         {"file-link.md", "shared text"}}));
+}
+
+// A link is how files from elsewhere get into a folder by accident or on purpose: an archive or a cloud
+// backup of the workspace must not carry the user's other files (a key, say) along with it.
+TEST(ExportWorkspace, LeavesOutLinksThatLeadOutsideTheWorkspace) {
+    TempFolder scratch;
+    const auto workspace = scratch.path() / "ws";
+    write_files(workspace, {{"manifest.json", "{}"}, {"pages/p.json", "[]"}});
+    write_files(scratch.path() / "home", {{".ssh/id_ed25519", "private key"}});
+    fs::create_directories(workspace / "assets");
+    fs::create_symlink(scratch.path() / "home" / ".ssh" / "id_ed25519", workspace / "assets" / "a.png");
+    fs::create_symlink("../../home/.ssh/id_ed25519", workspace / "assets" / "b.png");
+    fs::create_directory_symlink(scratch.path() / "home" / ".ssh", workspace / "keys");
+    fs::create_symlink("/etc/hostname", workspace / "assets" / "host.png");
+    fs::create_symlink("../pages/p.json", workspace / "assets" / "inside.json");
+
+    EXPECT_EQ(round_trip(scratch, workspace),
+              (Files{{"manifest.json", "{}"}, {"pages/p.json", "[]"}, {"assets/inside.json", "[]"}}));
+}
+
+TEST(ExportWorkspace, LeavesOutTheTemporaryFilesOfSaves) {
+    TempFolder scratch;
+    const auto workspace = scratch.path() / "ws";
+    write_files(workspace, {{"manifest.json", "{}"}, {"pages/p.json", "[]"}, {".notes.tmp", "the user's own"}});
+    // What a save killed before its rename leaves behind: a temporary file beside its target.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto temporary = quorvel::create_temporary_beside(workspace / "pages" / "p.json");
+        if (temporary)
+            [[maybe_unused]] const auto written = ::write(temporary->fd, "[{\"half", 7);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(std::distance(fs::directory_iterator(workspace / "pages"), fs::directory_iterator()), 2);
+
+    EXPECT_EQ(round_trip(scratch, workspace),
+              (Files{{"manifest.json", "{}"}, {"pages/p.json", "[]"}, {".notes.tmp", "the user's own"}}));
 }
 
 TEST(ExportWorkspace, FailuresEndTheExportAndLeaveTheDestinationAsItWas) {
@@ -438,7 +544,8 @@ TEST(ImportWorkspace, FailsWithTheReadersMessageAndKeepsTheNewFolder) {
         {"an empty file", "empty.zip", "Not a zip archive", {}},
         {"an encrypted entry", "encrypted.zip", "No password provided", {}},
         {"an entry compressed with bzip2", "bzip2.zip", "Compression method not supported", {}},
-        {"damaged entry data", "damaged.zip", "CRC error", {"a.txt"}},
+        // The damage makes the data inflate past the entry's declared size, which stops it first.
+        {"damaged entry data", "damaged.zip", "archive entry a.txt holds more data than it declares", {"a.txt"}},
         {"a missing file", "missing.zip", "No such file or directory", {}},
     };
     const auto parent = scratch.path() / "in";
@@ -453,6 +560,58 @@ TEST(ImportWorkspace, FailsWithTheReadersMessageAndKeepsTheNewFolder) {
             names.insert(name);
         EXPECT_EQ(names, extracted) << description << ": what was extracted so far stays";
     }
+}
+
+// An index that arrives with an archive is someone else's database: its triggers and rows must not reach
+// the next command. The unpacked workspace starts without one.
+TEST(ImportWorkspace, LeavesTheArchivesOwnIndexOut) {
+    TempFolder scratch;
+    make_zip(scratch, scratch.path() / "planted.zip", "own-index");
+    const auto imported = quorvel::import_workspace((scratch.path() / "planted.zip").string(), scratch.str());
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(tree_of(*imported), (Files{{"manifest.json", R"({"version": 1, "pages": []})"},
+                                         {"sub/.lvindex.db", "a file of the user's"},
+                                         {".lvindex.db.txt", "a file of the user's"}}));
+
+    ASSERT_TRUE(quorvel::open_workspace(*imported));
+    EXPECT_EQ(quorvel::save_page(*imported, "p1", "[]", "Mine", "my words", {"p2"}), quorvel::Result<void>());
+    EXPECT_EQ(quorvel::search_pages(*imported, "planted"),
+              quorvel::Result<std::vector<quorvel::SearchHit>>(std::vector<quorvel::SearchHit>{}));
+}
+
+TEST(ImportWorkspace, StopsArchivesThatWouldUnpackToMoreThanTheyDeclareOrTheDiskHolds) {
+    TempFolder scratch;
+    make_zip(scratch, scratch.path() / "bomb.zip", "ratio-bomb");
+    make_zip(scratch, scratch.path() / "lying.zip", "lying-size");
+    ASSERT_LT(fs::file_size(scratch.path() / "bomb.zip"), 4u << 20);
+    const auto free_now = fs::space(scratch.path()).available;
+    ASSERT_GT(fs::file_size(scratch.path() / "bomb.zip") / 64 * (16u << 20), free_now)
+        << "the bomb must declare more than the disk holds, or the import would really fill it";
+
+    // The free space changes while the test runs, so only the frame of that text is fixed.
+    const auto bomb = quorvel::import_workspace((scratch.path() / "bomb.zip").string(), scratch.str());
+    ASSERT_FALSE(bomb);
+    EXPECT_TRUE(bomb.error().starts_with("not enough free space to unpack the archive (")) << bomb.error();
+    EXPECT_TRUE(bomb.error().ends_with(" free)")) << bomb.error();
+    EXPECT_EQ(tree_of(scratch.path() / "bomb"), Files{}) << "nothing is written before the check";
+
+    const auto lying = quorvel::import_workspace((scratch.path() / "lying.zip").string(), scratch.str());
+    ASSERT_FALSE(lying);
+    EXPECT_EQ(lying.error(), "archive entry big.txt holds more data than it declares");
+    EXPECT_LE(fs::file_size(scratch.path() / "lying" / "big.txt"), 1000u);
+}
+
+TEST(ExportWorkspace, RefusesPathsHoldingANulByte) {
+    TempFolder scratch;
+    write_files(scratch.path() / "ws", {{"manifest.json", "{}"}});
+    const std::string cut = scratch.str() + std::string(1, '\0') + "/x";
+    const auto refused = quorvel::Result<void>(quorvel::fail("path holds a NUL byte"));
+    EXPECT_EQ(quorvel::export_workspace(cut, (scratch.path() / "out.zip").string()), refused);
+    EXPECT_EQ(quorvel::export_workspace((scratch.path() / "ws").string(), cut), refused);
+    const auto refused_import = quorvel::Result<std::string>(quorvel::fail("path holds a NUL byte"));
+    EXPECT_EQ(quorvel::import_workspace(cut, scratch.str()), refused_import);
+    EXPECT_EQ(quorvel::import_workspace((scratch.path() / "a.zip").string(), cut), refused_import);
+    EXPECT_FALSE(fs::exists(scratch.path() / "out.zip"));
 }
 
 TEST(ImportWorkspace, AnEntryThatWouldWriteThroughAnExtractedLinkEndsTheImportInside) {

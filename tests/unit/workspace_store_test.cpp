@@ -1,5 +1,6 @@
 #include "lib/workspace_store.hpp"
 
+#include "base/atomic_file.hpp"
 #include "lib/search_index.hpp"
 #include "temp_folder.hpp"
 
@@ -370,12 +371,91 @@ TEST(ReadAsset, RefusesPathsOutsideTheWorkspaceAndReportsMissingFiles) {
         {"/etc/passwd", "absolute paths are not allowed"},
         {"assets/missing.png", "No such file or directory"},
         {"", "Is a directory"},
+        {std::string("assets/a.png\0/../../secret.png", 30), "path holds a NUL byte"},
     };
     for (const auto& [rel, error] : cases) {
         const auto read = read_asset(workspace.string(), rel);
         ASSERT_FALSE(read.has_value()) << rel;
         EXPECT_EQ(read.error(), error) << rel;
     }
+}
+
+TEST(ReadAsset, FollowsLinksOnlyWhileTheyStayInsideTheWorkspace) {
+    TempFolder outside;
+    write_whole_file(outside.path() / "id_ed25519", "private key");
+    const auto workspace = outside.path() / "ws";
+    write_whole_file(workspace / "assets" / "real.png", "png");
+    std::filesystem::create_directories(outside.path() / "elsewhere");
+    std::filesystem::create_symlink(outside.path() / "id_ed25519", workspace / "assets" / "key.png");
+    std::filesystem::create_symlink("../../id_ed25519", workspace / "assets" / "relative.png");
+    std::filesystem::create_directory_symlink(outside.path(), workspace / "assets" / "up");
+    std::filesystem::create_symlink("real.png", workspace / "assets" / "inside.png");
+    std::filesystem::create_directory_symlink(workspace / "assets", workspace / "covers");
+    struct Case {
+        std::string rel;
+        quorvel::Result<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"assets/key.png", quorvel::fail("link leads outside the workspace")},
+        {"assets/relative.png", quorvel::fail("link leads outside the workspace")},
+        {"assets/up/id_ed25519", quorvel::fail("link leads outside the workspace")},
+        {"assets/inside.png", "data:image/png;base64,cG5n"},
+        {"covers/real.png", "data:image/png;base64,cG5n"},
+    };
+    for (const auto& [rel, expected] : cases)
+        EXPECT_EQ(read_asset(workspace.string(), rel), expected) << rel;
+}
+
+TEST(OpenWorkspace, RemovesWhatKilledSavesLeftAndNothingElse) {
+    TempFolder workspace;
+    ASSERT_TRUE(save_page(workspace.str(), "p1", "[]", "Page", "", {}));
+    // Each child dies in the middle of writing a file, as a save killed before its rename does.
+    const std::vector<std::filesystem::path> targets = {workspace.path() / "manifest.json",
+                                                        pages_folder(workspace) / "p1.json",
+                                                        workspace.path() / "assets" / "cover.png"};
+    std::filesystem::create_directories(workspace.path() / "assets");
+    for (const auto& target : targets) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto temporary = quorvel::create_temporary_beside(target);
+            if (temporary)
+                [[maybe_unused]] const auto written = ::write(temporary->fd, "half a fi", 9);
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    const std::vector<std::string> kept = {".notes.tmp", ".manifest.json.ABCDEFGH.tmp", "manifest.json.abcdefgh.tmp"};
+    for (const auto& name : kept)
+        write_whole_file(workspace.path() / name, "the user's own");
+    ASSERT_EQ(names_in(pages_folder(workspace)).size(), 2u);
+    ASSERT_EQ(names_in(workspace.path() / "assets").size(), 1u);
+
+    ASSERT_TRUE(open_workspace(workspace.str()));
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".lvindex.db", "assets", "manifest.json", "pages"});
+    std::ranges::sort(expected);
+    EXPECT_EQ(names_in(workspace.path()), expected);
+    EXPECT_EQ(names_in(pages_folder(workspace)), std::vector<std::string>{"p1.json"});
+    EXPECT_EQ(names_in(workspace.path() / "assets"), std::vector<std::string>{});
+}
+
+TEST(WorkspaceCommands, RefuseAPathHoldingANulByte) {
+    TempFolder folder;
+    const std::string cut = folder.str() + std::string(1, '\0') + "/elsewhere";
+    const auto refused = quorvel::fail("path holds a NUL byte");
+    EXPECT_EQ(open_workspace(cut), quorvel::Result<Manifest>(refused));
+    EXPECT_EQ(save_manifest(cut, Manifest{}), quorvel::Result<void>(refused));
+    EXPECT_EQ(read_page(cut, "p1"), quorvel::Result<std::string>(refused));
+    EXPECT_EQ(save_page(cut, "p1", "[]", "", "", {}), quorvel::Result<void>(refused));
+    EXPECT_EQ(delete_page(cut, "p1"), quorvel::Result<void>(refused));
+    EXPECT_EQ(read_asset(cut, "a.png"), quorvel::Result<std::string>(refused));
+    EXPECT_EQ(import_cover(folder.str(), "assets/c.png", cut), quorvel::Result<std::string>(refused));
+    EXPECT_EQ(search_pages(cut, "word"), quorvel::Result<std::vector<SearchHit>>(refused));
+    EXPECT_EQ(backlinks(cut, "p1"), quorvel::Result<std::vector<SearchHit>>(refused));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(ImportCover, CopiesTheFileCreatingFoldersAndAnswersDestAsGiven) {

@@ -112,10 +112,13 @@ TEST(ZipWriter, EntriesPastTheSizeLimitFail) {
     TempFolder folder;
     auto writer = ZipWriter::create(folder.path() / "big.zip");
     ASSERT_TRUE(writer);
-    quorvel::DeflatedEntry entry{"big.bin", 0, quorvel::zip_entry_size_limit + 1, {}};
-    const auto added = writer->add(entry);
-    ASSERT_FALSE(added);
-    EXPECT_EQ(added.error(), "Large file option has not been set");
+    // 4,294,967,295 itself is the marker that sends readers to a ZIP64 field: it cannot be a plain size.
+    for (const std::uint64_t size : {std::uint64_t{4'294'967'295}, std::uint64_t{4'294'967'296}}) {
+        quorvel::DeflatedEntry entry{"big.bin", 0, size, {}};
+        const auto added = writer->add(entry);
+        ASSERT_FALSE(added) << size;
+        EXPECT_EQ(added.error(), "Large file option has not been set") << size;
+    }
 }
 
 TEST(ZipWriter, AnUnfinishedArchiveLeavesTheDestinationAsItWas) {

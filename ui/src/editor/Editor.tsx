@@ -1,10 +1,15 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
+import { SyntaxHighlightingExtension } from "@blocknote/core/extensions";
 import { de, en } from "@blocknote/core/locales";
 import { useCreateBlockNote } from "@blocknote/react";
 import { BlockNoteView } from "@blocknote/mantine";
 import "@blocknote/core/fonts/inter.css";
 import "@blocknote/mantine/style.css";
 import { useI18n } from "../i18n";
+import { loadLineNumbers, saveLineNumbers } from "../lib/workspaceStorage";
+import { CodeBlockOverlay } from "./blocks/CodeBlockOverlay";
+import { codeLineNumbers } from "./blocks/codeLineNumbers";
+import { getHighlighter } from "./blocks/highlighter";
 import { EditorFormattingToolbar } from "./FormattingToolbar";
 import { SaveScheduler } from "./saveScheduler";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
@@ -38,12 +43,18 @@ export interface EditorProps {
 /** One page in the block editor. It is created once per mount; the host re-keys it to start afresh. */
 export function Editor(props: EditorProps) {
   const { lang } = useI18n();
+  // The page's line-number list is read once, when the editor is made.
+  const [lineNumbers] = useState(() => loadLineNumbers(props.pageId));
   const editor: QuorvelEditor = useCreateBlockNote({
     schema: editorSchema,
     dictionary: lang === "de" ? de : en,
     // The editor completes partial blocks (ids, default props, children) as it loads them.
     initialContent: props.initialContent as EditorPartialBlock[] | undefined,
-    extensions: [selectAllFix],
+    extensions: [
+      codeLineNumbers(lineNumbers),
+      selectAllFix,
+      SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
+    ],
     uploadFile: fileToDataUrl,
   });
 
@@ -92,6 +103,7 @@ export function Editor(props: EditorProps) {
         onChange={() => schedulerRef.current!.changed()}
       >
         <EditorFormattingToolbar />
+        <CodeBlockOverlay editor={editor} onLineNumbersChange={(ids) => saveLineNumbers(props.pageId, ids)} />
       </BlockNoteView>
     </div>
   );

@@ -1,35 +1,27 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { BlockNoteEditor } from "@blocknote/core";
 import { AllSelection } from "prosemirror-state";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix, selectWholeDocument } from "./selectAll";
 import { getConverterEditor } from "./converter";
-
-const mounted: QuorvelEditor[] = [];
+import { mountEditor as mountOnSchema, unmountEditors } from "./mountedEditor";
 
 function mountEditor(initialContent?: EditorPartialBlock[]): QuorvelEditor {
-  const editor = BlockNoteEditor.create({ schema: editorSchema, initialContent, extensions: [selectAllFix] });
-  const host = document.createElement("div");
-  document.body.appendChild(host);
-  editor.mount(host);
-  mounted.push(editor);
-  return editor;
+  return mountOnSchema(initialContent, [selectAllFix]);
 }
 
-afterEach(() => {
-  for (const editor of mounted.splice(0)) editor.unmount();
-  document.body.innerHTML = "";
-});
+afterEach(unmountEditors);
 
 describe("editorSchema", () => {
-  it("holds the fourteen package block types, the application's blocks and its styles", () => {
+  it("holds the fourteen package block types, the application's blocks, page links and styles", () => {
     expect(Object.keys(editorSchema.blockSchema).sort()).toEqual(
       [
         "chart", "diagram",
         "audio", "bulletListItem", "checkListItem", "codeBlock", "divider", "file", "heading", "image",
-        "numberedListItem", "paragraph", "quote", "table", "toggleListItem", "video",
+        "numberedListItem", "paragraph", "quote", "table", "toggleListItem", "video", "hint",
       ].sort(),
     );
+    expect(Object.keys(editorSchema.inlineContentSchema).sort()).toEqual(["link", "pageLink", "text"]);
+    expect(editorSchema.blockSchema.hint.propSchema.style.default).toBe("info");
     expect(editorSchema.styleSchema.superscript).toEqual({ type: "superscript", propSchema: "boolean" });
     expect(editorSchema.styleSchema.subscript).toEqual({ type: "subscript", propSchema: "boolean" });
     expect(editorSchema.blockSchema.codeBlock.propSchema.language.default).toBe("text");

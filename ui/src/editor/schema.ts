@@ -8,6 +8,8 @@ import {
 } from "@blocknote/core";
 import { chartBlockSpec } from "./blocks/chartBlock";
 import { codeBlockSpec } from "./blocks/codeBlock";
+import { hintBlockSpec } from "./blocks/hint";
+import { pageLinkSpec } from "./blocks/pageLink";
 import { diagramBlockSpec } from "./blocks/diagramBlock";
 import { subscriptStyleSpec, superscriptStyleSpec } from "./styles";
 
@@ -18,11 +20,13 @@ export const editorSchema = BlockNoteSchema.create({
   blockSpecs: {
     ...defaultBlockSpecs,
     codeBlock: codeBlockSpec,
+    hint: hintBlockSpec,
     diagram: diagramBlockSpec,
     chart: chartBlockSpec,
   },
   inlineContentSpecs: {
     ...defaultInlineContentSpecs,
+    pageLink: pageLinkSpec,
   },
   styleSpecs: {
     ...defaultStyleSpecs,

@@ -1,13 +1,13 @@
 // The page column: the error bar, then the welcome, a placeholder, or the open page with its header,
 // editor and backlinks.
 
-import { memo, useCallback, useMemo } from "react";
+import { lazy, memo, Suspense, useCallback, useMemo } from "react";
 import { Plus } from "lucide-react";
 import { useI18n } from "../i18n";
 import { pageMaxWidth, type EffectiveTheme, type Settings } from "../lib/appSettings";
 import type { Manifest, PageNode } from "../lib/records";
-import { Editor } from "../editor/Editor";
 import type { PageBlock } from "../editor/pageContent";
+import { PageLinkContext, type PageLinks } from "../editor/blocks/pageLinkContext";
 import { ErrorBoundary } from "../components/ErrorBoundary";
 import { BacklinksPanel } from "../components/backlinks/BacklinksPanel";
 import { PageHeader } from "../components/header/PageHeader";
@@ -16,6 +16,9 @@ import type { OpenPage } from "./useOpenPage";
 import type { PageFields } from "./usePageFields";
 import type { PageSaves } from "./usePageSaves";
 import type { SessionRef } from "./session";
+
+// The editor and everything it draws load when the first page opens: the welcome screen needs none of it.
+const Editor = lazy(() => import("../editor/Editor").then((module) => ({ default: module.Editor })));
 
 export interface MainColumnProps {
   session: SessionRef;
@@ -104,6 +107,8 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
   const { onExportNode } = props;
   // Without the page's node in the tree there is nothing to export.
   const onExportPage = useMemo(() => (node === null ? undefined : () => onExportNode(node)), [node, onExportNode]);
+  // Links are drawn from the tree each time it changes: a renamed page shows its new title at once.
+  const pageLinks = useMemo((): PageLinks => ({ openPage: onOpen, lookup: derived.lookup }), [onOpen, derived.lookup]);
 
   return (
     <ErrorBoundary resetKey={pageId}>
@@ -119,19 +124,23 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
             onSetTags={(next) => void fields.setPageTags(node.id, next)}
           />
         )}
-        <Editor
-          key={`${pageId}:${lang}`}
-          initialContent={page.initialContent}
-          onSave={onSave}
-          saveNowRef={props.editorSaveNow}
-          pages={derived.pageList}
-          pageId={pageId}
-          mdPaste={props.settings.mdPasteBehavior}
-          theme={props.effectiveTheme}
-          autoFocus={page.autoFocus}
-          onAutoFocused={onAutoFocused}
-          onExportPage={onExportPage}
-        />
+        <Suspense fallback={null}>
+          <PageLinkContext.Provider value={pageLinks}>
+            <Editor
+              key={`${pageId}:${lang}`}
+              initialContent={page.initialContent}
+              onSave={onSave}
+              saveNowRef={props.editorSaveNow}
+              pages={derived.pageList}
+              pageId={pageId}
+              mdPaste={props.settings.mdPasteBehavior}
+              theme={props.effectiveTheme}
+              autoFocus={page.autoFocus}
+              onAutoFocused={onAutoFocused}
+              onExportPage={onExportPage}
+            />
+          </PageLinkContext.Provider>
+        </Suspense>
         <BacklinksPanel
           workspacePath={workspacePath}
           pageId={pageId}

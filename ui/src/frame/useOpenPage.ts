@@ -4,7 +4,7 @@ import { findNode, renameNode } from "../lib/pageTree";
 import type { Manifest } from "../lib/records";
 import { collectPageLinks, indexText } from "../lib/indexInputs";
 import { translateCurrent } from "../i18n";
-import { findUnsupportedTypes, parsePageContent, type PageBlock } from "../editor/pageContent";
+import { parsePageContent, type PageBlock } from "../editor/pageContent";
 import { nextMinAppVersion, titleFromBlocks } from "../components/pageSave";
 import { useLatest } from "../hooks/useLatest";
 import type { PageSaves } from "./usePageSaves";
@@ -76,13 +76,17 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       }
       if (sequence !== openSequence.current) return;
       let blocks: PageBlock[] | null;
+      let unsupported: string[] | null;
       try {
         blocks = parsePageContent(text);
+        // The check reads the editor's schema, which loads with the editor when the first page opens.
+        unsupported = blocks === null ? null : (await import("../editor/unsupportedTypes")).findUnsupportedTypes(blocks);
       } catch (reason) {
-        showError(reason);
+        if (sequence === openSequence.current) showError(reason);
         return;
       }
-      setUnsupportedTypes(blocks === null ? null : findUnsupportedTypes(blocks));
+      if (sequence !== openSequence.current) return;
+      setUnsupportedTypes(unsupported);
       setInitialContent(blocks ?? undefined);
       setPageReady(true);
     },

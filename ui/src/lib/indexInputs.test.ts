@@ -48,6 +48,11 @@ describe("indexText", () => {
       expected: "A\nB\n",
     },
     {
+      name: "a hint's lines and the blocks inside its card",
+      blocks: [block("hint", [text("Careful\nnow "), pageLink("p2", "Setup")], { props: { style: "warning" }, children: [block("paragraph", [text("inside")])] })],
+      expected: "Careful\nnow Setup\ninside\n",
+    },
+    {
       name: "diagram source",
       blocks: [{ type: "diagram", props: { source: "graph TD; A-->B" }, children: [] }],
       expected: "graph TD; A-->B\n",
@@ -121,6 +126,11 @@ describe("collectPageLinks", () => {
       expected: ["deep"],
     },
     { name: "empty page id is passed over", blocks: [block("paragraph", [pageLink("", "none")])], expected: [] },
+    {
+      name: "links in a hint and in the blocks inside its card",
+      blocks: [block("hint", [pageLink("H", "h")], { children: [block("paragraph", [pageLink("C", "c")])] })],
+      expected: ["H", "C"],
+    },
     { name: "links inside tables are not collected", blocks: [table], expected: [] },
     {
       name: "links inside link items are not looked into",

@@ -3,10 +3,13 @@ import {
   baseName,
   forgetWorkspace,
   loadLastWorkspace,
+  LINE_NUMBERS_PREFIX,
+  loadLineNumbers,
   loadRecentWorkspaces,
   loadWorkspaceState,
   rememberWorkspace,
   RECENTS_KEY,
+  saveLineNumbers,
   saveLastWorkspace,
   saveWorkspaceState,
   WS_STATE_PREFIX,
@@ -32,6 +35,33 @@ function fillStorage(): void {
 afterEach(() => {
   vi.restoreAllMocks();
   vi.useRealTimers();
+});
+
+describe("line numbers of a page", () => {
+  const stored: { name: string; text: string | null; expected: string[] }[] = [
+    { name: "a missing key", text: null, expected: [] },
+    { name: "text that is not JSON", text: "[oops", expected: [] },
+    { name: "an object", text: '{"a":1}', expected: [] },
+    { name: "a list with other values", text: '["a",2,null,"b"]', expected: ["a", "b"] },
+  ];
+  for (const c of stored) {
+    it(`${c.name} reads as ${JSON.stringify(c.expected)}`, () => {
+      if (c.text !== null) localStorage.setItem(LINE_NUMBERS_PREFIX + "p1", c.text);
+      expect(loadLineNumbers("p1")).toEqual(c.expected);
+    });
+  }
+
+  it("are written per page as a JSON list", () => {
+    saveLineNumbers("p1", ["x", "y"]);
+    expect(localStorage.getItem("lv2:lnums:p1")).toBe('["x","y"]');
+    expect(loadLineNumbers("p1")).toEqual(["x", "y"]);
+    expect(loadLineNumbers("p2")).toEqual([]);
+  });
+
+  it("a full storage loses the write without failing", () => {
+    fillStorage();
+    expect(() => saveLineNumbers("p1", ["x"])).not.toThrow();
+  });
 });
 
 describe("view state", () => {

@@ -10,6 +10,9 @@ export const RECENTS_KEY = "lv2:workspaces";
 /** Followed by the workspace path exactly as the web UI received it. */
 export const WS_STATE_PREFIX = "lv2:ws:";
 
+/** Followed by a page id: the ids of that page's code blocks that show line numbers. */
+export const LINE_NUMBERS_PREFIX = "lv2:lnums:";
+
 const MAX_RECENTS = 20;
 
 export interface WorkspaceState {
@@ -71,6 +74,20 @@ export function loadWorkspaceState(path: string): WorkspaceState {
 
 export function saveWorkspaceState(path: string, state: WorkspaceState): void {
   writeJson(WS_STATE_PREFIX + path, state);
+}
+
+/** The code blocks of a page that show line numbers; a missing or unreadable record is an empty list. */
+export function loadLineNumbers(pageId: string): string[] {
+  try {
+    const stored = readJson(LINE_NUMBERS_PREFIX + pageId);
+    return Array.isArray(stored) ? stored.filter((id): id is string => typeof id === "string") : [];
+  } catch {
+    return [];
+  }
+}
+
+export function saveLineNumbers(pageId: string, ids: string[]): void {
+  writeJson(LINE_NUMBERS_PREFIX + pageId, ids);
 }
 
 /** The recent workspaces, newest first; entries without a text path are dropped. */

@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
+import { useLatest } from "../../hooks/useLatest";
 import { useI18n } from "../../i18n";
 import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "./diagramTemplates";
 import { renderDiagram } from "./renderDiagram";
@@ -59,8 +60,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
     if (working !== stored) editor.updateBlock(block.id, { props: { source: working } });
     setEditing(false);
   };
-  const commitRef = useRef(commit);
-  commitRef.current = commit;
+  const commitRef = useLatest(commit);
 
   const startEditing = () => {
     setWorking(stored);
@@ -88,6 +88,14 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
       commitRef.current();
     }
   });
+
+  const sourceBoxRef = useCallback(
+    (element: HTMLTextAreaElement | null) => {
+      sourceRef.current = element;
+      return keysRef(element);
+    },
+    [keysRef],
+  );
 
   return (
     <div className="lv-visual" data-visual="diagram" contentEditable={false}>
@@ -122,10 +130,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
             ))}
           </div>
           <textarea
-            ref={(element) => {
-              sourceRef.current = element;
-              return keysRef(element);
-            }}
+            ref={sourceBoxRef}
             className="lv-visual-source"
             spellCheck={false}
             rows={sourceRows(working)}

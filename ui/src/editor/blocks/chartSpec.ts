@@ -1,6 +1,7 @@
 // The chart spec: the JSON text a chart block stores, what reading it accepts, and the edits of the chart's
 // table editor. Pure: the drawing lives in the lazily loaded chart module.
 import type { TextKey } from "../../i18n";
+import { isRecord } from "../../lib/json";
 
 export type ChartCell = string | number | null;
 
@@ -42,10 +43,6 @@ export const DEFAULT_CHART_SPEC: ChartSpec = {
 };
 
 export const DEFAULT_CHART_JSON = JSON.stringify(DEFAULT_CHART_SPEC, null, 2);
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 /** The spec of a block's text, or null when it is no JSON, has no type or lacks the columns or rows lists. */
 export function readChartSpec(text: string): ChartSpec | null {

@@ -1,4 +1,24 @@
 import { createCodeBlockSpec } from "@blocknote/core";
+import { CODE_LANGUAGES } from "./codeLanguages";
+import "./codeBlock.css";
 
-// The package's code block, with plain text as the language of a new block.
-export const codeBlockSpec = createCodeBlockSpec({ defaultLanguage: "text" });
+const packageSpec = createCodeBlockSpec({ defaultLanguage: "text", supportedLanguages: CODE_LANGUAGES });
+const packageRender = packageSpec.implementation.render!;
+
+/**
+ * The package's code block with the application's languages. The package draws a language select of its own
+ * (hidden here; the overlay replaces it) and throws while drawing a block whose stored language is not a key of
+ * the table, such as "py" in a file written by hand: such a block is drawn with the select on plain text and
+ * keeps its stored language.
+ */
+export const codeBlockSpec: typeof packageSpec = {
+  ...packageSpec,
+  implementation: {
+    ...packageSpec.implementation,
+    render(block, editor) {
+      const known = block.props.language in CODE_LANGUAGES;
+      const drawn = known ? block : { ...block, props: { ...block.props, language: "text" } };
+      return packageRender.call(this, drawn, editor);
+    },
+  },
+};

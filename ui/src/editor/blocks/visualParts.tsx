@@ -1,7 +1,8 @@
 // Pieces the diagram and chart blocks share: the edit button of the stage, the theme tick that makes them
 // redraw, and the barrier that keeps the panel's keys and clicks away from the editor.
-import { useCallback, useEffect, useReducer, useRef } from "react";
+import { useCallback, useEffect, useReducer } from "react";
 import { Pencil, X } from "lucide-react";
+import { useLatest } from "../../hooks/useLatest";
 import { onThemeChange } from "../themeColors";
 import "./visuals.css";
 
@@ -17,8 +18,7 @@ export function useThemeTick(): number {
  * on its own element, which lies between the panel and React's root, so React's stopPropagation comes too late.
  */
 export function useEventBarrier(types: readonly string[], onEvent?: (event: Event) => void): (element: HTMLElement | null) => () => void {
-  const onEventRef = useRef(onEvent);
-  onEventRef.current = onEvent;
+  const onEventRef = useLatest(onEvent);
   const typeList = types.join(" ");
   return useCallback(
     (element: HTMLElement | null) => {
@@ -32,7 +32,7 @@ export function useEventBarrier(types: readonly string[], onEvent?: (event: Even
         for (const name of names) element?.removeEventListener(name, stop);
       };
     },
-    [typeList],
+    [typeList, onEventRef],
   );
 }
 

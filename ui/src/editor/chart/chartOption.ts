@@ -1,6 +1,6 @@
 // Turns a chart spec into an ECharts option in the theme's current colours. Part of the lazily loaded chart
 // module; it builds plain option objects and never touches ECharts itself, so it is tested without drawing.
-import type { ChartCell, ChartSpec, ChartType } from "../blocks/chartSpec";
+import { readChartSpec, type ChartCell, type ChartSpec, type ChartType } from "../blocks/chartSpec";
 import { chartPalette, normalizeColor, readThemeColors } from "../themeColors";
 
 export const CHART_TYPES: readonly { type: ChartType; label: string }[] = [
@@ -13,20 +13,10 @@ export const CHART_TYPES: readonly { type: ChartType; label: string }[] = [
 
 const KNOWN_TYPES: ReadonlySet<string> = new Set(CHART_TYPES.map((entry) => entry.type));
 
-/** The strict reader: a JSON object with one of the five types and the columns and rows lists, or null. */
+/** The strict reader: a readable spec whose type is one of the five, or null. */
 export function parseChartSpec(text: string): ChartSpec | null {
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
-  const spec = value as Record<string, unknown>;
-  if (typeof spec.type !== "string" || !KNOWN_TYPES.has(spec.type)) return null;
-  const data = spec.data as Record<string, unknown> | null | undefined;
-  if (typeof data !== "object" || data === null || !Array.isArray(data.columns) || !Array.isArray(data.rows)) return null;
-  return value as ChartSpec;
+  const spec = readChartSpec(text);
+  return spec !== null && KNOWN_TYPES.has(spec.type) ? spec : null;
 }
 
 /** A cell's value: numbers as they are, texts by their leading decimal number ("1,5" is 1.5), else 0. */

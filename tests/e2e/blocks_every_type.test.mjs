@@ -1,0 +1,139 @@
+// A page holding every block type a page file may hold, with every inline type and style, opens in the real
+// app and draws each of them: highlighted code, the hint card, the page-link chip, the diagram's and the
+// chart's SVG, the table and the media blocks.
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startApp, waitFor } from './harness.mjs';
+
+const PAGE = '7c1d2e3f-0000-4000-8000-00000000e001';
+const TARGET = '7c1d2e3f-0000-4000-8000-00000000e002';
+// A 1 x 1 PNG, as the editor stores pasted images.
+const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
+const run = (text, styles = {}) => ({ type: 'text', text, styles });
+const block = (id, type, props, content, children = []) => ({ id, type, props, ...(content === undefined ? {} : { content }), children });
+
+const BLOCKS = [
+  block('t-heading', 'heading', { level: 1 }, [run('Every block')]),
+  block('t-paragraph', 'paragraph', {}, [
+    run('H'),
+    run('2', { subscript: true }),
+    run('O and E = mc'),
+    run('2', { superscript: true }),
+    run(' with '),
+    run('bold', { bold: true }),
+    run(', '),
+    { type: 'link', href: 'https://example.org', content: [run('a link')] },
+    run(' and '),
+    { type: 'pageLink', props: { pageId: TARGET, label: 'Target' } },
+  ]),
+  block('t-quote', 'quote', {}, [run('A quote')]),
+  block('t-bullet', 'bulletListItem', {}, [run('A bullet')], [block('t-nested', 'bulletListItem', {}, [run('Nested')])]),
+  block('t-numbered', 'numberedListItem', {}, [run('A number')]),
+  block('t-check', 'checkListItem', { checked: true }, [run('Done')]),
+  block('t-toggle', 'toggleListItem', {}, [run('A toggle')]),
+  block('t-code', 'codeBlock', { language: 'py' }, [run('def area(r):\n    return 3.14 * r ** 2\n')]),
+  block('t-divider', 'divider', {}),
+  block('t-table', 'table', {}, {
+    type: 'tableContent',
+    columnWidths: [null, null],
+    rows: [
+      { cells: [{ type: 'tableCell', content: [run('Key')], props: {} }, { type: 'tableCell', content: [run('Value')], props: {} }] },
+      { cells: [{ type: 'tableCell', content: [run('a')], props: {} }, { type: 'tableCell', content: [run('1')], props: {} }] },
+    ],
+  }),
+  block('t-image', 'image', { name: 'pixel.png', url: PIXEL, caption: 'A pixel' }),
+  block('t-video', 'video', {}),
+  block('t-audio', 'audio', {}),
+  block('t-file', 'file', {}),
+  block('t-hint', 'hint', { style: 'warning' }, [run('Mind the gap')]),
+  block('t-diagram', 'diagram', { source: 'sequenceDiagram\n  participant App\n  participant API\n  App->>API: Request' }),
+  block('t-chart', 'chart', {
+    spec: JSON.stringify({ type: 'line', data: { columns: ['Label', 'Visits'], rows: [['Mon', 3], ['Tue', 5]] } }),
+  }),
+  block('t-last', 'paragraph', {}, [run('The end')]),
+];
+
+describe('a page holding every block type', () => {
+  let app;
+  let workspace;
+
+  before(async () => {
+    workspace = await mkdtemp(join(tmpdir(), 'quorvel-every-block-'));
+    await mkdir(join(workspace, 'pages'));
+    await writeFile(
+      join(workspace, 'manifest.json'),
+      JSON.stringify({
+        version: 1,
+        pages: [
+          { id: PAGE, title: 'Every block', kind: 'page', children: [] },
+          { id: TARGET, title: 'Target', kind: 'page', children: [] },
+        ],
+      }),
+    );
+    await writeFile(join(workspace, 'pages', `${PAGE}.json`), JSON.stringify(BLOCKS));
+    app = await startApp();
+    await app.waitForElement('.welcome');
+    await app.answerDialogs(workspace);
+    await app.click('.welcome .open-workspace');
+  });
+  after(async () => {
+    await app?.quit();
+    if (workspace) await rm(workspace, { recursive: true, force: true });
+  });
+
+  test('opens and draws each of them', async () => {
+    await (await app.waitForElement(`.tree-row[data-id="${PAGE}"]`)).click();
+    await app.waitForElement('.bn-block[data-id="t-last"]', { timeout: 30000 });
+    assert.equal(await app.execute(`return document.querySelector('.placeholder.unsupported')`), null);
+
+    // React draws the application's blocks a moment after the editor's own ones: wait for every type.
+    const expected = Object.fromEntries(BLOCKS.flatMap((b) => [b, ...b.children]).map((b) => [b.id, b.type]));
+    const types = await waitFor(async () => {
+      const found = await app.execute(
+        `return Object.fromEntries([...document.querySelectorAll('.bn-editor .bn-block[data-id^="t-"]')].map((block) => [
+           block.dataset.id, block.querySelector('[data-content-type]')?.dataset.contentType ?? null]));`,
+      );
+      return Object.values(found).includes(null) ? false : found;
+    }, { timeout: 30000, what: 'every block to be in the page' });
+    assert.deepEqual(types, expected);
+
+    // What each block draws once its lazily loaded parts have arrived.
+    const drawn = await waitFor(
+      () =>
+        app.execute(
+          `const of = (id) => document.querySelector('.bn-block[data-id="' + id + '"]');
+           const state = {
+             highlighted: of('t-code').querySelectorAll('code span.shiki').length > 3,
+             hint: of('t-hint').querySelector('.lv-hint')?.dataset.hintStyle ?? null,
+             chip: of('t-paragraph').querySelector('.page-link-chip')?.textContent.includes('Target') ?? false,
+             sup: of('t-paragraph').querySelector('sup')?.textContent ?? null,
+             sub: of('t-paragraph').querySelector('sub')?.textContent ?? null,
+             diagram: !!of('t-diagram').querySelector('.lv-visual-svg svg g'),
+             chart: !!of('t-chart').querySelector('.lv-chart-host svg path'),
+             table: of('t-table').querySelectorAll('td, th').length,
+             image: of('t-image').querySelector('img')?.getAttribute('src')?.startsWith('data:image/png') ?? false,
+             checked: of('t-check').querySelector('input[type="checkbox"]')?.checked ?? null,
+           };
+           return state.highlighted && state.diagram && state.chart ? state : false;`,
+        ),
+      { timeout: 60000, what: 'every block to be drawn' },
+    );
+    assert.deepEqual(drawn, {
+      highlighted: true,
+      hint: 'warning',
+      chip: true,
+      sup: '2',
+      sub: '2',
+      diagram: true,
+      chart: true,
+      table: 4,
+      image: true,
+      checked: true,
+    });
+  });
+});

@@ -1,0 +1,95 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { BlockNoteEditor } from "@blocknote/core";
+import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../schema";
+import { mountEditor, unmountEditors } from "../mountedEditor";
+import { codeLineNumbers, lineNumberIds, placeCodeLines, toggleLineNumbers, type MeasuredLine } from "./codeLineNumbers";
+
+function makeEditor(initialIds: string[], content: EditorPartialBlock[], mount = true): QuorvelEditor {
+  const extensions = [codeLineNumbers(initialIds)];
+  return mount ? mountEditor(content, extensions) : BlockNoteEditor.create({ schema: editorSchema, initialContent: content, extensions });
+}
+
+afterEach(unmountEditors);
+
+const page: EditorPartialBlock[] = [
+  { id: "a", type: "codeBlock", content: "one" },
+  { id: "p", type: "paragraph", content: "prose", children: [{ id: "b", type: "codeBlock", content: "two" }] },
+];
+
+function codeElements(editor: QuorvelEditor) {
+  return [...editor.prosemirrorView.dom.querySelectorAll<HTMLElement>('[data-content-type="codeBlock"]')].map((element) => ({
+    id: element.closest("[data-id]")?.getAttribute("data-id"),
+    spellcheck: element.getAttribute("spellcheck"),
+    numbered: element.classList.contains("lv-linenums"),
+  }));
+}
+
+describe("line numbers", () => {
+  it("start with the stored ids and mark those blocks; every code block is kept from spell checking", () => {
+    const editor = makeEditor(["b", "gone"], page);
+    expect([...lineNumberIds(editor)]).toEqual(["b", "gone"]);
+    expect(codeElements(editor)).toEqual([
+      { id: "a", spellcheck: "false", numbered: false },
+      { id: "b", spellcheck: "false", numbered: true },
+    ]);
+  });
+
+  it("toggle one block at a time and answer the new list in insertion order", () => {
+    const editor = makeEditor([], page);
+    const steps: [string, string[]][] = [
+      ["a", ["a"]],
+      ["b", ["a", "b"]],
+      ["a", ["b"]],
+      ["b", []],
+    ];
+    for (const [id, expected] of steps) expect(toggleLineNumbers(editor, id)).toEqual(expected);
+    expect(toggleLineNumbers(editor, "a")).toEqual(["a"]);
+    expect(codeElements(editor).map((entry) => entry.numbered)).toEqual([true, false]);
+  });
+
+  it("follow edits of the document", () => {
+    const editor = makeEditor(["a"], page);
+    editor.insertBlocks([{ id: "c", type: "codeBlock", content: "three" }], "a", "before");
+    expect(codeElements(editor)).toEqual([
+      { id: "c", spellcheck: "false", numbered: false },
+      { id: "a", spellcheck: "false", numbered: true },
+      { id: "b", spellcheck: "false", numbered: false },
+    ]);
+  });
+
+  it("are empty for an editor without a view", () => {
+    const editor = makeEditor(["a"], page, false);
+    expect([...lineNumberIds(editor)]).toEqual([]);
+    expect(toggleLineNumbers(editor, "a")).toEqual([]);
+  });
+});
+
+describe("placeCodeLines", () => {
+  const at = (top: number, endTop = top): MeasuredLine => ({ top, endTop });
+  const none = () => null;
+  const cases: {
+    name: string;
+    measured: (MeasuredLine | null)[];
+    lineHeight: number;
+    firstHeight: number | null;
+    direct?: (index: number) => number | null;
+    expected: number[];
+  }[] = [
+    { name: "every line measured", measured: [at(100), at(120), at(140)], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
+    { name: "an empty middle line sits one step above the next line", measured: [at(100), null, at(140)], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
+    { name: "a line after a wrapped one sits below its last row", measured: [at(100, 160), null], lineHeight: 20, firstHeight: 20, expected: [100, 180] },
+    { name: "trailing empty lines step down from the last end", measured: [at(100, 100), null, null], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
+    { name: "leading empty lines step up from the first measured", measured: [null, null, at(140)], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
+    { name: "without a line height the first line's height is the step", measured: [at(100), null, at(150)], lineHeight: 0, firstHeight: 25, expected: [100, 125, 150] },
+    { name: "an all-empty block asks each line directly", measured: [null, null], lineHeight: 20, firstHeight: null, direct: (i) => 50 + i * 20, expected: [50, 70] },
+    { name: "a line that cannot be placed is left out", measured: [null], lineHeight: 20, firstHeight: null, direct: none, expected: [] },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      const placed = placeCodeLines(c.measured, c.lineHeight, c.firstHeight, c.direct ?? none);
+      expect(placed.map((line) => line.top)).toEqual(c.expected);
+      const height = c.firstHeight ?? c.lineHeight;
+      for (const line of placed) expect(line.bottom - line.top).toBe(height);
+    });
+  }
+});

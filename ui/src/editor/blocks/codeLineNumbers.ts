@@ -1,0 +1,183 @@
+import { createExtension, type BlockNoteEditor } from "@blocknote/core";
+import type { Node as PMNode } from "prosemirror-model";
+import { Plugin, PluginKey, type EditorState } from "prosemirror-state";
+import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
+
+// Which code blocks of a page show line numbers lives in the editor state, so the class that makes room for
+// the gutter follows every change of the document. The same decorations keep the browser's spell checker out of
+// code, whatever the page's spellcheck setting.
+
+interface LineNumbersState {
+  ids: ReadonlySet<string>;
+  decos: DecorationSet;
+}
+
+export const lineNumbersKey = new PluginKey<LineNumbersState>("code-line-numbers");
+
+type AnyEditor = BlockNoteEditor<any, any, any>;
+
+/** The block id of a code-block node: that of its block container, or its own when the container has none. */
+function codeBlockId(node: PMNode, parent: PMNode | null): string {
+  return (parent?.attrs.id as string | undefined) ?? (node.attrs.id as string);
+}
+
+/** Calls `visit` for every code block of the document with its position and block id. */
+export function forEachCodeBlock(doc: PMNode, visit: (node: PMNode, pos: number, id: string) => void): void {
+  doc.descendants((node, pos, parent) => {
+    if (node.type.name === "codeBlock") {
+      visit(node, pos, codeBlockId(node, parent));
+      return false;
+    }
+    // Block content holds only inline nodes, in which no code block can stand.
+    return !node.type.isInGroup("blockContent");
+  });
+}
+
+function buildDecorations(doc: PMNode, ids: ReadonlySet<string>): DecorationSet {
+  const decorations: Decoration[] = [];
+  forEachCodeBlock(doc, (node, pos, id) => {
+    const attrs: Record<string, string> = ids.has(id) ? { spellcheck: "false", class: "lv-linenums" } : { spellcheck: "false" };
+    decorations.push(Decoration.node(pos, pos + node.nodeSize, attrs));
+  });
+  return DecorationSet.create(doc, decorations);
+}
+
+/** The editor extension that holds the line-number set, starting with the ids stored for the page. */
+export function codeLineNumbers(initialIds: readonly string[]) {
+  return createExtension({
+    key: "code-line-numbers",
+    prosemirrorPlugins: [
+      new Plugin<LineNumbersState>({
+        key: lineNumbersKey,
+        state: {
+          init: (_config, state) => {
+            const ids = new Set(initialIds);
+            return { ids, decos: buildDecorations(state.doc, ids) };
+          },
+          apply: (tr, current) => {
+            const meta: unknown = tr.getMeta(lineNumbersKey);
+            if (meta instanceof Set) return { ids: meta as Set<string>, decos: buildDecorations(tr.doc, meta as Set<string>) };
+            if (tr.docChanged) return { ids: current.ids, decos: buildDecorations(tr.doc, current.ids) };
+            return current;
+          },
+        },
+        props: {
+          decorations: (state: EditorState) => lineNumbersKey.getState(state)?.decos ?? DecorationSet.empty,
+        },
+      }),
+    ],
+  });
+}
+
+/** The editor's view, or null while it has none (not mounted yet, or a headless editor). */
+export function viewOf(editor: AnyEditor): EditorView | null {
+  // The package hands out a view before mounting that throws on every use, so mounting is asked first.
+  return editor.domElement ? editor.prosemirrorView : null;
+}
+
+/** The ids of the code blocks that show line numbers; empty when the editor has no view. */
+export function lineNumberIds(editor: AnyEditor): ReadonlySet<string> {
+  const view = viewOf(editor);
+  return (view && lineNumbersKey.getState(view.state)?.ids) ?? new Set();
+}
+
+/** Switches line numbers of one block on or off; answers the new list of ids (empty without a view). */
+export function toggleLineNumbers(editor: AnyEditor, blockId: string): string[] {
+  const view = viewOf(editor);
+  if (view === null) return [];
+  const next = new Set(lineNumbersKey.getState(view.state)?.ids ?? []);
+  if (!next.delete(blockId)) next.add(blockId);
+  view.dispatch(view.state.tr.setMeta(lineNumbersKey, next));
+  return [...next];
+}
+
+/** One line of a code block as measured on screen: the top of its first character and of its end. */
+export interface MeasuredLine {
+  top: number;
+  endTop: number;
+}
+
+/**
+ * Places every line of a code block from the lines that could be measured. Empty lines have no character to
+ * measure: they are put one step above the next measured line, or one step below the end of the nearest
+ * measured line above (so a line after a wrapped one sits under its last row). `directTop` is asked only for a
+ * line with no measured line on either side; a line it cannot place is left out.
+ */
+export function placeCodeLines(
+  measured: readonly (MeasuredLine | null)[],
+  lineHeight: number,
+  firstHeight: number | null,
+  directTop: (index: number) => number | null,
+): { top: number; bottom: number }[] {
+  const step = lineHeight > 0 ? lineHeight : (firstHeight ?? 0);
+  const height = firstHeight ?? step;
+  const placed: { top: number; bottom: number }[] = [];
+  for (let i = 0; i < measured.length; i++) {
+    let top: number | null = measured[i]?.top ?? null;
+    if (top === null) {
+      const below = measured.findIndex((line, index) => index > i && line !== null);
+      if (below >= 0) {
+        top = measured[below]!.top - (below - i) * step;
+      } else {
+        let above = i - 1;
+        while (above >= 0 && measured[above] === null) above--;
+        top = above >= 0 ? measured[above]!.endTop + (i - above) * step : directTop(i);
+      }
+    }
+    if (top !== null) placed.push({ top, bottom: top + height });
+  }
+  return placed;
+}
+
+/** The zoom of the web UI's root element (its computed CSS zoom), 1 when it cannot be read. */
+export function zoomOf(element: Element): number {
+  const root = element.closest(".app");
+  const zoom = root ? parseFloat(getComputedStyle(root).zoom) : NaN;
+  return Number.isFinite(zoom) && zoom > 0 ? zoom : 1;
+}
+
+function topAt(view: EditorView, pos: number, side: 1 | -1): number | null {
+  try {
+    return view.coordsAtPos(pos, side).top;
+  } catch {
+    return null;
+  }
+}
+
+/** The screen rows of the lines of one code block: {top, bottom} per line, from its first character. */
+export function measureCodeLines(editor: AnyEditor, blockId: string): { top: number; bottom: number }[] {
+  const view = viewOf(editor);
+  if (view === null) return [];
+  let found: { node: PMNode; pos: number } | null = null;
+  forEachCodeBlock(view.state.doc, (node, pos, id) => {
+    if (found === null && id === blockId) found = { node, pos };
+  });
+  if (found === null) return [];
+  const { node, pos } = found as { node: PMNode; pos: number };
+
+  const element = view.nodeDOM(pos);
+  const box = element instanceof HTMLElement ? (element.querySelector("pre") ?? element) : null;
+  const lineHeight = box ? parseFloat(getComputedStyle(box).lineHeight) * zoomOf(box) : NaN;
+
+  const lines = node.textContent.split("\n");
+  const starts: number[] = [];
+  let offset = pos + 1;
+  for (const line of lines) {
+    starts.push(offset);
+    offset += line.length + 1;
+  }
+  let firstHeight: number | null = null;
+  const measured = lines.map((line, index): MeasuredLine | null => {
+    if (line === "") return null;
+    const start = starts[index];
+    let rect: { top: number; bottom: number };
+    try {
+      rect = view.coordsAtPos(start, 1);
+    } catch {
+      return null;
+    }
+    firstHeight ??= rect.bottom - rect.top;
+    return { top: rect.top, endTop: topAt(view, start + line.length, -1) ?? rect.top };
+  });
+  return placeCodeLines(measured, Number.isFinite(lineHeight) ? lineHeight : 0, firstHeight, (index) => topAt(view, starts[index], 1));
+}
