@@ -300,8 +300,11 @@ describe('dropping files on the sidebar', () => {
     ]);
     await waitFor(async () => (await optionsTitle()) === 'Import "first"', { what: 'the first question' });
     assert.equal((await app.findAll('.md-modal')).length, 1);
+    await (await app.execute(`return [...document.querySelectorAll('.md-modal .seg button')].find((el) => el.textContent === 'H3')`)).click();
     await chooseOption('One page');
     await waitFor(async () => (await optionsTitle()) === 'Import "second"', { what: 'the second question' });
+    // Each question is a fresh dialog: the level chosen for the first file is not carried over.
+    assert.deepEqual(await textsOf(app, '.md-modal .seg button.active'), ['H1']);
     await (await app.execute(`return [...document.querySelectorAll('.md-modal .seg button')].find((el) => el.textContent === 'H2')`)).click();
     await chooseOption('Split into pages');
     const added = await newTopNodes(before, 2, 'both dropped files');
