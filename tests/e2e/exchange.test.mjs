@@ -60,6 +60,12 @@ async function chooseOption(label) {
   await button.click();
 }
 
+async function chooseLevel(label) {
+  const button = await app.execute(`return [...document.querySelectorAll('.md-modal .seg button')].find((el) => el.textContent === arguments[0]) ?? null`, [label]);
+  assert.ok(button, `the level ${label}`);
+  await button.click();
+}
+
 async function menuEntry(label) {
   return waitFor(
     () => app.execute(`return [...document.querySelectorAll('.context-menu button')].find((el) => el.textContent.startsWith(arguments[0])) ?? null`, [label]),
@@ -167,7 +173,7 @@ describe('importing files from the File menu', () => {
     await app.answerDialogs(join(inputs, 'Plan.md'));
     await clickTopBarEntry(app, 'file', 'Import file');
     await waitFor(async () => (await optionsTitle()) !== null, { what: 'the options question' });
-    await (await app.execute(`return [...document.querySelectorAll('.md-modal .seg button')].find((el) => el.textContent === 'H2')`)).click();
+    await chooseLevel('H2');
     await chooseOption('Split into pages');
     const [page] = await newTopNodes(before, 1, 'the split import');
     assert.deepEqual(shape([page]), [['page:Roadmap', ['page:Alpha', 'page:Beta']]]);
@@ -300,12 +306,12 @@ describe('dropping files on the sidebar', () => {
     ]);
     await waitFor(async () => (await optionsTitle()) === 'Import "first"', { what: 'the first question' });
     assert.equal((await app.findAll('.md-modal')).length, 1);
-    await (await app.execute(`return [...document.querySelectorAll('.md-modal .seg button')].find((el) => el.textContent === 'H3')`)).click();
+    await chooseLevel('H3');
     await chooseOption('One page');
     await waitFor(async () => (await optionsTitle()) === 'Import "second"', { what: 'the second question' });
     // Each question is a fresh dialog: the level chosen for the first file is not carried over.
     assert.deepEqual(await textsOf(app, '.md-modal .seg button.active'), ['H1']);
-    await (await app.execute(`return [...document.querySelectorAll('.md-modal .seg button')].find((el) => el.textContent === 'H2')`)).click();
+    await chooseLevel('H2');
     await chooseOption('Split into pages');
     const added = await newTopNodes(before, 2, 'both dropped files');
     assert.deepEqual(shape(added), ['page:First', ['page:Second', ['page:Part']]]);
