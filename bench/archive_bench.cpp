@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sched.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -105,6 +105,16 @@ void shell(const std::string& command) {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
+// The processors this process may run on (its affinity mask), which is what the work can use: under
+// `taskset` or a container's CPU set it is fewer than the machine has.
+int usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return -1;
+    return CPU_COUNT(&set);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,8 +123,8 @@ int main(int argc, char** argv) {
     fs::remove_all(scratch);
     const fs::path workspace = scratch / "workspace";
     const auto total = generate_workspace(workspace);
-    std::printf("workspace: %d pages, %d images, %.1f MB, %u hardware threads\n", page_count, image_count,
-                static_cast<double>(total) / 1e6, std::thread::hardware_concurrency());
+    std::printf("workspace: %d pages, %d images, %.1f MB, %d usable processors\n", page_count, image_count,
+                static_cast<double>(total) / 1e6, usable_processors());
 
     const fs::path ours = scratch / "ours.zip";
     const fs::path theirs = scratch / "theirs.zip";
