@@ -4,6 +4,7 @@
 // two readers sampled interleaved in this process. Ratios are ours over nlohmann.
 //
 //     build/bench/manifest_reader_bench [pages [rounds]]
+#include "generated_manifest.hpp"
 #include "lib/json_text_reader.hpp"
 #include "lib/records.hpp"
 
@@ -72,32 +73,6 @@ double peak_rise_bytes(const std::string& text, const std::function<bool(const s
     return rise;
 }
 
-// Folders of 50 pages, some pages nested one level deeper, some with tags and an icon.
-quorvel::Manifest generated_manifest(std::size_t pages) {
-    quorvel::Manifest manifest;
-    for (std::size_t start = 0; start < pages; start += 50) {
-        quorvel::PageNode folder;
-        folder.id = "folder-" + std::to_string(start / 50);
-        folder.title = "Folder " + std::to_string(start / 50);
-        folder.kind = "folder";
-        for (std::size_t number = start; number < std::min(pages, start + 50); ++number) {
-            quorvel::PageNode node;
-            node.id = "page-" + std::to_string(number);
-            node.title = "Meeting notes on the release plan " + std::to_string(number);
-            if (number % 7 == 0)
-                node.tags = {"draft", "review"};
-            if (number % 11 == 0)
-                node.icon = "📄";
-            if (number % 5 == 1 && !folder.children.empty())
-                folder.children.back().children.push_back(std::move(node));
-            else
-                folder.children.push_back(std::move(node));
-        }
-        manifest.pages.push_back(std::move(folder));
-    }
-    return manifest;
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -135,7 +110,9 @@ int main(int argc, char** argv) {
                 "ratio %.2f\n",
                 size / 1e6, ours_rise / size, theirs_rise / size, ours_rise / theirs_rise);
 
-    const std::string manifest = quorvel::manifest_to_json(generated_manifest(pages));
+    const std::string manifest = quorvel::manifest_to_json(generated_manifest(pages, [](std::size_t number) {
+        return std::pair{"page-" + std::to_string(number), "Meeting notes on the release plan " + std::to_string(number)};
+    }));
     std::vector<double> reader, records, theirs;
     for (std::size_t round = 0; round < rounds; ++round) {
         // Alternate which runs first so neither always finds the caches warmed by the other.

@@ -8,6 +8,7 @@
 //
 //     build/bench/workspace_bench                     # 1,000 and 10,000 pages
 //     build/bench/workspace_bench 1000 10000 50000    # any list of sizes
+#include "generated_manifest.hpp"
 #include "lib/search_index.hpp"
 #include "lib/workspace_store.hpp"
 
@@ -251,32 +252,6 @@ void floor_save(sqlite3* database, const std::filesystem::path& workspace, const
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");
 }
 
-// The page tree: folders of up to 50 pages each, some pages with a child page, a few with tags and icons.
-quorvel::Manifest manifest_of(const std::vector<Page>& pages) {
-    quorvel::Manifest manifest;
-    for (std::size_t start = 0; start < pages.size(); start += 50) {
-        quorvel::PageNode folder;
-        folder.id = "folder-" + std::to_string(start / 50);
-        folder.title = "Folder " + std::to_string(start / 50);
-        folder.kind = "folder";
-        for (std::size_t number = start; number < std::min(pages.size(), start + 50); ++number) {
-            quorvel::PageNode node;
-            node.id = pages[number].id;
-            node.title = pages[number].title;
-            if (number % 7 == 0)
-                node.tags = {"draft", "review"};
-            if (number % 11 == 0)
-                node.icon = "📄";
-            if (number % 5 == 1 && !folder.children.empty())
-                folder.children.back().children.push_back(std::move(node));
-            else
-                folder.children.push_back(std::move(node));
-        }
-        manifest.pages.push_back(std::move(folder));
-    }
-    return manifest;
-}
-
 // Writes the page files and fills the index in one transaction: generating is not what is measured.
 std::vector<Page> generate(const std::filesystem::path& workspace, std::size_t count, Generator& generator) {
     std::filesystem::create_directories(workspace / "pages");
@@ -301,7 +276,8 @@ std::vector<Page> generate(const std::filesystem::path& workspace, std::size_t c
     }
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");
     sqlite3_close(database);
-    if (!quorvel::save_manifest(workspace.string(), manifest_of(pages)))
+    const auto page = [&](std::size_t number) { return std::pair{pages[number].id, pages[number].title}; };
+    if (!quorvel::save_manifest(workspace.string(), generated_manifest(pages.size(), page)))
         die("save_manifest failed");
     return pages;
 }

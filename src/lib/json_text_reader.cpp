@@ -122,24 +122,17 @@ private:
         return index;
     }
 
-    void add_element(std::size_t container, TextValue value) {
+    // A child of a container: `list` is the document's list of elements or of members, `total` its count
+    // while counting.
+    template <typename Item>
+    void add_child(std::vector<Item> TextDocument::*list, std::size_t& total, std::size_t container, Item item) {
         if (!building()) {
             ++m_counts[container];
-            ++m_elements_total;
+            ++total;
             return;
         }
         const TextDocument::Container& place = m_document->m_containers[container];
-        m_document->m_elements[place.children.first + m_counts[container]++] = value;
-    }
-
-    void add_member(std::size_t container, TextMember member) {
-        if (!building()) {
-            ++m_counts[container];
-            ++m_members_total;
-            return;
-        }
-        const TextDocument::Container& place = m_document->m_containers[container];
-        m_document->m_members[place.children.first + m_counts[container]++] = member;
+        (m_document->*list)[place.children.first + m_counts[container]++] = item;
     }
 
     TextValue close_container(TextValue value, std::size_t container) {
@@ -225,7 +218,7 @@ private:
         if (peek() == ']')
             return close_container(value, container);
         while (true) {
-            add_element(container, QUORVEL_TRY(parse_value(depth)));
+            add_child(&TextDocument::m_elements, m_elements_total, container, QUORVEL_TRY(parse_value(depth)));
             skip_whitespace();
             if (at_end())
                 return fail_here(text::eof_in_list);
@@ -267,7 +260,7 @@ private:
             ++m_at;
             skip_whitespace();
             member.value = QUORVEL_TRY(parse_value(depth));
-            add_member(container, member);
+            add_child(&TextDocument::m_members, m_members_total, container, member);
             skip_whitespace();
             if (at_end())
                 return fail_here(text::eof_in_object);
