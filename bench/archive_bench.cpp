@@ -37,9 +37,10 @@ void write_file(const fs::path& file, const std::string& bytes) {
 // Pages hold block documents of prose drawn from a small vocabulary, like real notes compress.
 std::string page_text(std::mt19937& generator) {
     static const std::vector<std::string> words = {
-        "the", "workspace", "page", "folder", "search", "index", "backup", "meeting", "notes", "project",
-        "design", "review", "release", "customer", "feedback", "deadline", "budget", "team", "draft", "plan",
-        "Übersicht", "Grüße", "and", "of", "to", "with", "for", "is", "are", "was", "will", "should", "could"};
+        "the",     "workspace", "page",      "folder",  "search",   "index",    "backup",   "meeting", "notes",
+        "project", "design",    "review",    "release", "customer", "feedback", "deadline", "budget",  "team",
+        "draft",   "plan",      "Übersicht", "Grüße",   "and",      "of",       "to",       "with",    "for",
+        "is",      "are",       "was",       "will",    "should",   "could"};
     std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
     std::uniform_int_distribution<int> blocks(20, 120);
     std::uniform_int_distribution<int> length(8, 40);
@@ -48,7 +49,8 @@ std::string page_text(std::mt19937& generator) {
     for (int b = 0; b < block_count; ++b) {
         if (b > 0)
             text += ",";
-        text += R"({"id":")" + std::to_string(generator()) + R"(","type":"paragraph","props":{},"content":[{"type":"text","text":")";
+        text += R"({"id":")" + std::to_string(generator()) +
+                R"(","type":"paragraph","props":{},"content":[{"type":"text","text":")";
         const int n = length(generator);
         for (int w = 0; w < n; ++w)
             text += (w ? " " : "") + words[pick(generator)];
@@ -129,16 +131,22 @@ int main(int argc, char** argv) {
     const fs::path ours = scratch / "ours.zip";
     const fs::path theirs = scratch / "theirs.zip";
     const fs::path imports = scratch / "imports";
-    const auto clear_imports = [&] { fs::remove_all(imports); fs::create_directories(imports); };
+    const auto clear_imports = [&] {
+        fs::remove_all(imports);
+        fs::create_directories(imports);
+    };
 
-    const double export_ours = best_time([&] { fs::remove(ours); }, [&] {
-        if (auto done = quorvel::export_workspace(workspace.string(), ours.string()); !done) {
-            std::fprintf(stderr, "export failed: %s\n", done.error().c_str());
-            std::exit(1);
-        }
-    });
-    const double export_zip = best_time([&] { fs::remove(theirs); },
-                                        [&] { shell("cd " + quoted(workspace) + " && zip -r -6 -q " + quoted(theirs) + " . -x .lvindex.db"); });
+    const double export_ours =
+        best_time([&] { fs::remove(ours); },
+                  [&] {
+                      if (auto done = quorvel::export_workspace(workspace.string(), ours.string()); !done) {
+                          std::fprintf(stderr, "export failed: %s\n", done.error().c_str());
+                          std::exit(1);
+                      }
+                  });
+    const double export_zip = best_time(
+        [&] { fs::remove(theirs); },
+        [&] { shell("cd " + quoted(workspace) + " && zip -r -6 -q " + quoted(theirs) + " . -x .lvindex.db"); });
     const double import_ours = best_time(clear_imports, [&] {
         if (auto done = quorvel::import_workspace(ours.string(), imports.string()); !done) {
             std::fprintf(stderr, "import failed: %s\n", done.error().c_str());
@@ -163,8 +171,8 @@ int main(int argc, char** argv) {
                 export_zip / export_ours);
     std::printf("%-44s %10.3f %10.3f %7.2fx\n", "import of our archive vs unzip -q", import_ours, import_unzip,
                 import_unzip / import_ours);
-    std::printf("%-44s %10.3f %10.3f %7.2fx\n", "import of zip's archive vs unzip -q", import_ours_of_zip,
-                unzip_of_zip, unzip_of_zip / import_ours_of_zip);
+    std::printf("%-44s %10.3f %10.3f %7.2fx\n", "import of zip's archive vs unzip -q", import_ours_of_zip, unzip_of_zip,
+                unzip_of_zip / import_ours_of_zip);
     std::printf("\narchive size: ours %llu bytes, zip's %llu bytes (ours is %.3f%% of zip's)\n",
                 static_cast<unsigned long long>(ours_size), static_cast<unsigned long long>(theirs_size),
                 100.0 * static_cast<double>(ours_size) / static_cast<double>(theirs_size));

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-inline quorvel::Manifest generated_manifest(
-    std::size_t pages, const std::function<std::pair<std::string, std::string>(std::size_t)>& page) {
+inline quorvel::Manifest
+generated_manifest(std::size_t pages, const std::function<std::pair<std::string, std::string>(std::size_t)>& page) {
     quorvel::Manifest manifest;
     for (std::size_t start = 0; start < pages; start += 50) {
         quorvel::PageNode folder;

@@ -100,18 +100,17 @@ int main(int argc, char** argv) {
         flat += i == 0 ? "0" : ",0";
     flat += ']';
     const double size = static_cast<double>(flat.size());
-    const double ours_rise = peak_rise_bytes(flat, [](const std::string& text) {
-        return quorvel::read_json_text(text).has_value();
-    });
-    const double theirs_rise = peak_rise_bytes(flat, [](const std::string& text) {
-        return !nlohmann::json::parse(text, nullptr, false).is_discarded();
-    });
+    const double ours_rise =
+        peak_rise_bytes(flat, [](const std::string& text) { return quorvel::read_json_text(text).has_value(); });
+    const double theirs_rise = peak_rise_bytes(
+        flat, [](const std::string& text) { return !nlohmann::json::parse(text, nullptr, false).is_discarded(); });
     std::printf("peak memory on a %.1f MB [0,0,...] text: ours %.1f bytes per input byte, nlohmann %.1f, "
                 "ratio %.2f\n",
                 size / 1e6, ours_rise / size, theirs_rise / size, ours_rise / theirs_rise);
 
     const std::string manifest = quorvel::manifest_to_json(generated_manifest(pages, [](std::size_t number) {
-        return std::pair{"page-" + std::to_string(number), "Meeting notes on the release plan " + std::to_string(number)};
+        return std::pair{"page-" + std::to_string(number),
+                         "Meeting notes on the release plan " + std::to_string(number)};
     }));
     std::vector<double> reader, records, theirs;
     for (std::size_t round = 0; round < rounds; ++round) {

@@ -12,8 +12,8 @@
 #include "lib/search_index.hpp"
 #include "lib/workspace_store.hpp"
 
-#include <sqlite3.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,34 +39,45 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> words = {
-    "the", "of", "and", "to", "in", "is", "for", "that", "with", "on", "as", "be", "this", "by", "are", "from",
-    "or", "it", "at", "an", "can", "which", "page", "data", "system", "user", "file", "project", "team", "release",
-    "version", "build", "test", "server", "client", "request", "response", "error", "message", "document",
-    "workspace", "search", "index", "query", "result", "table", "column", "record", "field", "value", "number",
-    "text", "title", "section", "chapter", "summary", "outline", "design", "decision", "meeting", "notes",
-    "agenda", "action", "owner", "deadline", "schedule", "budget", "cost", "customer", "support", "ticket",
-    "issue", "feature", "requirement", "proposal", "architecture", "component", "module", "interface",
-    "service", "network", "storage", "backup", "restore", "archive", "export", "import", "format", "markdown",
-    "diagram", "chart", "image", "cover", "icon", "folder", "tree", "node", "link", "reference", "source",
-    "target", "process", "thread", "memory", "performance", "latency", "throughput", "benchmark", "metric",
-    "monitoring", "alert", "incident", "postmortem", "review", "approval", "change", "deployment", "rollback",
-    "pipeline", "configuration", "setting", "option", "default", "security", "password", "token", "account",
-    "permission", "role", "policy", "compliance", "audit", "report", "analysis", "research", "experiment",
-    "hypothesis", "observation", "conclusion", "recommendation", "strategy", "roadmap", "milestone", "quarter",
-    "goal", "objective", "priority", "risk", "dependency", "assumption", "constraint", "scope", "estimate",
-    "planning", "retrospective", "sprint", "backlog", "story", "task", "subtask", "epic", "label", "status",
-    "progress", "complete", "pending", "blocked", "ready", "draft", "final", "update", "history", "timeline",
-    "calendar", "contact", "address", "phone", "email", "website", "portal", "dashboard", "widget", "layout",
-    "template", "style", "theme", "color", "font", "language", "translation", "glossary", "definition",
-    "example", "tutorial", "guide", "manual", "handbook", "onboarding", "training", "workshop", "presentation",
-    "slide", "video", "recording", "transcript", "question", "answer", "feedback", "survey", "interview",
-    "persona", "journey", "prototype", "mockup", "wireframe", "usability", "accessibility", "localization",
-    "integration", "migration", "upgrade", "legacy", "refactoring", "cleanup", "documentation", "comment",
-    "annotation", "highlight", "bookmark", "favorite", "archive", "trash", "recovery", "sync", "conflict",
-    "merge", "branch", "commit", "repository", "package", "library", "framework", "runtime", "compiler",
-    "kernel", "driver", "hardware", "device", "sensor", "signal", "protocol", "packet", "socket", "stream",
-    "buffer", "cache", "queue", "scheduler", "worker", "cluster", "region", "zone", "replica", "shard",
-    "partition", "transaction", "commitment", "contract", "vendor", "invoice", "payment", "revenue", "forecast",
+    "the",           "of",          "and",        "to",          "in",           "is",           "for",
+    "that",          "with",        "on",         "as",          "be",           "this",         "by",
+    "are",           "from",        "or",         "it",          "at",           "an",           "can",
+    "which",         "page",        "data",       "system",      "user",         "file",         "project",
+    "team",          "release",     "version",    "build",       "test",         "server",       "client",
+    "request",       "response",    "error",      "message",     "document",     "workspace",    "search",
+    "index",         "query",       "result",     "table",       "column",       "record",       "field",
+    "value",         "number",      "text",       "title",       "section",      "chapter",      "summary",
+    "outline",       "design",      "decision",   "meeting",     "notes",        "agenda",       "action",
+    "owner",         "deadline",    "schedule",   "budget",      "cost",         "customer",     "support",
+    "ticket",        "issue",       "feature",    "requirement", "proposal",     "architecture", "component",
+    "module",        "interface",   "service",    "network",     "storage",      "backup",       "restore",
+    "archive",       "export",      "import",     "format",      "markdown",     "diagram",      "chart",
+    "image",         "cover",       "icon",       "folder",      "tree",         "node",         "link",
+    "reference",     "source",      "target",     "process",     "thread",       "memory",       "performance",
+    "latency",       "throughput",  "benchmark",  "metric",      "monitoring",   "alert",        "incident",
+    "postmortem",    "review",      "approval",   "change",      "deployment",   "rollback",     "pipeline",
+    "configuration", "setting",     "option",     "default",     "security",     "password",     "token",
+    "account",       "permission",  "role",       "policy",      "compliance",   "audit",        "report",
+    "analysis",      "research",    "experiment", "hypothesis",  "observation",  "conclusion",   "recommendation",
+    "strategy",      "roadmap",     "milestone",  "quarter",     "goal",         "objective",    "priority",
+    "risk",          "dependency",  "assumption", "constraint",  "scope",        "estimate",     "planning",
+    "retrospective", "sprint",      "backlog",    "story",       "task",         "subtask",      "epic",
+    "label",         "status",      "progress",   "complete",    "pending",      "blocked",      "ready",
+    "draft",         "final",       "update",     "history",     "timeline",     "calendar",     "contact",
+    "address",       "phone",       "email",      "website",     "portal",       "dashboard",    "widget",
+    "layout",        "template",    "style",      "theme",       "color",        "font",         "language",
+    "translation",   "glossary",    "definition", "example",     "tutorial",     "guide",        "manual",
+    "handbook",      "onboarding",  "training",   "workshop",    "presentation", "slide",        "video",
+    "recording",     "transcript",  "question",   "answer",      "feedback",     "survey",       "interview",
+    "persona",       "journey",     "prototype",  "mockup",      "wireframe",    "usability",    "accessibility",
+    "localization",  "integration", "migration",  "upgrade",     "legacy",       "refactoring",  "cleanup",
+    "documentation", "comment",     "annotation", "highlight",   "bookmark",     "favorite",     "archive",
+    "trash",         "recovery",    "sync",       "conflict",    "merge",        "branch",       "commit",
+    "repository",    "package",     "library",    "framework",   "runtime",      "compiler",     "kernel",
+    "driver",        "hardware",    "device",     "sensor",      "signal",       "protocol",     "packet",
+    "socket",        "stream",      "buffer",     "cache",       "queue",        "scheduler",    "worker",
+    "cluster",       "region",      "zone",       "replica",     "shard",        "partition",    "transaction",
+    "commitment",    "contract",    "vendor",     "invoice",     "payment",      "revenue",      "forecast",
 };
 
 struct Page {
@@ -146,8 +157,10 @@ std::string content_of(const Page& page) {
         blocks.push_back({{"id", "b" + std::to_string(blocks.size())},
                           {"type", "paragraph"},
                           {"props", nlohmann::json::object()},
-                          {"content", {{{"type", "text"}, {"text", page.text.substr(start, end - start)},
-                                        {"styles", nlohmann::json::object()}}}},
+                          {"content",
+                           {{{"type", "text"},
+                             {"text", page.text.substr(start, end - start)},
+                             {"styles", nlohmann::json::object()}}}},
                           {"children", nlohmann::json::array()}});
         start = end + 1;
     }
@@ -375,8 +388,8 @@ Compared time_interleaved(int samples, const std::function<void(int)>& ours, con
 
 // The ratio is always ours over the floor: below 1 the command is faster than its floor.
 void print_row(std::size_t pages, const char* operation, const char* floor_name, Compared timings) {
-    std::printf("%8zu  %-14s %10.3f %10.3f   %-22s %10.3f %10.3f   %.3g\n", pages, operation,
-                timings.ours.median, timings.ours.p95, floor_name, timings.floor.median, timings.floor.p95,
+    std::printf("%8zu  %-14s %10.3f %10.3f   %-22s %10.3f %10.3f   %.3g\n", pages, operation, timings.ours.median,
+                timings.ours.p95, floor_name, timings.floor.median, timings.floor.p95,
                 timings.ours.median / timings.floor.median);
 }
 
@@ -483,8 +496,8 @@ int main(int argc, char** argv) {
         die("cannot create a temporary folder");
     const std::filesystem::path root = pattern;
 
-    std::printf("%8s  %-14s %10s %10s   %-22s %10s %10s   %s\n", "pages", "operation", "median ms", "p95 ms",
-                "floor", "median ms", "p95 ms", "ours/floor");
+    std::printf("%8s  %-14s %10s %10s   %-22s %10s %10s   %s\n", "pages", "operation", "median ms", "p95 ms", "floor",
+                "median ms", "p95 ms", "ours/floor");
     for (const auto count : sizes)
         run_size(count, root);
     std::filesystem::remove_all(root);

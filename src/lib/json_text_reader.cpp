@@ -27,8 +27,7 @@ constexpr std::string_view key_must_be_string = "key must be a string";
 constexpr std::string_view invalid_escape = "invalid escape";
 constexpr std::string_view invalid_number = "invalid number";
 constexpr std::string_view number_out_of_range = "number out of range";
-constexpr std::string_view control_character =
-    "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view control_character = "control character (\\u0000-\\u001F) found while parsing a string";
 constexpr std::string_view lone_leading_surrogate = "lone leading surrogate in hex escape";
 constexpr std::string_view invalid_code_point = "invalid unicode code point";
 constexpr std::string_view trailing_comma = "trailing comma";
@@ -165,10 +164,8 @@ private:
         if (at_end())
             return fail_here(text::eof_in_value);
         switch (peek()) {
-        case '{':
-            return parse_object(depth + 1);
-        case '[':
-            return parse_array(depth + 1);
+        case '{': return parse_object(depth + 1);
+        case '[': return parse_array(depth + 1);
         case '"': {
             TextValue value;
             value.kind = TextValue::Kind::String;
@@ -176,12 +173,9 @@ private:
             value.index = QUORVEL_TRY(parse_string());
             return value;
         }
-        case 't':
-            return parse_literal("true", TextValue::Kind::Boolean, true);
-        case 'f':
-            return parse_literal("false", TextValue::Kind::Boolean, false);
-        case 'n':
-            return parse_literal("null", TextValue::Kind::Null, false);
+        case 't': return parse_literal("true", TextValue::Kind::Boolean, true);
+        case 'f': return parse_literal("false", TextValue::Kind::Boolean, false);
+        case 'n': return parse_literal("null", TextValue::Kind::Null, false);
         default:
             if (peek() == '-' || is_digit(peek()))
                 return parse_number();
@@ -363,11 +357,8 @@ private:
             case 'n': out += '\n'; break;
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
-            case 'u':
-                QUORVEL_TRY(parse_unicode_escape(out));
-                continue;
-            default:
-                return fail_at(m_at + 1, text::invalid_escape);
+            case 'u': QUORVEL_TRY(parse_unicode_escape(out)); continue;
+            default: return fail_at(m_at + 1, text::invalid_escape);
             }
             m_at += 2;
         }

@@ -43,8 +43,8 @@ std::string float_found(double value) {
     // Shortest text that reads back as the same double, in plain decimal notation; ".0" keeps a whole
     // number recognisable as floating point.
     std::array<char, 400> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
     std::string digits = error == std::errc{} ? std::string(buffer.data(), end) : std::to_string(value);
     if (digits.find('.') == std::string::npos)
         digits += ".0";
@@ -292,8 +292,8 @@ Result<Record> read_array_form(const Source& source, const NodeOf<Source>& node)
     for (std::size_t i = 0; i < count && i < field_count; ++i)
         QUORVEL_TRY(fields[i].read(source, source.element(node, i), record));
     if (count < required_count)
-        return source.fail_at_end(
-            node, text::invalid_length(count, text::record_with_elements(Traits::name, field_count)));
+        return source.fail_at_end(node,
+                                  text::invalid_length(count, text::record_with_elements(Traits::name, field_count)));
     if (count > field_count)
         return source.fail_surplus(node, field_count);
     return record;
@@ -424,13 +424,9 @@ struct RecordTraits<ExportFile> {
     template <typename Source>
     static constexpr Field<ExportFile, Source> fields[] = {
         {"rel_path", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) {
-             return assign(r.rel_path, read_text(s, n));
-         }},
+         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) { return assign(r.rel_path, read_text(s, n)); }},
         {"content", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) {
-             return assign(r.content, read_text(s, n));
-         }},
+         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) { return assign(r.content, read_text(s, n)); }},
     };
     static std::optional<std::size_t> field_index(std::string_view key) {
         return index_of_key(fields<ValueSource>, key);
@@ -492,8 +488,7 @@ private:
 };
 
 template <typename Item, typename WriteItem>
-void write_array(std::string& out, const std::vector<Item>& items, Layout layout, int level,
-                 WriteItem write_item) {
+void write_array(std::string& out, const std::vector<Item>& items, Layout layout, int level, WriteItem write_item) {
     out += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0)
@@ -678,9 +673,7 @@ void write_trash_entry_pretty(std::string& out, const TrashEntry& entry, int lev
     write_trash_entry_in(out, entry, Layout::Indented, level);
 }
 std::string manifest_to_json(const Manifest& manifest) { return write_manifest_in(manifest, Layout::Compact); }
-std::string manifest_to_pretty_json(const Manifest& manifest) {
-    return write_manifest_in(manifest, Layout::Indented);
-}
+std::string manifest_to_pretty_json(const Manifest& manifest) { return write_manifest_in(manifest, Layout::Indented); }
 
 void write_search_hit(std::string& out, const SearchHit& hit) {
     ObjectWriter object(out, Layout::Compact, 0);

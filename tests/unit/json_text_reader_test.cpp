@@ -101,8 +101,10 @@ TEST(JsonTextReader, RefusesMalformedTextWithPositions) {
         {"leading surrogate before a non-surrogate", R"("\ud83c\u0041")",
          "error: lone leading surrogate in hex escape at line 1 column 2"},
         {"lone trailing surrogate", R"("\udf3f")", "error: invalid unicode code point at line 1 column 2"},
-        {"raw control character", "\"a\tb\"", "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
-        {"raw line break in a string", "[\"a\nb\"]", "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+        {"raw control character", "\"a\tb\"",
+         "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"raw line break in a string", "[\"a\nb\"]",
+         "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
         {"invalid UTF-8 byte", "\"a\xFF\"", "error: invalid unicode code point at line 1 column 3"},
         {"overlong UTF-8", "\"\xC0\xAF\"", "error: invalid unicode code point at line 1 column 2"},
         {"UTF-8 surrogate", "\"\xED\xA0\x80\"", "error: invalid unicode code point at line 1 column 2"},
@@ -128,8 +130,10 @@ TEST(JsonTextReader, RefusesMalformedTextWithPositions) {
 TEST(JsonTextReader, LimitsNestingTo127Levels) {
     const Case cases[] = {
         {"127 lists", std::string(127, '[') + std::string(127, ']'), ""},
-        {"128 lists", std::string(128, '[') + std::string(128, ']'), "error: recursion limit exceeded at line 1 column 128"},
-        {"128 objects", [] {
+        {"128 lists", std::string(128, '[') + std::string(128, ']'),
+         "error: recursion limit exceeded at line 1 column 128"},
+        {"128 objects",
+         [] {
              std::string text;
              for (int i = 0; i < 128; ++i)
                  text += "{\"a\":";
