@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sched.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -37,9 +37,10 @@ void write_file(const fs::path& file, const std::string& bytes) {
 // Pages hold block documents of prose drawn from a small vocabulary, like real notes compress.
 std::string page_text(std::mt19937& generator) {
     static const std::vector<std::string> words = {
-        "the", "workspace", "page", "folder", "search", "index", "backup", "meeting", "notes", "project",
-        "design", "review", "release", "customer", "feedback", "deadline", "budget", "team", "draft", "plan",
-        "Übersicht", "Grüße", "and", "of", "to", "with", "for", "is", "are", "was", "will", "should", "could"};
+        "the",     "workspace", "page",      "folder",  "search",   "index",    "backup",   "meeting", "notes",
+        "project", "design",    "review",    "release", "customer", "feedback", "deadline", "budget",  "team",
+        "draft",   "plan",      "Übersicht", "Grüße",   "and",      "of",       "to",       "with",    "for",
+        "is",      "are",       "was",       "will",    "should",   "could"};
     std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
     std::uniform_int_distribution<int> blocks(20, 120);
     std::uniform_int_distribution<int> length(8, 40);
@@ -48,7 +49,8 @@ std::string page_text(std::mt19937& generator) {
     for (int b = 0; b < block_count; ++b) {
         if (b > 0)
             text += ",";
-        text += R"({"id":")" + std::to_string(generator()) + R"(","type":"paragraph","props":{},"content":[{"type":"text","text":")";
+        text += R"({"id":")" + std::to_string(generator()) +
+                R"(","type":"paragraph","props":{},"content":[{"type":"text","text":")";
         const int n = length(generator);
         for (int w = 0; w < n; ++w)
             text += (w ? " " : "") + words[pick(generator)];
@@ -105,6 +107,16 @@ void shell(const std::string& command) {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
+// The processors this process may run on (its affinity mask), which is what the work can use: under
+// `taskset` or a container's CPU set it is fewer than the machine has.
+int usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return -1;
+    return CPU_COUNT(&set);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,22 +125,28 @@ int main(int argc, char** argv) {
     fs::remove_all(scratch);
     const fs::path workspace = scratch / "workspace";
     const auto total = generate_workspace(workspace);
-    std::printf("workspace: %d pages, %d images, %.1f MB, %u hardware threads\n", page_count, image_count,
-                static_cast<double>(total) / 1e6, std::thread::hardware_concurrency());
+    std::printf("workspace: %d pages, %d images, %.1f MB, %d usable processors\n", page_count, image_count,
+                static_cast<double>(total) / 1e6, usable_processors());
 
     const fs::path ours = scratch / "ours.zip";
     const fs::path theirs = scratch / "theirs.zip";
     const fs::path imports = scratch / "imports";
-    const auto clear_imports = [&] { fs::remove_all(imports); fs::create_directories(imports); };
+    const auto clear_imports = [&] {
+        fs::remove_all(imports);
+        fs::create_directories(imports);
+    };
 
-    const double export_ours = best_time([&] { fs::remove(ours); }, [&] {
-        if (auto done = quorvel::export_workspace(workspace.string(), ours.string()); !done) {
-            std::fprintf(stderr, "export failed: %s\n", done.error().c_str());
-            std::exit(1);
-        }
-    });
-    const double export_zip = best_time([&] { fs::remove(theirs); },
-                                        [&] { shell("cd " + quoted(workspace) + " && zip -r -6 -q " + quoted(theirs) + " . -x .lvindex.db"); });
+    const double export_ours =
+        best_time([&] { fs::remove(ours); },
+                  [&] {
+                      if (auto done = quorvel::export_workspace(workspace.string(), ours.string()); !done) {
+                          std::fprintf(stderr, "export failed: %s\n", done.error().c_str());
+                          std::exit(1);
+                      }
+                  });
+    const double export_zip = best_time(
+        [&] { fs::remove(theirs); },
+        [&] { shell("cd " + quoted(workspace) + " && zip -r -6 -q " + quoted(theirs) + " . -x .lvindex.db"); });
     const double import_ours = best_time(clear_imports, [&] {
         if (auto done = quorvel::import_workspace(ours.string(), imports.string()); !done) {
             std::fprintf(stderr, "import failed: %s\n", done.error().c_str());
@@ -153,8 +171,8 @@ int main(int argc, char** argv) {
                 export_zip / export_ours);
     std::printf("%-44s %10.3f %10.3f %7.2fx\n", "import of our archive vs unzip -q", import_ours, import_unzip,
                 import_unzip / import_ours);
-    std::printf("%-44s %10.3f %10.3f %7.2fx\n", "import of zip's archive vs unzip -q", import_ours_of_zip,
-                unzip_of_zip, unzip_of_zip / import_ours_of_zip);
+    std::printf("%-44s %10.3f %10.3f %7.2fx\n", "import of zip's archive vs unzip -q", import_ours_of_zip, unzip_of_zip,
+                unzip_of_zip / import_ours_of_zip);
     std::printf("\narchive size: ours %llu bytes, zip's %llu bytes (ours is %.3f%% of zip's)\n",
                 static_cast<unsigned long long>(ours_size), static_cast<unsigned long long>(theirs_size),
                 100.0 * static_cast<double>(ours_size) / static_cast<double>(theirs_size));

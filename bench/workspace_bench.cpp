@@ -1,16 +1,19 @@
 // Times the workspace commands on generated workspaces and sets each beside its floor, measured in the same
-// run: for a save, the same index statements on one connection that stays open (no file, no open, no
-// schema); for a search, `grep -rli` over the page files, which is what a user without an index would run;
+// run: for a save, the page file's write with its syncs (temporary file flushed, renamed, folder flushed) and
+// the same index statements on one connection that stays open (no open, no schema); for a search, `grep -rli`
+// over the page files with every word of the same query, which is what a user without an index would run;
 // for backlinks, the same query on one open connection; for opening a workspace, reading "manifest.json" and
-// parsing it with a general JSON library.
+// parsing it with a general JSON library. Each command and its floor are sampled in alternating rounds, and
+// every ratio is the command's median over the floor's.
 //
 //     build/bench/workspace_bench                     # 1,000 and 10,000 pages
 //     build/bench/workspace_bench 1000 10000 50000    # any list of sizes
+#include "generated_manifest.hpp"
 #include "lib/search_index.hpp"
 #include "lib/workspace_store.hpp"
 
-#include <sqlite3.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +28,8 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -34,34 +39,45 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> words = {
-    "the", "of", "and", "to", "in", "is", "for", "that", "with", "on", "as", "be", "this", "by", "are", "from",
-    "or", "it", "at", "an", "can", "which", "page", "data", "system", "user", "file", "project", "team", "release",
-    "version", "build", "test", "server", "client", "request", "response", "error", "message", "document",
-    "workspace", "search", "index", "query", "result", "table", "column", "record", "field", "value", "number",
-    "text", "title", "section", "chapter", "summary", "outline", "design", "decision", "meeting", "notes",
-    "agenda", "action", "owner", "deadline", "schedule", "budget", "cost", "customer", "support", "ticket",
-    "issue", "feature", "requirement", "proposal", "architecture", "component", "module", "interface",
-    "service", "network", "storage", "backup", "restore", "archive", "export", "import", "format", "markdown",
-    "diagram", "chart", "image", "cover", "icon", "folder", "tree", "node", "link", "reference", "source",
-    "target", "process", "thread", "memory", "performance", "latency", "throughput", "benchmark", "metric",
-    "monitoring", "alert", "incident", "postmortem", "review", "approval", "change", "deployment", "rollback",
-    "pipeline", "configuration", "setting", "option", "default", "security", "password", "token", "account",
-    "permission", "role", "policy", "compliance", "audit", "report", "analysis", "research", "experiment",
-    "hypothesis", "observation", "conclusion", "recommendation", "strategy", "roadmap", "milestone", "quarter",
-    "goal", "objective", "priority", "risk", "dependency", "assumption", "constraint", "scope", "estimate",
-    "planning", "retrospective", "sprint", "backlog", "story", "task", "subtask", "epic", "label", "status",
-    "progress", "complete", "pending", "blocked", "ready", "draft", "final", "update", "history", "timeline",
-    "calendar", "contact", "address", "phone", "email", "website", "portal", "dashboard", "widget", "layout",
-    "template", "style", "theme", "color", "font", "language", "translation", "glossary", "definition",
-    "example", "tutorial", "guide", "manual", "handbook", "onboarding", "training", "workshop", "presentation",
-    "slide", "video", "recording", "transcript", "question", "answer", "feedback", "survey", "interview",
-    "persona", "journey", "prototype", "mockup", "wireframe", "usability", "accessibility", "localization",
-    "integration", "migration", "upgrade", "legacy", "refactoring", "cleanup", "documentation", "comment",
-    "annotation", "highlight", "bookmark", "favorite", "archive", "trash", "recovery", "sync", "conflict",
-    "merge", "branch", "commit", "repository", "package", "library", "framework", "runtime", "compiler",
-    "kernel", "driver", "hardware", "device", "sensor", "signal", "protocol", "packet", "socket", "stream",
-    "buffer", "cache", "queue", "scheduler", "worker", "cluster", "region", "zone", "replica", "shard",
-    "partition", "transaction", "commitment", "contract", "vendor", "invoice", "payment", "revenue", "forecast",
+    "the",           "of",          "and",        "to",          "in",           "is",           "for",
+    "that",          "with",        "on",         "as",          "be",           "this",         "by",
+    "are",           "from",        "or",         "it",          "at",           "an",           "can",
+    "which",         "page",        "data",       "system",      "user",         "file",         "project",
+    "team",          "release",     "version",    "build",       "test",         "server",       "client",
+    "request",       "response",    "error",      "message",     "document",     "workspace",    "search",
+    "index",         "query",       "result",     "table",       "column",       "record",       "field",
+    "value",         "number",      "text",       "title",       "section",      "chapter",      "summary",
+    "outline",       "design",      "decision",   "meeting",     "notes",        "agenda",       "action",
+    "owner",         "deadline",    "schedule",   "budget",      "cost",         "customer",     "support",
+    "ticket",        "issue",       "feature",    "requirement", "proposal",     "architecture", "component",
+    "module",        "interface",   "service",    "network",     "storage",      "backup",       "restore",
+    "archive",       "export",      "import",     "format",      "markdown",     "diagram",      "chart",
+    "image",         "cover",       "icon",       "folder",      "tree",         "node",         "link",
+    "reference",     "source",      "target",     "process",     "thread",       "memory",       "performance",
+    "latency",       "throughput",  "benchmark",  "metric",      "monitoring",   "alert",        "incident",
+    "postmortem",    "review",      "approval",   "change",      "deployment",   "rollback",     "pipeline",
+    "configuration", "setting",     "option",     "default",     "security",     "password",     "token",
+    "account",       "permission",  "role",       "policy",      "compliance",   "audit",        "report",
+    "analysis",      "research",    "experiment", "hypothesis",  "observation",  "conclusion",   "recommendation",
+    "strategy",      "roadmap",     "milestone",  "quarter",     "goal",         "objective",    "priority",
+    "risk",          "dependency",  "assumption", "constraint",  "scope",        "estimate",     "planning",
+    "retrospective", "sprint",      "backlog",    "story",       "task",         "subtask",      "epic",
+    "label",         "status",      "progress",   "complete",    "pending",      "blocked",      "ready",
+    "draft",         "final",       "update",     "history",     "timeline",     "calendar",     "contact",
+    "address",       "phone",       "email",      "website",     "portal",       "dashboard",    "widget",
+    "layout",        "template",    "style",      "theme",       "color",        "font",         "language",
+    "translation",   "glossary",    "definition", "example",     "tutorial",     "guide",        "manual",
+    "handbook",      "onboarding",  "training",   "workshop",    "presentation", "slide",        "video",
+    "recording",     "transcript",  "question",   "answer",      "feedback",     "survey",       "interview",
+    "persona",       "journey",     "prototype",  "mockup",      "wireframe",    "usability",    "accessibility",
+    "localization",  "integration", "migration",  "upgrade",     "legacy",       "refactoring",  "cleanup",
+    "documentation", "comment",     "annotation", "highlight",   "bookmark",     "favorite",     "archive",
+    "trash",         "recovery",    "sync",       "conflict",    "merge",        "branch",       "commit",
+    "repository",    "package",     "library",    "framework",   "runtime",      "compiler",     "kernel",
+    "driver",        "hardware",    "device",     "sensor",      "signal",       "protocol",     "packet",
+    "socket",        "stream",      "buffer",     "cache",       "queue",        "scheduler",    "worker",
+    "cluster",       "region",      "zone",       "replica",     "shard",        "partition",    "transaction",
+    "commitment",    "contract",    "vendor",     "invoice",     "payment",      "revenue",      "forecast",
 };
 
 struct Page {
@@ -141,8 +157,10 @@ std::string content_of(const Page& page) {
         blocks.push_back({{"id", "b" + std::to_string(blocks.size())},
                           {"type", "paragraph"},
                           {"props", nlohmann::json::object()},
-                          {"content", {{{"type", "text"}, {"text", page.text.substr(start, end - start)},
-                                        {"styles", nlohmann::json::object()}}}},
+                          {"content",
+                           {{{"type", "text"},
+                             {"text", page.text.substr(start, end - start)},
+                             {"styles", nlohmann::json::object()}}}},
                           {"children", nlohmann::json::array()}});
         start = end + 1;
     }
@@ -200,8 +218,34 @@ void insert_links(Statement& link, const Page& page) {
     }
 }
 
-// The same statements as a save's index upkeep, in one transaction, on a connection that stays open.
-void floor_save(sqlite3* database, const Page& page) {
+// The page file as a save writes it: a temporary file beside it, written and flushed, renamed over it, and
+// the folder flushed so that the new name holds.
+void write_page_file(const std::filesystem::path& file, const std::string& content) {
+    const auto temporary = file.string() + ".floor.tmp";
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        die("cannot create " + temporary);
+    for (std::size_t done = 0; done < content.size();) {
+        const auto written = ::write(descriptor, content.data() + done, content.size() - done);
+        if (written < 0)
+            die("cannot write " + temporary);
+        done += static_cast<std::size_t>(written);
+    }
+    if (::fsync(descriptor) != 0 || ::close(descriptor) != 0)
+        die("cannot flush " + temporary);
+    if (::rename(temporary.c_str(), file.c_str()) != 0)
+        die("cannot rename " + temporary);
+    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0)
+        die("cannot flush " + file.parent_path().string());
+    ::close(folder);
+}
+
+// What a save cannot do without: the page file's write, then the same statements as its index upkeep in one
+// transaction, on a connection that stays open.
+void floor_save(sqlite3* database, const std::filesystem::path& workspace, const Page& page,
+                const std::string& content) {
+    write_page_file(workspace / "pages" / (page.id + ".json"), content);
     check_sqlite(sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), database, "begin");
     {
         Statement remove(database, "DELETE FROM pages_fts WHERE id = ?1");
@@ -219,32 +263,6 @@ void floor_save(sqlite3* database, const Page& page) {
         insert_links(link, page);
     }
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");
-}
-
-// The page tree: folders of up to 50 pages each, some pages with a child page, a few with tags and icons.
-quorvel::Manifest manifest_of(const std::vector<Page>& pages) {
-    quorvel::Manifest manifest;
-    for (std::size_t start = 0; start < pages.size(); start += 50) {
-        quorvel::PageNode folder;
-        folder.id = "folder-" + std::to_string(start / 50);
-        folder.title = "Folder " + std::to_string(start / 50);
-        folder.kind = "folder";
-        for (std::size_t number = start; number < std::min(pages.size(), start + 50); ++number) {
-            quorvel::PageNode node;
-            node.id = pages[number].id;
-            node.title = pages[number].title;
-            if (number % 7 == 0)
-                node.tags = {"draft", "review"};
-            if (number % 11 == 0)
-                node.icon = "📄";
-            if (number % 5 == 1 && !folder.children.empty())
-                folder.children.back().children.push_back(std::move(node));
-            else
-                folder.children.push_back(std::move(node));
-        }
-        manifest.pages.push_back(std::move(folder));
-    }
-    return manifest;
 }
 
 // Writes the page files and fills the index in one transaction: generating is not what is measured.
@@ -271,27 +289,60 @@ std::vector<Page> generate(const std::filesystem::path& workspace, std::size_t c
     }
     check_sqlite(sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr), database, "commit");
     sqlite3_close(database);
-    if (!quorvel::save_manifest(workspace.string(), manifest_of(pages)))
+    const auto page = [&](std::size_t number) { return std::pair{pages[number].id, pages[number].title}; };
+    if (!quorvel::save_manifest(workspace.string(), generated_manifest(pages.size(), page)))
         die("save_manifest failed");
     return pages;
 }
 
-// Runs grep the way a user would, without a shell: `grep -rli <word> <folder>`, output discarded.
-void grep_pages(const std::filesystem::path& folder, const std::string& word) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string program = "grep";
-    std::string options = "-rli";
-    std::string pattern = word;
-    std::string where = folder.string();
-    char* argv[] = {program.data(), options.data(), pattern.data(), where.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "grep", &actions, nullptr, argv, environ) != 0)
-        die("cannot run grep");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(child, &status, 0);
+// Runs grep the way a user would for pages holding every word of a query, without a shell:
+// `grep -rliZ <first> <folder> | xargs -0r grep -liZ <second> | ...`, the last output discarded.
+void grep_pages(const std::filesystem::path& folder, const std::string& query) {
+    std::vector<std::string> query_words;
+    for (std::size_t start = 0; start < query.size();) {
+        const auto end = std::min(query.find(' ', start), query.size());
+        if (end > start)
+            query_words.push_back(query.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<pid_t> children;
+    int input = -1;
+    for (std::size_t stage = 0; stage < query_words.size(); ++stage) {
+        const bool last = stage + 1 == query_words.size();
+        int channel[2] = {-1, -1};
+        if (!last && ::pipe2(channel, O_CLOEXEC) != 0)
+            die("cannot create a pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        if (last)
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+        std::vector<std::string> arguments =
+            stage == 0 ? std::vector<std::string>{"grep", "-rliZ", query_words[stage], folder.string()}
+                       : std::vector<std::string>{"xargs", "-0r", "grep", "-liZ", query_words[stage]};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            die("cannot run " + arguments[0]);
+        posix_spawn_file_actions_destroy(&actions);
+        children.push_back(child);
+        if (input >= 0)
+            ::close(input);
+        if (!last) {
+            ::close(channel[1]);
+            input = channel[0];
+        }
+    }
+    for (const auto child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
 }
 
 struct Timing {
@@ -299,13 +350,7 @@ struct Timing {
     double p95 = 0;
 };
 
-Timing time_samples(int samples, const std::function<void(int)>& run) {
-    std::vector<double> milliseconds;
-    for (int sample = 0; sample < samples; ++sample) {
-        const auto start = Clock::now();
-        run(sample);
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
+Timing summary_of(std::vector<double> milliseconds) {
     std::ranges::sort(milliseconds);
     const auto at = [&](double quantile) {
         const auto rank = static_cast<std::size_t>(quantile * static_cast<double>(milliseconds.size()) + 0.999999);
@@ -314,10 +359,38 @@ Timing time_samples(int samples, const std::function<void(int)>& run) {
     return {at(0.5), at(0.95)};
 }
 
-void print_row(std::size_t pages, const char* operation, Timing ours, const char* floor_name, Timing floor,
-               const char* verdict) {
-    std::printf("%8zu  %-14s %10.3f %10.3f   %-22s %10.3f %10.3f   %s\n", pages, operation, ours.median, ours.p95,
-                floor_name, floor.median, floor.p95, verdict);
+struct Compared {
+    Timing ours;
+    Timing floor;
+};
+
+// One sample of the command and one of its floor per round, the one going first swapping each round, so
+// that a change in the machine's load, or a cache one of them warms, falls on both alike.
+Compared time_interleaved(int samples, const std::function<void(int)>& ours, const std::function<void(int)>& floor) {
+    std::vector<double> ours_ms;
+    std::vector<double> floor_ms;
+    const auto time = [](const std::function<void(int)>& run, int sample, std::vector<double>& into) {
+        const auto start = Clock::now();
+        run(sample);
+        into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
+    for (int sample = 0; sample < samples; ++sample) {
+        if (sample % 2 == 0) {
+            time(ours, sample, ours_ms);
+            time(floor, sample, floor_ms);
+        } else {
+            time(floor, sample, floor_ms);
+            time(ours, sample, ours_ms);
+        }
+    }
+    return {summary_of(std::move(ours_ms)), summary_of(std::move(floor_ms))};
+}
+
+// The ratio is always ours over the floor: below 1 the command is faster than its floor.
+void print_row(std::size_t pages, const char* operation, const char* floor_name, Compared timings) {
+    std::printf("%8zu  %-14s %10.3f %10.3f   %-22s %10.3f %10.3f   %.3g\n", pages, operation, timings.ours.median,
+                timings.ours.p95, floor_name, timings.floor.median, timings.floor.p95,
+                timings.ours.median / timings.floor.median);
 }
 
 void run_size(std::size_t count, const std::filesystem::path& root) {
@@ -332,74 +405,80 @@ void run_size(std::size_t count, const std::filesystem::path& root) {
     // Save: new text for existing pages, through the command and through the floor.
     const int saves = 100;
     std::vector<Page> edits;
-    for (int edit = 0; edit < 2 * saves; ++edit)
+    std::vector<std::string> contents;
+    for (int edit = 0; edit < 2 * saves; ++edit) {
         edits.push_back(generator.page(generator.pick(count), count));
-    const auto save = time_samples(saves, [&](int sample) {
-        const auto& page = edits[static_cast<std::size_t>(sample)];
-        if (!quorvel::save_page(path, page.id, content_of(page), page.title, page.text, page.links))
-            die("save_page failed");
-    });
+        contents.push_back(content_of(edits.back()));
+    }
     sqlite3* database = open_database(workspace);
-    const auto save_floor = time_samples(saves, [&](int sample) {
-        floor_save(database, edits[static_cast<std::size_t>(saves + sample)]);
-    });
+    const auto save = time_interleaved(
+        saves,
+        [&](int sample) {
+            const auto at = static_cast<std::size_t>(sample);
+            const auto& page = edits[at];
+            if (!quorvel::save_page(path, page.id, contents[at], page.title, page.text, page.links))
+                die("save_page failed");
+        },
+        [&](int sample) {
+            const auto at = static_cast<std::size_t>(saves + sample);
+            floor_save(database, workspace, edits[at], contents[at]);
+        });
 
-    // Search: word prefixes of one or two words; grep gets the first word of each query.
+    // Search: word prefixes of one or two words; grep gets every word of each query.
     std::vector<std::string> queries;
     for (int query = 0; query < 200; ++query) {
         auto first = generator.word();
         first = first.substr(0, std::max<std::size_t>(3, first.size() * 2 / 3));
         queries.push_back(query % 2 == 0 ? first : first + " " + generator.word());
     }
-    const auto search = time_samples(static_cast<int>(queries.size()), [&](int sample) {
-        if (!quorvel::search_pages(path, queries[static_cast<std::size_t>(sample)]))
-            die("search_pages failed");
-    });
-    const auto grep = time_samples(count > 20000 ? 10 : 30, [&](int sample) {
-        const auto& query = queries[static_cast<std::size_t>(sample)];
-        grep_pages(workspace / "pages", query.substr(0, query.find(' ')));
-    });
+    const auto search = time_interleaved(
+        static_cast<int>(queries.size()),
+        [&](int sample) {
+            if (!quorvel::search_pages(path, queries[static_cast<std::size_t>(sample)]))
+                die("search_pages failed");
+        },
+        [&](int sample) { grep_pages(workspace / "pages", queries[static_cast<std::size_t>(sample)]); });
 
-    // Backlinks: the hub pages and ordinary ones alike.
-    const auto target = [&](int sample) -> const std::string& {
-        return pages[sample % 2 == 0 ? generator.pick(std::min<std::size_t>(count, 100)) : generator.pick(count)].id;
-    };
+    // Backlinks: the hub pages and ordinary ones alike, the same target for the command and the floor.
     // The query scans the full-text table for the linking pages' titles, so large workspaces get fewer samples.
     const int backlink_samples = count > 20000 ? 20 : 200;
-    const auto backlinks = time_samples(backlink_samples, [&](int sample) {
-        if (!quorvel::backlinks(path, target(sample)))
-            die("backlinks failed");
-    });
-    const auto backlinks_floor = time_samples(backlink_samples, [&](int sample) {
-        const auto& id = target(sample);
-        Statement query(database, "SELECT DISTINCT l.src_id, f.title FROM links l JOIN pages_fts f ON f.id = l.src_id "
-                                  "WHERE l.dst_id = ?1 AND l.src_id != ?1 ORDER BY f.title");
-        query.bind(1, id);
-        while (query.step() == SQLITE_ROW) {
-        }
-    });
+    std::vector<std::string> targets;
+    for (int sample = 0; sample < backlink_samples; ++sample)
+        targets.push_back(
+            pages[sample % 2 == 0 ? generator.pick(std::min<std::size_t>(count, 100)) : generator.pick(count)].id);
+    const auto backlinks = time_interleaved(
+        backlink_samples,
+        [&](int sample) {
+            if (!quorvel::backlinks(path, targets[static_cast<std::size_t>(sample)]))
+                die("backlinks failed");
+        },
+        [&](int sample) {
+            Statement query(database,
+                            "SELECT DISTINCT l.src_id, f.title FROM links l JOIN pages_fts f ON f.id = l.src_id "
+                            "WHERE l.dst_id = ?1 AND l.src_id != ?1 ORDER BY f.title");
+            query.bind(1, targets[static_cast<std::size_t>(sample)]);
+            while (query.step() == SQLITE_ROW) {
+            }
+        });
     sqlite3_close(database);
 
-    const auto open = time_samples(count > 20000 ? 10 : 30, [&](int) {
-        if (!quorvel::open_workspace(path))
-            die("open_workspace failed");
-    });
-    const auto open_floor = time_samples(count > 20000 ? 10 : 30, [&](int) {
-        std::ifstream in(workspace / "manifest.json", std::ios::binary);
-        const auto parsed = nlohmann::json::parse(in, nullptr, false);
-        if (parsed.is_discarded())
-            die("manifest.json does not parse");
-    });
+    const auto open = time_interleaved(
+        count > 20000 ? 10 : 30,
+        [&](int) {
+            if (!quorvel::open_workspace(path))
+                die("open_workspace failed");
+        },
+        [&](int) {
+            std::ifstream in(workspace / "manifest.json", std::ios::binary);
+            const auto parsed = nlohmann::json::parse(in, nullptr, false);
+            if (parsed.is_discarded())
+                die("manifest.json does not parse");
+        });
 
-    char verdict[96];
-    std::snprintf(verdict, sizeof verdict, "%.2fx the floor", save.median / save_floor.median);
-    print_row(count, "save_page", save, "index statements", save_floor, verdict);
-    std::snprintf(verdict, sizeof verdict, "%.1fx faster than grep", grep.median / search.median);
-    print_row(count, "search_pages", search, "grep -rli", grep, verdict);
-    std::snprintf(verdict, sizeof verdict, "%.2fx the floor", backlinks.median / backlinks_floor.median);
-    print_row(count, "backlinks", backlinks, "query on open conn.", backlinks_floor, verdict);
-    std::snprintf(verdict, sizeof verdict, "%.2fx the floor", open.median / open_floor.median);
-    print_row(count, "open_workspace", open, "read + parse manifest", open_floor, verdict);
+    print_row(count, "save_page", "write + index stmts", save);
+    print_row(count, "search_pages", "grep -rli, every word", search);
+    print_row(count, "backlinks", "query on open conn.", backlinks);
+    print_row(count, "open_workspace", "read + parse manifest", open);
     std::fflush(stdout);
 }
 
@@ -417,8 +496,8 @@ int main(int argc, char** argv) {
         die("cannot create a temporary folder");
     const std::filesystem::path root = pattern;
 
-    std::printf("%8s  %-14s %10s %10s   %-22s %10s %10s   %s\n", "pages", "operation", "median ms", "p95 ms",
-                "floor", "median ms", "p95 ms", "ratio");
+    std::printf("%8s  %-14s %10s %10s   %-22s %10s %10s   %s\n", "pages", "operation", "median ms", "p95 ms", "floor",
+                "median ms", "p95 ms", "ours/floor");
     for (const auto count : sizes)
         run_size(count, root);
     std::filesystem::remove_all(root);

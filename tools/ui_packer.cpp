@@ -263,15 +263,16 @@ std::string table_source(const PackedUi& packed) {
             out += "    " + view_expression(digest) + ",\n";
         out += "}};\n";
     }
-    out += "\nconstexpr std::array<PageDigests, " + std::to_string(packed.page_digests.size()) +
-           "> page_digests = {{\n";
+    out +=
+        "\nconstexpr std::array<PageDigests, " + std::to_string(packed.page_digests.size()) + "> page_digests = {{\n";
     for (std::size_t i = 0; i < packed.page_digests.size(); ++i)
         out += "    {" + view_expression(packed.page_digests[i].first) + ", page_digests_" + std::to_string(i) + "},\n";
     out += "}};\n\n";
     out += "constexpr PackagedTable table = {files, script_digests, page_digests};\n\n";
     out += "} // namespace\n\n";
     out += "const PackagedTable& packaged_table() { return table; }\n\n";
-    out += "std::optional<ServedFile> serve_packaged(std::string_view url_path) { return serve_from(table, url_path); }\n\n";
+    out += "std::optional<ServedFile> serve_packaged(std::string_view url_path) { return serve_from(table, url_path); "
+           "}\n\n";
     out += "} // namespace quorvel\n";
     return out;
 }

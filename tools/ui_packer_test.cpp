@@ -28,7 +28,8 @@ TEST(PackFolder, ListsScriptDigestsByPathIgnoringCase) {
     ASSERT_EQ(packed->page_digests.size(), 6u);
     for (const auto& [page, digests] : packed->page_digests) {
         if (page == "/guide.html")
-            EXPECT_EQ(digests, (std::vector<std::string>{std::string(digest_guide_title), std::string(digest_guide_import)}));
+            EXPECT_EQ(digests,
+                      (std::vector<std::string>{std::string(digest_guide_title), std::string(digest_guide_import)}));
         else
             EXPECT_TRUE(digests.empty()) << page;
     }

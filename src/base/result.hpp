@@ -18,10 +18,10 @@ inline Error fail(std::string text) { return Error(std::move(text)); }
 
 // Propagates the error of a Result-returning expression, or yields its value (a GNU statement
 // expression, which both GCC and Clang accept).
-#define QUORVEL_TRY(expression)                                        \
-    __extension__({                                                                 \
-        auto quorvel_try_result = (expression);                        \
-        if (!quorvel_try_result) [[unlikely]]                          \
-            return ::quorvel::Error(std::move(quorvel_try_result).error()); \
-        std::move(quorvel_try_result).value();                         \
+#define QUORVEL_TRY(expression)                                                                                        \
+    __extension__({                                                                                                    \
+        auto quorvel_try_result = (expression);                                                                        \
+        if (!quorvel_try_result) [[unlikely]]                                                                          \
+            return ::quorvel::Error(std::move(quorvel_try_result).error());                                            \
+        std::move(quorvel_try_result).value();                                                                         \
     })

@@ -91,9 +91,9 @@ Result<void> create_private_file(const std::filesystem::path& path, std::string_
 } // namespace
 
 std::string write_backup_entry(const BackupEntry& entry) {
-    return fill("{\"name\":{},\"size\":{},\"lastModified\":{}}",
-                {nlohmann::json(entry.name).dump(), std::to_string(entry.size),
-                 nlohmann::json(entry.last_modified).dump()});
+    return fill(
+        "{\"name\":{},\"size\":{},\"lastModified\":{}}",
+        {nlohmann::json(entry.name).dump(), std::to_string(entry.size), nlohmann::json(entry.last_modified).dump()});
 }
 
 std::vector<BackupEntry> backups_from_json(const nlohmann::json& backups) {
@@ -177,8 +177,8 @@ Result<std::string> cloud_backup(const CloudEnv& env, const std::string& path) {
     const auto token = QUORVEL_TRY(get_access_token(env));
     const std::string workspace_name = backup_workspace_name(path);
     const auto random = QUORVEL_TRY(random_bytes(32));
-    const auto zip_path = QUORVEL_TRY(user_temporary_folder()) / ("quorvel-backup-" + std::to_string(::getpid()) +
-                                                                  "-" + base64url_encode(random).substr(0, 8) + ".zip");
+    const auto zip_path = QUORVEL_TRY(user_temporary_folder()) / ("quorvel-backup-" + std::to_string(::getpid()) + "-" +
+                                                                  base64url_encode(random).substr(0, 8) + ".zip");
     // The archive writer keeps the mode of the file it replaces: creating it first keeps it private.
     QUORVEL_TRY(create_private_file(zip_path, {}));
     const TemporaryArchive archive(zip_path);

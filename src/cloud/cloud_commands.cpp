@@ -64,9 +64,7 @@ Result<void> cloud_logout_command() {
 
 Result<std::optional<CloudAccount>> cloud_account_command() { return cloud_account(QUORVEL_TRY(command_env())); }
 
-Result<std::vector<BackupEntry>> cloud_list_backups_command() {
-    return cloud_list_backups(QUORVEL_TRY(command_env()));
-}
+Result<std::vector<BackupEntry>> cloud_list_backups_command() { return cloud_list_backups(QUORVEL_TRY(command_env())); }
 
 Result<std::string> cloud_backup_command(const std::string& path) {
     return cloud_backup(QUORVEL_TRY(command_env()), path);

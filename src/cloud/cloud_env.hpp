@@ -2,9 +2,9 @@
 // runtime's pool for blocking work.
 #pragma once
 
+#include "base/result.hpp"
 #include "cloud/cloud_config.hpp"
 #include "cloud/credential_store.hpp"
-#include "base/result.hpp"
 
 #include <functional>
 #include <optional>

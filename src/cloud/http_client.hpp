@@ -3,8 +3,8 @@
 // HTTPS only, also after redirects, since every address it is given comes from the cloud.
 #pragma once
 
-#include "cloud/cloud_config.hpp"
 #include "base/result.hpp"
+#include "cloud/cloud_config.hpp"
 
 #include <string>
 #include <utility>

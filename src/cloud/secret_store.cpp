@@ -15,14 +15,17 @@ constexpr std::string_view header_tag = "v1";
 constexpr std::size_t stored_text_limit = secret_chunk_characters * secret_chunk_limit;
 
 std::string too_long_text(const std::string& name) {
-    return fill("secret '{}' is too long to store (more than {} characters)", {name, std::to_string(stored_text_limit)});
+    return fill("secret '{}' is too long to store (more than {} characters)",
+                {name, std::to_string(stored_text_limit)});
 }
 
 std::string damaged_line(const std::string& name) {
     return fill("cloud: stored secret '{}' is incomplete \u2014 discarding it\n", {name});
 }
 
-std::string chunk_name(const std::string& name, std::size_t index) { return fill("{}.{}", {name, std::to_string(index)}); }
+std::string chunk_name(const std::string& name, std::size_t index) {
+    return fill("{}.{}", {name, std::to_string(index)});
+}
 
 // Digits only, with an optional leading "+"; no sign "-", no spaces, no overflow.
 std::optional<std::size_t> parse_count(std::string_view text) {

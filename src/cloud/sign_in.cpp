@@ -9,13 +9,13 @@
 #include "cloud/token_refresh.hpp"
 #include "lib/records.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <algorithm>
 #include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,7 +113,6 @@ void send_page(int connection, std::string_view page) {
         sent += static_cast<std::size_t>(written);
     }
 }
-
 
 } // namespace
 
@@ -321,7 +320,9 @@ Result<std::string> wait_for_redirect(LoopbackListener listener, const std::stri
     // Browsers open speculative connections that never send anything, and any local program may connect:
     // every connection is served, and only a request with the expected state ends the wait.
     std::vector<PendingConnection> pending;
-    auto refuse = [](const PendingConnection& connection) { send_page(connection.socket->get(), sign_in_failure_page); };
+    auto refuse = [](const PendingConnection& connection) {
+        send_page(connection.socket->get(), sign_in_failure_page);
+    };
     while (true) {
         const auto now = Clock::now();
         if (now > deadline) {
@@ -407,19 +408,15 @@ Result<CloudAccount> cloud_login(const CloudEnv& env) {
         return fail(fill(texts::browser_failed, {opened.error()}));
 
     const auto timeout = env.config.redirect_timeout;
-    auto waited = QUORVEL_TRY(await_blocking(
-        env, [listener = std::move(listener), state = values.state, timeout]() mutable {
+    auto waited =
+        QUORVEL_TRY(await_blocking(env, [listener = std::move(listener), state = values.state, timeout]() mutable {
             return wait_for_redirect(std::move(listener), state, timeout);
         }));
     const auto code = QUORVEL_TRY(std::move(waited));
 
     const FormPairs pairs = {
-        {"client_id", env.config.client_id},
-        {"grant_type", "authorization_code"},
-        {"code", code},
-        {"redirect_uri", redirect_uri},
-        {"code_verifier", values.verifier},
-        {"scope", cloud_scope(env.config)},
+        {"client_id", env.config.client_id}, {"grant_type", "authorization_code"}, {"code", code},
+        {"redirect_uri", redirect_uri},      {"code_verifier", values.verifier},   {"scope", cloud_scope(env.config)},
     };
     auto tokens = request_tokens(env.config, pairs);
     if (!tokens)

@@ -16,8 +16,9 @@ std::string missing_key(std::string_view key, std::string_view command) {
 }
 
 std::string bytes_payload(std::string_view key, std::string_view command) {
-    return invalid_args(key, command,
-                        fill("command {} expected a value for key {} but the IPC call used a bytes payload", {command, key}));
+    return invalid_args(
+        key, command,
+        fill("command {} expected a value for key {} but the IPC call used a bytes payload", {command, key}));
 }
 
 Result<const nlohmann::json*> member(const Payload& payload, std::string_view key, std::string_view command) {

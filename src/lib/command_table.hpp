@@ -12,9 +12,9 @@
 // row finds by argument-dependent lookup.
 #pragma once
 
+#include "base/result.hpp"
 #include "lib/invocation.hpp"
 #include "lib/records.hpp"
-#include "base/result.hpp"
 
 #include <array>
 #include <cstddef>
@@ -142,9 +142,7 @@ bool decode_argument(const CommandRow& row, std::size_t index, const Payload& pa
     return true;
 }
 
-inline Reply encode(Result<void>&& result) {
-    return result ? json_reply("null") : failure_reply(result.error());
-}
+inline Reply encode(Result<void>&& result) { return result ? json_reply("null") : failure_reply(result.error()); }
 
 inline Reply encode(Result<Bytes>&& result) {
     if (!result)
@@ -166,8 +164,7 @@ Reply call(const CommandRow& row, const Payload& payload, std::index_sequence<In
     std::tuple<std::optional<typename Types::Value>...> arguments;
     std::string error;
     // The fold stops at the first key that fails, so the keys after it are not looked at.
-    const bool decoded =
-        (decode_argument<Types>(row, Index, payload, std::get<Index>(arguments), error) && ...);
+    const bool decoded = (decode_argument<Types>(row, Index, payload, std::get<Index>(arguments), error) && ...);
     if (!decoded)
         return failure_reply(error);
     return encode(Body(*std::get<Index>(arguments)...));

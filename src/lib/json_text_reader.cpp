@@ -3,12 +3,10 @@
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 #include <locale.h>
 
 namespace quorvel {
@@ -29,8 +27,7 @@ constexpr std::string_view key_must_be_string = "key must be a string";
 constexpr std::string_view invalid_escape = "invalid escape";
 constexpr std::string_view invalid_number = "invalid number";
 constexpr std::string_view number_out_of_range = "number out of range";
-constexpr std::string_view control_character =
-    "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view control_character = "control character (\\u0000-\\u001F) found while parsing a string";
 constexpr std::string_view lone_leading_surrogate = "lone leading surrogate in hex escape";
 constexpr std::string_view invalid_code_point = "invalid unicode code point";
 constexpr std::string_view trailing_comma = "trailing comma";
@@ -68,13 +65,30 @@ double parse_double(const std::string& token, bool& overflow) {
     return value;
 }
 
-class Parser {
+} // namespace
+
+// Reads a text in two passes. The first checks it and counts the children of every container, in the
+// order the containers open, and the strings and their bytes; the second, over a text known to be
+// sound, puts every value into lists reserved at their exact size, so no list grows by doubling.
+class TextReader {
 public:
-    // One scratch list per nesting level: a container gathers its elements there and takes them in one
-    // allocation of the right size when it closes, which keeps large trees much smaller than growing
-    // every container's own list would.
-    explicit Parser(std::string_view text)
-        : m_text(text), m_element_scratch(max_json_depth + 1), m_member_scratch(max_json_depth + 1) {}
+    static Result<TextDocument> read(std::string_view text) {
+        TextReader counting(text, nullptr);
+        QUORVEL_TRY(counting.parse_document());
+        TextDocument document;
+        document.m_chars.reserve(counting.m_chars_total);
+        document.m_strings.reserve(counting.m_strings_total);
+        document.m_containers.reserve(counting.m_counts.size());
+        document.m_elements.reserve(counting.m_elements_total);
+        document.m_members.reserve(counting.m_members_total);
+        TextReader building(text, &document);
+        building.m_counts = std::move(counting.m_counts);
+        document.m_root = QUORVEL_TRY(building.parse_document());
+        return document;
+    }
+
+private:
+    TextReader(std::string_view text, TextDocument* document) : m_text(text), m_document(document) {}
 
     Result<TextValue> parse_document() {
         skip_whitespace();
@@ -82,6 +96,49 @@ public:
         skip_whitespace();
         if (m_at != m_text.size())
             return fail_here(text::trailing_characters);
+        return value;
+    }
+
+    bool building() const { return m_document != nullptr; }
+
+    // Opens a container: while counting, a new count; while building, its children's place.
+    std::size_t open_container(bool object) {
+        const std::size_t index = m_opened++;
+        if (!building()) {
+            m_counts.push_back(0);
+            return index;
+        }
+        std::size_t& size = m_counts[index];
+        TextDocument::Container container;
+        container.children.first = object ? m_document->m_members.size() : m_document->m_elements.size();
+        container.children.count = size;
+        if (object)
+            m_document->m_members.resize(container.children.first + size);
+        else
+            m_document->m_elements.resize(container.children.first + size);
+        m_document->m_containers.push_back(container);
+        size = 0;
+        return index;
+    }
+
+    // A child of a container: `list` is the document's list of elements or of members, `total` its count
+    // while counting.
+    template <typename Item>
+    void add_child(std::vector<Item> TextDocument::*list, std::size_t& total, std::size_t container, Item item) {
+        if (!building()) {
+            ++m_counts[container];
+            ++total;
+            return;
+        }
+        const TextDocument::Container& place = m_document->m_containers[container];
+        (m_document->*list)[place.children.first + m_counts[container]++] = item;
+    }
+
+    TextValue close_container(TextValue value, std::size_t container) {
+        value.index = container;
+        if (building())
+            m_document->m_containers[container].end_offset = m_at;
+        ++m_at;
         return value;
     }
 
@@ -107,23 +164,18 @@ private:
         if (at_end())
             return fail_here(text::eof_in_value);
         switch (peek()) {
-        case '{':
-            return parse_object(depth + 1);
-        case '[':
-            return parse_array(depth + 1);
+        case '{': return parse_object(depth + 1);
+        case '[': return parse_array(depth + 1);
         case '"': {
             TextValue value;
             value.kind = TextValue::Kind::String;
             value.offset = m_at;
-            value.text = QUORVEL_TRY(parse_string());
+            value.index = QUORVEL_TRY(parse_string());
             return value;
         }
-        case 't':
-            return parse_literal("true", TextValue::Kind::Boolean, true);
-        case 'f':
-            return parse_literal("false", TextValue::Kind::Boolean, false);
-        case 'n':
-            return parse_literal("null", TextValue::Kind::Null, false);
+        case 't': return parse_literal("true", TextValue::Kind::Boolean, true);
+        case 'f': return parse_literal("false", TextValue::Kind::Boolean, false);
+        case 'n': return parse_literal("null", TextValue::Kind::Null, false);
         default:
             if (peek() == '-' || is_digit(peek()))
                 return parse_number();
@@ -152,26 +204,20 @@ private:
         value.offset = m_at;
         if (depth > max_json_depth)
             return fail_here(text::recursion_limit);
+        const std::size_t container = open_container(false);
         ++m_at;
         skip_whitespace();
         if (at_end())
             return fail_here(text::eof_in_list);
-        if (peek() == ']') {
-            value.end_offset = m_at++;
-            return value;
-        }
-        std::vector<TextValue>& elements = m_element_scratch[depth];
-        elements.clear();
+        if (peek() == ']')
+            return close_container(value, container);
         while (true) {
-            elements.push_back(QUORVEL_TRY(parse_value(depth)));
+            add_child(&TextDocument::m_elements, m_elements_total, container, QUORVEL_TRY(parse_value(depth)));
             skip_whitespace();
             if (at_end())
                 return fail_here(text::eof_in_list);
-            if (peek() == ']') {
-                value.end_offset = m_at++;
-                take(elements, value.elements);
-                return value;
-            }
+            if (peek() == ']')
+                return close_container(value, container);
             if (peek() != ',')
                 return fail_here(text::expected_list_comma);
             ++m_at;
@@ -187,16 +233,13 @@ private:
         value.offset = m_at;
         if (depth > max_json_depth)
             return fail_here(text::recursion_limit);
+        const std::size_t container = open_container(true);
         ++m_at;
         skip_whitespace();
         if (at_end())
             return fail_here(text::eof_in_object);
-        if (peek() == '}') {
-            value.end_offset = m_at++;
-            return value;
-        }
-        std::vector<TextMember>& members = m_member_scratch[depth];
-        members.clear();
+        if (peek() == '}')
+            return close_container(value, container);
         while (true) {
             if (peek() != '"')
                 return fail_here(text::key_must_be_string);
@@ -211,15 +254,12 @@ private:
             ++m_at;
             skip_whitespace();
             member.value = QUORVEL_TRY(parse_value(depth));
-            members.push_back(std::move(member));
+            add_child(&TextDocument::m_members, m_members_total, container, member);
             skip_whitespace();
             if (at_end())
                 return fail_here(text::eof_in_object);
-            if (peek() == '}') {
-                value.end_offset = m_at++;
-                take(members, value.members);
-                return value;
-            }
+            if (peek() == '}')
+                return close_container(value, container);
             if (peek() != ',')
                 return fail_here(text::expected_object_comma);
             ++m_at;
@@ -273,9 +313,11 @@ private:
         return {};
     }
 
-    // At the opening quotation mark; leaves the position after the closing one.
-    Result<std::string> parse_string() {
-        std::string out;
+    // At the opening quotation mark; leaves the position after the closing one. Returns the string's
+    // index in the document.
+    Result<std::size_t> parse_string() {
+        std::string& out = building() ? m_document->m_chars : m_scratch;
+        const std::size_t first = out.size();
         ++m_at;
         while (true) {
             const std::size_t run_start = m_at;
@@ -291,7 +333,7 @@ private:
             const auto c = static_cast<unsigned char>(peek());
             if (c == '"') {
                 ++m_at;
-                return out;
+                return finish_string(out, first);
             }
             if (c < 0x20)
                 return fail_here(text::control_character);
@@ -315,14 +357,22 @@ private:
             case 'n': out += '\n'; break;
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
-            case 'u':
-                QUORVEL_TRY(parse_unicode_escape(out));
-                continue;
-            default:
-                return fail_at(m_at + 1, text::invalid_escape);
+            case 'u': QUORVEL_TRY(parse_unicode_escape(out)); continue;
+            default: return fail_at(m_at + 1, text::invalid_escape);
             }
             m_at += 2;
         }
+    }
+
+    std::size_t finish_string(std::string& out, std::size_t first) {
+        const std::size_t size = out.size() - first;
+        if (building()) {
+            m_document->m_strings.push_back({first, size});
+            return m_document->m_strings.size() - 1;
+        }
+        out.clear();
+        m_chars_total += size;
+        return m_strings_total++;
     }
 
     // Digits of an integer part, fraction or exponent: at least one is required.
@@ -390,20 +440,19 @@ private:
         return value;
     }
 
-    template <typename Item>
-    static void take(std::vector<Item>& scratch, std::vector<Item>& target) {
-        target.reserve(scratch.size());
-        std::move(scratch.begin(), scratch.end(), std::back_inserter(target));
-        scratch.clear();
-    }
-
     std::string_view m_text;
     std::size_t m_at = 0;
-    std::vector<std::vector<TextValue>> m_element_scratch;
-    std::vector<std::vector<TextMember>> m_member_scratch;
+    // Null while counting.
+    TextDocument* m_document;
+    // Children per container in opening order; while building, how many are placed so far.
+    std::vector<std::size_t> m_counts;
+    std::size_t m_opened = 0;
+    std::size_t m_elements_total = 0;
+    std::size_t m_members_total = 0;
+    std::size_t m_strings_total = 0;
+    std::size_t m_chars_total = 0;
+    std::string m_scratch;
 };
-
-} // namespace
 
 TextPosition text_position(std::string_view text, std::size_t offset) {
     TextPosition position;
@@ -432,6 +481,16 @@ std::string error_at(std::string_view text, std::size_t offset, std::string_view
     return out;
 }
 
-Result<TextValue> read_json_text(std::string_view text) { return Parser(text).parse_document(); }
+std::span<const TextValue> TextDocument::elements(const TextValue& value) const {
+    const Span span = m_containers[value.index].children;
+    return std::span<const TextValue>(m_elements).subspan(span.first, span.count);
+}
+
+std::span<const TextMember> TextDocument::members(const TextValue& value) const {
+    const Span span = m_containers[value.index].children;
+    return std::span<const TextMember>(m_members).subspan(span.first, span.count);
+}
+
+Result<TextDocument> read_json_text(std::string_view text) { return TextReader::read(text); }
 
 } // namespace quorvel

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,32 +25,70 @@ namespace quorvel {
 
 inline constexpr std::size_t max_json_depth = 127;
 
-struct TextMember;
-
+// One value of a read document: 24 bytes whatever its kind, so that a large text stays small in memory.
+// Strings, elements and members live in the document (`TextDocument`) and are reached through it.
 struct TextValue {
     // Integers without fraction or exponent are Unsigned when they fit in 64 bits unsigned, Negative when
     // they fit in 64 bits signed; every other number is a Float.
-    enum class Kind { Null, Boolean, Unsigned, Negative, Float, String, Array, Object };
+    enum class Kind : std::uint8_t { Null, Boolean, Unsigned, Negative, Float, String, Array, Object };
 
     Kind kind = Kind::Null;
+    bool boolean = false;
     // Byte offset of the value's first character in the text.
     std::size_t offset = 0;
-    // Byte offset of the closing bracket of an array or object.
-    std::size_t end_offset = 0;
-    bool boolean = false;
-    std::uint64_t unsigned_number = 0;
-    std::int64_t negative_number = 0;
-    double float_number = 0;
-    std::string text;
-    std::vector<TextValue> elements;
-    std::vector<TextMember> members;
+    union {
+        std::uint64_t unsigned_number = 0;
+        std::int64_t negative_number;
+        double float_number;
+        // String, Array and Object: the document's index of the string or the container.
+        std::size_t index;
+    };
 };
 
 struct TextMember {
-    std::string key;
+    // The document's index of the key's string.
+    std::size_t key = 0;
     // Byte offset of the key's opening quotation mark.
     std::size_t key_offset = 0;
     TextValue value;
+};
+
+// The values of one text. A container's elements or members stand side by side in one list, sized
+// exactly: the reader counts them on a first pass over the text and fills them on a second.
+class TextDocument {
+public:
+    const TextValue& root() const { return m_root; }
+
+    std::string_view string(const TextValue& value) const { return string_at(value.index); }
+    std::string_view key(const TextMember& member) const { return string_at(member.key); }
+    std::span<const TextValue> elements(const TextValue& value) const;
+    std::span<const TextMember> members(const TextValue& value) const;
+    // Byte offset of the closing bracket of an array or object.
+    std::size_t end_offset(const TextValue& value) const { return m_containers[value.index].end_offset; }
+
+private:
+    friend class TextReader;
+
+    struct Span {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    struct Container {
+        Span children;
+        std::size_t end_offset = 0;
+    };
+
+    std::string_view string_at(std::size_t index) const {
+        const Span span = m_strings[index];
+        return std::string_view(m_chars).substr(span.first, span.count);
+    }
+
+    TextValue m_root;
+    std::string m_chars;
+    std::vector<Span> m_strings;
+    std::vector<Container> m_containers;
+    std::vector<TextValue> m_elements;
+    std::vector<TextMember> m_members;
 };
 
 struct TextPosition {
@@ -59,7 +98,7 @@ struct TextPosition {
 
 // Reads one JSON value that fills the whole text (whitespace around it allowed). Errors end with
 // " at line L column C".
-Result<TextValue> read_json_text(std::string_view text);
+Result<TextDocument> read_json_text(std::string_view text);
 
 TextPosition text_position(std::string_view text, std::size_t offset);
 

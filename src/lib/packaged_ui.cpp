@@ -1,9 +1,9 @@
 #include "lib/packaged_ui.hpp"
 
-#include "lib/app_config.hpp"
 #include "base/ascii.hpp"
 #include "base/path_names.hpp"
 #include "base/utf8.hpp"
+#include "lib/app_config.hpp"
 
 #include <brotli/decode.h>
 
@@ -148,8 +148,9 @@ std::optional<Bytes> decode_packaged(const PackagedFile& file) {
     // The decoder wants non-null buffers even for an empty file.
     std::uint8_t empty = 0;
     std::size_t decoded = file.size;
-    const auto result = BrotliDecoderDecompress(file.stream.size(), reinterpret_cast<const std::uint8_t*>(file.stream.data()),
-                                                &decoded, bytes.empty() ? &empty : bytes.data());
+    const auto result =
+        BrotliDecoderDecompress(file.stream.size(), reinterpret_cast<const std::uint8_t*>(file.stream.data()), &decoded,
+                                bytes.empty() ? &empty : bytes.data());
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != file.size)
         return std::nullopt;
     return bytes;

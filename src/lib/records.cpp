@@ -43,8 +43,8 @@ std::string float_found(double value) {
     // Shortest text that reads back as the same double, in plain decimal notation; ".0" keeps a whole
     // number recognisable as floating point.
     std::array<char, 400> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
     std::string digits = error == std::errc{} ? std::string(buffer.data(), end) : std::to_string(value);
     if (digits.find('.') == std::string::npos)
         digits += ".0";
@@ -124,6 +124,7 @@ struct TextSource {
     using Node = TextValue;
 
     std::string_view m_text;
+    const TextDocument& m_document;
 
     static JsonKind kind(const Node& node) {
         switch (node.kind) {
@@ -138,27 +139,27 @@ struct TextSource {
         }
         return JsonKind::Null;
     }
-    static std::string found(const Node& node) {
+    std::string found(const Node& node) const {
         switch (node.kind) {
         case TextValue::Kind::Null: return "null";
         case TextValue::Kind::Boolean: return node.boolean ? "boolean `true`" : "boolean `false`";
         case TextValue::Kind::Unsigned: return integer_found(std::to_string(node.unsigned_number));
         case TextValue::Kind::Negative: return integer_found(std::to_string(node.negative_number));
         case TextValue::Kind::Float: return float_found(node.float_number);
-        case TextValue::Kind::String: return string_found(node.text);
+        case TextValue::Kind::String: return string_found(m_document.string(node));
         case TextValue::Kind::Array: return "sequence";
         case TextValue::Kind::Object: return "map";
         }
         return "null";
     }
-    static const std::string& string(const Node& node) { return node.text; }
+    std::string string(const Node& node) const { return std::string(m_document.string(node)); }
     static std::uint64_t unsigned_number(const Node& node) { return node.unsigned_number; }
-    static std::size_t size(const Node& node) { return node.elements.size(); }
-    static const Node& element(const Node& node, std::size_t index) { return node.elements[index]; }
+    std::size_t size(const Node& node) const { return m_document.elements(node).size(); }
+    const Node& element(const Node& node, std::size_t index) const { return m_document.elements(node)[index]; }
     template <typename Visit>
-    static Result<void> each_member(const Node& node, Visit&& visit) {
-        for (const TextMember& member : node.members)
-            QUORVEL_TRY(visit(std::string_view(member.key), member.key_offset, member.value));
+    Result<void> each_member(const Node& node, Visit&& visit) const {
+        for (const TextMember& member : m_document.members(node))
+            QUORVEL_TRY(visit(m_document.key(member), member.key_offset, member.value));
         return {};
     }
 
@@ -166,13 +167,13 @@ struct TextSource {
         return fail(error_at(m_text, node.offset, message));
     }
     Error fail_at_end(const Node& node, std::string message) const {
-        return fail(error_at(m_text, node.end_offset, message));
+        return fail(error_at(m_text, m_document.end_offset(node), message));
     }
     Error fail_at_key(std::size_t key_offset, std::string message) const {
         return fail(error_at(m_text, key_offset, message));
     }
     Error fail_surplus(const Node& node, std::size_t first_surplus) const {
-        return fail(error_at(m_text, node.elements[first_surplus].offset, text::trailing_characters));
+        return fail(error_at(m_text, m_document.elements(node)[first_surplus].offset, text::trailing_characters));
     }
 };
 
@@ -190,8 +191,8 @@ Result<void> assign(T& field, Result<T> value) {
 template <typename Source>
 Result<std::string> read_text(const Source& source, const NodeOf<Source>& node) {
     if (Source::kind(node) != JsonKind::String)
-        return source.fail_at_value(node, invalid_type_text(Source::found(node), text::a_string));
-    return Source::string(node);
+        return source.fail_at_value(node, invalid_type_text(source.found(node), text::a_string));
+    return source.string(node);
 }
 
 // Null reads as absent.
@@ -209,24 +210,24 @@ Result<std::uint64_t> read_unsigned(const Source& source, const NodeOf<Source>& 
     const std::string_view wanted = width == Width::U32 ? text::u32 : text::u64;
     const JsonKind kind = Source::kind(node);
     if (kind == JsonKind::Negative)
-        return source.fail_at_value(node, text::invalid_value(Source::found(node), wanted));
+        return source.fail_at_value(node, text::invalid_value(source.found(node), wanted));
     if (kind != JsonKind::Unsigned)
-        return source.fail_at_value(node, invalid_type_text(Source::found(node), wanted));
-    const std::uint64_t number = Source::unsigned_number(node);
+        return source.fail_at_value(node, invalid_type_text(source.found(node), wanted));
+    const std::uint64_t number = source.unsigned_number(node);
     if (width == Width::U32 && number > std::numeric_limits<std::uint32_t>::max())
-        return source.fail_at_value(node, text::invalid_value(Source::found(node), wanted));
+        return source.fail_at_value(node, text::invalid_value(source.found(node), wanted));
     return number;
 }
 
 template <typename Item, typename Source, typename ReadItem>
 Result<std::vector<Item>> read_list(const Source& source, const NodeOf<Source>& node, ReadItem read_item) {
     if (Source::kind(node) != JsonKind::Array)
-        return source.fail_at_value(node, invalid_type_text(Source::found(node), text::a_sequence));
+        return source.fail_at_value(node, invalid_type_text(source.found(node), text::a_sequence));
     std::vector<Item> items;
-    const std::size_t count = Source::size(node);
+    const std::size_t count = source.size(node);
     items.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        items.push_back(QUORVEL_TRY(read_item(source, Source::element(node, i))));
+        items.push_back(QUORVEL_TRY(read_item(source, source.element(node, i))));
     return items;
 }
 
@@ -258,7 +259,7 @@ Result<Record> read_object_form(const Source& source, const NodeOf<Source>& node
     constexpr auto& fields = Traits::template fields<Source>;
     Record record;
     std::array<bool, std::size(fields)> seen{};
-    QUORVEL_TRY(Source::each_member(
+    QUORVEL_TRY(source.each_member(
         node, [&](std::string_view key, std::size_t key_offset, const NodeOf<Source>& value) -> Result<void> {
             const std::optional<std::size_t> index = Traits::field_index(key);
             if (!index)
@@ -287,12 +288,12 @@ Result<Record> read_array_form(const Source& source, const NodeOf<Source>& node)
             required_count = i + 1;
     }
     Record record;
-    const std::size_t count = Source::size(node);
+    const std::size_t count = source.size(node);
     for (std::size_t i = 0; i < count && i < field_count; ++i)
-        QUORVEL_TRY(fields[i].read(source, Source::element(node, i), record));
+        QUORVEL_TRY(fields[i].read(source, source.element(node, i), record));
     if (count < required_count)
-        return source.fail_at_end(
-            node, text::invalid_length(count, text::record_with_elements(Traits::name, field_count)));
+        return source.fail_at_end(node,
+                                  text::invalid_length(count, text::record_with_elements(Traits::name, field_count)));
     if (count > field_count)
         return source.fail_surplus(node, field_count);
     return record;
@@ -303,14 +304,14 @@ Result<Record> read_record(const Source& source, const NodeOf<Source>& node) {
     switch (Source::kind(node)) {
     case JsonKind::Object: return read_object_form<Record>(source, node);
     case JsonKind::Array: return read_array_form<Record>(source, node);
-    default: return source.fail_at_value(node, invalid_type_text(Source::found(node), RecordTraits<Record>::name));
+    default: return source.fail_at_value(node, invalid_type_text(source.found(node), RecordTraits<Record>::name));
     }
 }
 
 template <typename Record, typename Source>
 Result<Record> read_array_form_only(const Source& source, const NodeOf<Source>& node) {
     if (Source::kind(node) != JsonKind::Array)
-        return source.fail_at_value(node, invalid_type_text(Source::found(node), RecordTraits<Record>::name));
+        return source.fail_at_value(node, invalid_type_text(source.found(node), RecordTraits<Record>::name));
     return read_array_form<Record>(source, node);
 }
 
@@ -423,13 +424,9 @@ struct RecordTraits<ExportFile> {
     template <typename Source>
     static constexpr Field<ExportFile, Source> fields[] = {
         {"rel_path", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) {
-             return assign(r.rel_path, read_text(s, n));
-         }},
+         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) { return assign(r.rel_path, read_text(s, n)); }},
         {"content", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) {
-             return assign(r.content, read_text(s, n));
-         }},
+         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) { return assign(r.content, read_text(s, n)); }},
     };
     static std::optional<std::size_t> field_index(std::string_view key) {
         return index_of_key(fields<ValueSource>, key);
@@ -439,9 +436,9 @@ struct RecordTraits<ExportFile> {
 // Reads the whole text first (syntax, nesting and trailing text), then the record from its tree.
 template <typename Value, typename Read>
 Result<Value> from_text(std::string_view text, Read read) {
-    const TextValue document = QUORVEL_TRY(read_json_text(text));
-    const TextSource source{text};
-    return read(source, document);
+    const TextDocument document = QUORVEL_TRY(read_json_text(text));
+    const TextSource source{text, document};
+    return read(source, document.root());
 }
 
 // Writing. The compact layout has no whitespace; the indented one puts every member and element on a
@@ -491,8 +488,7 @@ private:
 };
 
 template <typename Item, typename WriteItem>
-void write_array(std::string& out, const std::vector<Item>& items, Layout layout, int level,
-                 WriteItem write_item) {
+void write_array(std::string& out, const std::vector<Item>& items, Layout layout, int level, WriteItem write_item) {
     out += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0)
@@ -677,9 +673,7 @@ void write_trash_entry_pretty(std::string& out, const TrashEntry& entry, int lev
     write_trash_entry_in(out, entry, Layout::Indented, level);
 }
 std::string manifest_to_json(const Manifest& manifest) { return write_manifest_in(manifest, Layout::Compact); }
-std::string manifest_to_pretty_json(const Manifest& manifest) {
-    return write_manifest_in(manifest, Layout::Indented);
-}
+std::string manifest_to_pretty_json(const Manifest& manifest) { return write_manifest_in(manifest, Layout::Indented); }
 
 void write_search_hit(std::string& out, const SearchHit& hit) {
     ObjectWriter object(out, Layout::Compact, 0);

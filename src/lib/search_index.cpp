@@ -43,8 +43,7 @@ class Statement {
 public:
     static Result<Statement> prepare(sqlite3* database, std::string_view sql) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(database, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_prepare_v2(database, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
             sqlite3_finalize(statement);
             return fail(message_of(database));
         }
@@ -60,8 +59,7 @@ public:
     ~Statement() { sqlite3_finalize(m_statement); }
 
     Result<void> bind(int index, const std::string& text) {
-        if (sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) !=
-            SQLITE_OK)
+        if (sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
             return fail(message_of(m_database));
         return {};
     }
@@ -155,8 +153,8 @@ Result<void> harden(sqlite3* database) {
     return {};
 }
 
-Result<void> replace_page(sqlite3* database, const std::string& id, const std::string& title,
-                          const std::string& text, const std::vector<std::string>& links) {
+Result<void> replace_page(sqlite3* database, const std::string& id, const std::string& title, const std::string& text,
+                          const std::vector<std::string>& links) {
     QUORVEL_TRY(run_with_id(database, delete_row_sql, id));
     {
         auto insert = QUORVEL_TRY(Statement::prepare(database, insert_row_sql));

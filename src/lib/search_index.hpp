@@ -3,8 +3,8 @@
 // backlinks. Every command opens its own connection and closes it before it replies.
 #pragma once
 
-#include "lib/records.hpp"
 #include "base/result.hpp"
+#include "lib/records.hpp"
 
 #include <filesystem>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "base/ascii.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <array>
@@ -38,8 +38,8 @@ std::string to_lower_full(const std::string& word) {
         return word;
     const auto length = static_cast<int32_t>(word.size());
     std::string lowered(word.size() + 8, '\0');
-    auto written = ucasemap_utf8ToLower(map.get(), lowered.data(), static_cast<int32_t>(lowered.size()),
-                                        word.data(), length, &status);
+    auto written = ucasemap_utf8ToLower(map.get(), lowered.data(), static_cast<int32_t>(lowered.size()), word.data(),
+                                        length, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         // A few characters grow when lower-cased (U+0130 becomes "i" and a combining dot).
         status = U_ZERO_ERROR;

@@ -3,9 +3,9 @@
 // importable documents (Markdown, PDF, Word) in one reply.
 #pragma once
 
+#include "base/result.hpp"
 #include "lib/invocation.hpp"
 #include "lib/records.hpp"
-#include "base/result.hpp"
 
 #include <filesystem>
 #include <string>

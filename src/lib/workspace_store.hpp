@@ -6,8 +6,8 @@
 // or a full disk never leaves a shortened manifest, page or cover.
 #pragma once
 
-#include "lib/records.hpp"
 #include "base/result.hpp"
+#include "lib/records.hpp"
 
 #include <string>
 #include <vector>

@@ -11,9 +11,7 @@ namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-bool has_drive_prefix(std::string_view name) {
-    return name.size() >= 2 && name[1] == ':' && is_ascii_letter(name[0]);
-}
+bool has_drive_prefix(std::string_view name) { return name.size() >= 2 && name[1] == ':' && is_ascii_letter(name[0]); }
 
 } // namespace
 

@@ -5,9 +5,9 @@
 #include <libdeflate.h>
 
 #include <cerrno>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quorvel {
 

@@ -33,7 +33,7 @@ inline constexpr std::string_view zip_large_file_text = "Large file option has n
 struct DeflatedEntry {
     std::string name; // UTF-8, "/" separated
     std::uint32_t crc32 = 0;
-    std::uint64_t size = 0; // bytes before compression
+    std::uint64_t size = 0;         // bytes before compression
     std::vector<std::uint8_t> data; // raw deflate stream
 };
 

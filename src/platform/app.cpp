@@ -1,5 +1,6 @@
 #include "platform/app.hpp"
 
+#include "base/text.hpp"
 #include "lib/app_config.hpp"
 #include "platform/app_context.hpp"
 #include "platform/dialogs.hpp"
@@ -7,7 +8,6 @@
 #include "platform/internal_error.hpp"
 #include "platform/keyring_services.hpp"
 #include "platform/main_window.hpp"
-#include "base/text.hpp"
 #include "platform/platform_texts.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/window_state.hpp"
@@ -31,13 +31,11 @@ constexpr std::string_view automation_flag = "--automation";
 constexpr const char* dialog_answers_variable = "QUORVEL_DIALOG_ANSWERS";
 constexpr const char* dialog_log_variable = "QUORVEL_DIALOG_LOG";
 
-std::filesystem::path app_folder(const char* base)
-{
+std::filesystem::path app_folder(const char* base) {
     return std::filesystem::path(base) / std::string(app_config::identifier);
 }
 
-std::optional<std::filesystem::path> path_from_environment(const char* name)
-{
+std::optional<std::filesystem::path> path_from_environment(const char* name) {
     const char* value = std::getenv(name);
     if (!value || !*value)
         return std::nullopt;
@@ -46,13 +44,12 @@ std::optional<std::filesystem::path> path_from_environment(const char* name)
 
 } // namespace
 
-int run(int argc, char** argv)
-{
+int run(int argc, char** argv) {
     const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
     const Automation automation = std::ranges::any_of(arguments.subspan(std::min<std::size_t>(1, arguments.size())),
                                                       [](const char* argument) { return argument == automation_flag; })
-        ? Automation::On
-        : Automation::Off;
+                                      ? Automation::On
+                                      : Automation::Off;
     g_set_prgname(std::string(app_config::package_name).c_str());
     g_set_application_name(std::string(app_config::product_name).c_str());
 
@@ -69,9 +66,10 @@ int run(int argc, char** argv)
 
     // 2. Native dialogs; a test's script answers them only in automation runs.
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<DialogLayer> dialogs = automation == Automation::On
-        ? make_scripted_dialogs(path_from_environment(dialog_answers_variable), path_from_environment(dialog_log_variable))
-        : make_native_dialogs([&window] { return window ? window->window() : nullptr; });
+    std::unique_ptr<DialogLayer> dialogs =
+        automation == Automation::On ? make_scripted_dialogs(path_from_environment(dialog_answers_variable),
+                                                             path_from_environment(dialog_log_variable))
+                                     : make_native_dialogs([&window] { return window ? window->window() : nullptr; });
 
     // 3. Window state.
     WindowStatePersistence window_state(config_folder / ".window-state.json");
@@ -88,8 +86,9 @@ int run(int argc, char** argv)
     // 6. The window and the main loop.
     if (!gtk_init_check(nullptr, nullptr))
         stop_on_internal_error(fill(texts::running_failed, {texts::no_display}));
-    const WebViewFolders folders {app_folder(g_get_user_data_dir()), app_folder(g_get_user_cache_dir())};
-    auto created = MainWindow::create(context, window_state, host_call_handler, folders, automation, [] { gtk_main_quit(); });
+    const WebViewFolders folders{app_folder(g_get_user_data_dir()), app_folder(g_get_user_cache_dir())};
+    auto created =
+        MainWindow::create(context, window_state, host_call_handler, folders, automation, [] { gtk_main_quit(); });
     if (!created)
         stop_on_internal_error(fill(texts::running_failed, {created.error()}));
     window = std::move(*created);

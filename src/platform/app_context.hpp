@@ -2,8 +2,8 @@
 // own with an 8 MiB stack while the main thread waits.
 #pragma once
 
-#include "lib/invocation.hpp"
 #include "base/result.hpp"
+#include "lib/invocation.hpp"
 
 #include <cstdint>
 #include <span>

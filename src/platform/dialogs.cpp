@@ -1,7 +1,7 @@
 #include "platform/dialogs.hpp"
 
-#include "platform/glib_handles.hpp"
 #include "base/text.hpp"
+#include "platform/glib_handles.hpp"
 #include "platform/platform_texts.hpp"
 
 #include <cctype>
@@ -12,13 +12,11 @@ namespace quorvel::platform {
 
 namespace {
 
-Error invalid_option(std::string_view key, std::string_view wanted)
-{
+Error invalid_option(std::string_view key, std::string_view wanted) {
     return fail(fill(texts::invalid_dialog_option, {key, wanted}));
 }
 
-Result<std::optional<std::string>> optional_text(const nlohmann::json& options, const char* key)
-{
+Result<std::optional<std::string>> optional_text(const nlohmann::json& options, const char* key) {
     const auto found = options.find(key);
     if (found == options.end() || found->is_null())
         return std::optional<std::string>();
@@ -27,8 +25,7 @@ Result<std::optional<std::string>> optional_text(const nlohmann::json& options, 
     return std::optional<std::string>(found->get<std::string>());
 }
 
-Result<bool> optional_flag(const nlohmann::json& options, const char* key)
-{
+Result<bool> optional_flag(const nlohmann::json& options, const char* key) {
     const auto found = options.find(key);
     if (found == options.end() || found->is_null())
         return false;
@@ -37,8 +34,7 @@ Result<bool> optional_flag(const nlohmann::json& options, const char* key)
     return found->get<bool>();
 }
 
-Result<std::vector<DialogFilter>> read_filters(const nlohmann::json& options)
-{
+Result<std::vector<DialogFilter>> read_filters(const nlohmann::json& options) {
     std::vector<DialogFilter> filters;
     const auto found = options.find("filters");
     if (found == options.end() || found->is_null())
@@ -48,10 +44,10 @@ Result<std::vector<DialogFilter>> read_filters(const nlohmann::json& options)
     for (const auto& entry : *found) {
         const auto name = entry.is_object() ? entry.find("name") : entry.end();
         const auto extensions = entry.is_object() ? entry.find("extensions") : entry.end();
-        if (!entry.is_object() || name == entry.end() || !name->is_string() || extensions == entry.end()
-            || !extensions->is_array())
+        if (!entry.is_object() || name == entry.end() || !name->is_string() || extensions == entry.end() ||
+            !extensions->is_array())
             return invalid_option("filters", texts::wanted_filters);
-        DialogFilter filter {name->get<std::string>(), {}};
+        DialogFilter filter{name->get<std::string>(), {}};
         for (const auto& extension : *extensions) {
             if (!extension.is_string())
                 return invalid_option("filters", texts::wanted_filters);
@@ -63,8 +59,7 @@ Result<std::vector<DialogFilter>> read_filters(const nlohmann::json& options)
 }
 
 // GTK 3 matches patterns case-sensitively; "*.[mM][dD]" lets "NOTES.MD" through as well.
-std::string pattern_for(std::string_view extension)
-{
+std::string pattern_for(std::string_view extension) {
     if (extension == "*")
         return "*";
     std::string pattern = "*.";
@@ -87,8 +82,7 @@ std::string pattern_for(std::string_view extension)
     return pattern;
 }
 
-nlohmann::json options_as_json(DialogKind kind, const DialogOptions& options)
-{
+nlohmann::json options_as_json(DialogKind kind, const DialogOptions& options) {
     auto filters = nlohmann::json::array();
     for (const auto& filter : options.filters)
         filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
@@ -107,12 +101,11 @@ class NativeDialogs final : public DialogLayer {
 public:
     explicit NativeDialogs(std::function<GtkWindow*()> parent) : m_parent(std::move(parent)) {}
 
-    void show(DialogKind kind, const DialogOptions& options, DialogAnswer answer) override
-    {
+    void show(DialogKind kind, const DialogOptions& options, DialogAnswer answer) override {
         const GtkFileChooserAction action = kind == DialogKind::Save ? GTK_FILE_CHOOSER_ACTION_SAVE
-            : options.directory                                     ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
-        auto* pending = new Pending {
+                                            : options.directory      ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
+        auto* pending = new Pending{
             GObjectHandle<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
                 options.title ? options.title->c_str() : nullptr, m_parent(), action, nullptr, nullptr)),
             options.multiple && kind == DialogKind::Open,
@@ -145,8 +138,7 @@ private:
     };
 
     static void apply_default_path(GtkFileChooser* chooser, DialogKind kind, const DialogOptions& options,
-                                   const std::string& default_path)
-    {
+                                   const std::string& default_path) {
         const std::filesystem::path path(default_path);
         if (!path.is_absolute()) {
             if (kind == DialogKind::Save)
@@ -163,8 +155,7 @@ private:
         }
     }
 
-    static void on_response(GtkNativeDialog* dialog, gint response, gpointer data)
-    {
+    static void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         nlohmann::json result;
         if (response == GTK_RESPONSE_ACCEPT) {
@@ -187,24 +178,24 @@ private:
 class ScriptedDialogs final : public DialogLayer {
 public:
     ScriptedDialogs(std::optional<std::filesystem::path> answers, std::optional<std::filesystem::path> log)
-        : m_answers(std::move(answers)), m_log(std::move(log))
-    {
-    }
+        : m_answers(std::move(answers)), m_log(std::move(log)) {}
 
-    void show(DialogKind kind, const DialogOptions& options, DialogAnswer answer) override
-    {
+    void show(DialogKind kind, const DialogOptions& options, DialogAnswer answer) override {
         if (m_log) {
             std::ofstream log(*m_log, std::ios::app | std::ios::binary);
             log << options_as_json(kind, options).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                 << '\n';
         }
-        auto* pending = new Pending {next_answer(), std::move(answer)};
+        auto* pending = new Pending{next_answer(), std::move(answer)};
         // Answered from the main loop, as a real dialog would be.
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer data) -> gboolean {
-            std::unique_ptr<Pending> owned(static_cast<Pending*>(data));
-            owned->answer(std::move(owned->result));
-            return G_SOURCE_REMOVE;
-        }, pending, nullptr);
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer data) -> gboolean {
+                std::unique_ptr<Pending> owned(static_cast<Pending*>(data));
+                owned->answer(std::move(owned->result));
+                return G_SOURCE_REMOVE;
+            },
+            pending, nullptr);
     }
 
 private:
@@ -213,8 +204,7 @@ private:
         DialogAnswer answer;
     };
 
-    nlohmann::json next_answer()
-    {
+    nlohmann::json next_answer() {
         const std::size_t index = m_used++;
         if (!m_answers)
             return nullptr;
@@ -236,8 +226,7 @@ private:
 
 } // namespace
 
-Result<DialogOptions> read_dialog_options(const nlohmann::json& payload)
-{
+Result<DialogOptions> read_dialog_options(const nlohmann::json& payload) {
     DialogOptions options;
     if (!payload.is_object())
         return fail(std::string(texts::dialog_arguments_not_object));
@@ -255,14 +244,12 @@ Result<DialogOptions> read_dialog_options(const nlohmann::json& payload)
     return options;
 }
 
-std::unique_ptr<DialogLayer> make_native_dialogs(std::function<GtkWindow*()> parent)
-{
+std::unique_ptr<DialogLayer> make_native_dialogs(std::function<GtkWindow*()> parent) {
     return std::make_unique<NativeDialogs>(std::move(parent));
 }
 
 std::unique_ptr<DialogLayer> make_scripted_dialogs(std::optional<std::filesystem::path> answers,
-                                                   std::optional<std::filesystem::path> log)
-{
+                                                   std::optional<std::filesystem::path> log) {
     return std::make_unique<ScriptedDialogs>(std::move(answers), std::move(log));
 }
 

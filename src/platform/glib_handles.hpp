@@ -20,23 +20,20 @@ public:
     GObjectHandle() = default;
     GObjectHandle(const GObjectHandle& other) : m_object(other.m_object) { ref(); }
     GObjectHandle(GObjectHandle&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
-    GObjectHandle& operator=(GObjectHandle other) noexcept
-    {
+    GObjectHandle& operator=(GObjectHandle other) noexcept {
         std::swap(m_object, other.m_object);
         return *this;
     }
     ~GObjectHandle() { reset(); }
 
-    static GObjectHandle adopt(T* object)
-    {
+    static GObjectHandle adopt(T* object) {
         GObjectHandle handle;
         handle.m_object = object;
         if (object && g_object_is_floating(object))
             g_object_ref_sink(object);
         return handle;
     }
-    static GObjectHandle retain(T* object)
-    {
+    static GObjectHandle retain(T* object) {
         GObjectHandle handle;
         handle.m_object = object;
         if (object)
@@ -46,8 +43,7 @@ public:
 
     T* get() const { return m_object; }
     explicit operator bool() const { return m_object != nullptr; }
-    void reset()
-    {
+    void reset() {
         if (auto* object = std::exchange(m_object, nullptr))
             g_object_unref(object);
     }
@@ -55,8 +51,7 @@ public:
     T* release() { return std::exchange(m_object, nullptr); }
 
 private:
-    void ref()
-    {
+    void ref() {
         if (m_object)
             g_object_ref(m_object);
     }
@@ -86,8 +81,7 @@ public:
     GErrorHandle& operator=(const GErrorHandle&) = delete;
     ~GErrorHandle() { g_clear_error(&m_error); }
 
-    GError** out()
-    {
+    GError** out() {
         g_clear_error(&m_error);
         return &m_error;
     }

@@ -15,9 +15,7 @@ class MainWindow;
 class HostCalls {
 public:
     HostCalls(DialogLayer& dialogs, std::function<MainWindow*()> window)
-        : m_dialogs(dialogs), m_window(std::move(window))
-    {
-    }
+        : m_dialogs(dialogs), m_window(std::move(window)) {}
 
     // Answers a known host call through `resolve` and returns true; false for any other name.
     bool operator()(const std::string& name, const nlohmann::json& payload, Resolver resolve) const;

@@ -17,7 +17,14 @@ const SecretSchema& credential_schema() {
             {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return schema;
 }
@@ -69,8 +76,8 @@ Result<std::optional<std::string>> KeyringCredentialStore::get_secret(const std:
 
 Result<cloud::EntryRemoval> KeyringCredentialStore::delete_entry(const std::string& name) {
     GError* raw = nullptr;
-    const gboolean removed = secret_password_clear_sync(&credential_schema(), nullptr, &raw, "service",
-                                                        service.c_str(), "entry", name.c_str(), nullptr);
+    const gboolean removed = secret_password_clear_sync(&credential_schema(), nullptr, &raw, "service", service.c_str(),
+                                                        "entry", name.c_str(), nullptr);
     const ErrorHandle error(raw);
     if (error)
         return fail(error_text(error));

@@ -9,7 +9,8 @@
 namespace quorvel::platform {
 
 void install_desktop_cloud_services() {
-    cloud::install_cloud_services(std::make_unique<KeyringCredentialStore>(), std::make_unique<DefaultBrowserLauncher>());
+    cloud::install_cloud_services(std::make_unique<KeyringCredentialStore>(),
+                                  std::make_unique<DefaultBrowserLauncher>());
 }
 
 } // namespace quorvel::platform

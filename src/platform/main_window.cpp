@@ -10,19 +10,16 @@ namespace quorvel::platform {
 
 namespace {
 
-GObjectHandle<GdkPixbuf> icon_image(const AppContext& context)
-{
+GObjectHandle<GdkPixbuf> icon_image(const AppContext& context) {
     auto* copy = new Bytes(context.window_icon);
-    GBytesHandle bytes(g_bytes_new_with_free_func(copy->data(), copy->size(),
-                                                  +[](gpointer data) { delete static_cast<Bytes*>(data); }, copy));
-    return GObjectHandle<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                                     window_icon_edge, window_icon_edge,
-                                                                     window_icon_edge * 4));
+    GBytesHandle bytes(g_bytes_new_with_free_func(
+        copy->data(), copy->size(), +[](gpointer data) { delete static_cast<Bytes*>(data); }, copy));
+    return GObjectHandle<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, window_icon_edge, window_icon_edge, window_icon_edge * 4));
 }
 
 // The version "major.minor.patch" as the automation session reports it.
-void set_application_info(WebKitAutomationSession* session)
-{
+void set_application_info(WebKitAutomationSession* session) {
     unsigned parts[3] = {0, 0, 0};
     std::string_view rest = app_config::version;
     for (unsigned& part : parts) {
@@ -43,23 +40,21 @@ void set_application_info(WebKitAutomationSession* session)
 
 } // namespace
 
-bool navigation_allowed(std::string_view uri)
-{
+bool navigation_allowed(std::string_view uri) {
     return uri.starts_with(app_start_url) || uri == "about:blank" || uri == "about:srcdoc";
 }
 
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context, WindowStatePersistence& window_state,
-                                                      const HostCallHandler& host_calls, const WebViewFolders& folders,
-                                                      Automation automation, std::function<void()> on_closed)
-{
+                                                       const HostCallHandler& host_calls, const WebViewFolders& folders,
+                                                       Automation automation, std::function<void()> on_closed) {
     std::unique_ptr<MainWindow> self(new MainWindow());
     self->m_window_state = &window_state;
     self->m_on_closed = std::move(on_closed);
 
     auto data_manager = GObjectHandle<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr));
-    self->m_context = GObjectHandle<WebKitWebContext>::adopt(
-        webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    self->m_context =
+        GObjectHandle<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     if (!self->m_context)
         return fail(std::string(texts::web_context_failed));
     register_uri_schemes(self->m_context.get(), host_calls);
@@ -81,7 +76,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     self->m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(self->m_window, std::string(config.title).c_str());
     gtk_window_set_default_size(self->m_window, config.width, config.height);
-    GdkGeometry limits {};
+    GdkGeometry limits{};
     limits.min_width = config.min_width;
     limits.min_height = config.min_height;
     gtk_window_set_geometry_hints(self->m_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
@@ -96,14 +91,12 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     return self;
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     if (m_window)
         gtk_widget_destroy(GTK_WIDGET(m_window));
 }
 
-void MainWindow::close()
-{
+void MainWindow::close() {
     if (m_closed)
         return;
     m_closed = true;
@@ -114,8 +107,7 @@ void MainWindow::close()
         m_on_closed();
 }
 
-void MainWindow::bring_forward()
-{
+void MainWindow::bring_forward() {
     if (!m_window)
         return;
     gtk_window_deiconify(m_window);
@@ -124,16 +116,14 @@ void MainWindow::bring_forward()
         gtk_window_present(m_window);
 }
 
-void MainWindow::start_dragging()
-{
+void MainWindow::start_dragging() {
     if (!m_window || !m_last_press)
         return;
     gtk_window_begin_move_drag(m_window, static_cast<gint>(m_last_press->button), m_last_press->x_root,
                                m_last_press->y_root, m_last_press->time);
 }
 
-void MainWindow::toggle_maximize()
-{
+void MainWindow::toggle_maximize() {
     if (!m_window)
         return;
     if (gtk_window_is_maximized(m_window))
@@ -142,26 +132,23 @@ void MainWindow::toggle_maximize()
         gtk_window_maximize(m_window);
 }
 
-gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self)
-{
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<MainWindow*>(self)->close();
     return TRUE;
 }
 
 void MainWindow::on_web_view_close(WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->close(); }
 
-gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data)
-{
+gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto& self = *static_cast<MainWindow*>(data);
     if (event->type == GDK_BUTTON_PRESS)
-        self.m_last_press = ButtonPress {event->button, static_cast<gint>(event->x_root),
-                                         static_cast<gint>(event->y_root), event->time};
+        self.m_last_press =
+            ButtonPress{event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
     return FALSE;
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer)
-{
+                                      gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     // The page never opens windows, and its view never leaves the application origin: a dropped file
@@ -176,14 +163,12 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     return FALSE;
 }
 
-void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self)
-{
+void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
     set_application_info(session);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&MainWindow::on_create_web_view), self);
 }
 
-WebKitWebView* MainWindow::on_create_web_view(WebKitAutomationSession*, gpointer self)
-{
+WebKitWebView* MainWindow::on_create_web_view(WebKitAutomationSession*, gpointer self) {
     return static_cast<MainWindow*>(self)->m_view;
 }
 

@@ -31,8 +31,8 @@ public:
     // Creates the web context with both schemes, the web view and the window with its saved state, and
     // shows it. `on_closed` runs once the window is gone and the state is written.
     static Result<std::unique_ptr<MainWindow>> create(const AppContext& context, WindowStatePersistence& window_state,
-                                                     const HostCallHandler& host_calls, const WebViewFolders& folders,
-                                                     Automation automation, std::function<void()> on_closed);
+                                                      const HostCallHandler& host_calls, const WebViewFolders& folders,
+                                                      Automation automation, std::function<void()> on_closed);
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
     ~MainWindow();
@@ -60,8 +60,8 @@ private:
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_web_view_close(WebKitWebView* view, gpointer self);
     static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
-    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self);
     static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer self);
 

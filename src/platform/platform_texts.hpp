@@ -22,7 +22,8 @@ inline constexpr std::string_view file_not_found = "not found";
 
 // Host calls.
 inline constexpr std::string_view invalid_dialog_option = "invalid dialog options: `{}` must be {}";
-inline constexpr std::string_view dialog_arguments_not_object = "invalid dialog options: the arguments must be an object";
+inline constexpr std::string_view dialog_arguments_not_object =
+    "invalid dialog options: the arguments must be an object";
 inline constexpr std::string_view wanted_string = "a string";
 inline constexpr std::string_view wanted_boolean = "a boolean";
 inline constexpr std::string_view wanted_object = "an object";

@@ -8,13 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
-#include <algorithm>
-#include <cstdio>
 
 namespace quorvel::platform {
 
@@ -24,10 +24,8 @@ constexpr std::string_view note = "activate\n";
 // A start that finds the name taken but nobody accepting (the holder is just ending) tries again.
 constexpr int claim_attempts = 5;
 
-
-sockaddr_un abstract_address(const std::string& name, socklen_t& length)
-{
-    sockaddr_un address {};
+sockaddr_un abstract_address(const std::string& name, socklen_t& length) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // sun_path[0] stays NUL: the abstract namespace, which needs no file and vanishes with the process.
     const std::size_t size = std::min(name.size(), sizeof(address.sun_path) - 1);
@@ -38,9 +36,8 @@ sockaddr_un abstract_address(const std::string& name, socklen_t& length)
 
 // The abstract namespace is shared by every user of the machine, so the peer's user is checked on both
 // ends: a start never hands over to, and an instance never obeys, a process of another user.
-bool peer_is_same_user(int socket)
-{
-    ucred credentials {};
+bool peer_is_same_user(int socket) {
+    ucred credentials{};
     socklen_t size = sizeof(credentials);
     if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return false;
@@ -52,8 +49,7 @@ public:
     Socket() : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
-    ~Socket()
-    {
+    ~Socket() {
         if (m_fd >= 0)
             close(m_fd);
     }
@@ -66,8 +62,7 @@ private:
 
 } // namespace
 
-std::string single_instance_name(std::string_view discriminator)
-{
+std::string single_instance_name(std::string_view discriminator) {
     std::string name = std::string(app_config::identifier) + "-" + std::to_string(getuid());
     if (!discriminator.empty()) {
         // FNV-1a keeps the name short and the same in every process that is given the same text.
@@ -83,8 +78,7 @@ std::string single_instance_name(std::string_view discriminator)
     return name;
 }
 
-Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string& name, Outcome& outcome)
-{
+Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string& name, Outcome& outcome) {
     socklen_t length = 0;
     const sockaddr_un address = abstract_address(name, length);
     const auto* generic = reinterpret_cast<const sockaddr*>(&address);
@@ -124,24 +118,21 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
     return std::unique_ptr<SingleInstance>(new SingleInstance(-1));
 }
 
-SingleInstance::~SingleInstance()
-{
+SingleInstance::~SingleInstance() {
     if (m_source)
         g_source_remove(m_source);
     if (m_socket >= 0)
         close(m_socket);
 }
 
-void SingleInstance::listen(std::function<void()> on_second_instance)
-{
+void SingleInstance::listen(std::function<void()> on_second_instance) {
     if (m_socket < 0)
         return;
     m_on_second_instance = std::move(on_second_instance);
     m_source = g_unix_fd_add(m_socket, G_IO_IN, &SingleInstance::on_readable, this);
 }
 
-gboolean SingleInstance::on_readable(gint socket, GIOCondition /*condition*/, gpointer data)
-{
+gboolean SingleInstance::on_readable(gint socket, GIOCondition /*condition*/, gpointer data) {
     auto* self = static_cast<SingleInstance*>(data);
     const int connection = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0)

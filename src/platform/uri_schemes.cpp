@@ -20,15 +20,13 @@ constexpr std::string_view bytes_type = "application/octet-stream";
 
 enum class CrossOrigin { Allow, Refuse };
 
-GBytesHandle bytes_of(std::variant<std::string, Bytes> body)
-{
+GBytesHandle bytes_of(std::variant<std::string, Bytes> body) {
     return std::visit(
         [](auto&& owned) {
             using Owned = std::decay_t<decltype(owned)>;
             auto* heap = new Owned(std::move(owned));
-            return GBytesHandle(g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                                            +[](gpointer data) { delete static_cast<Owned*>(data); },
-                                                            heap));
+            return GBytesHandle(g_bytes_new_with_free_func(
+                heap->data(), heap->size(), +[](gpointer data) { delete static_cast<Owned*>(data); }, heap));
         },
         std::move(body));
 }
@@ -36,8 +34,7 @@ GBytesHandle bytes_of(std::variant<std::string, Bytes> body)
 // Must run on the main thread: a WebKitURISchemeRequest is finished where it was received.
 void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
             std::variant<std::string, Bytes> body, CrossOrigin cross_origin,
-            std::optional<std::string> content_security_policy = std::nullopt)
-{
+            std::optional<std::string> content_security_policy = std::nullopt) {
     GBytesHandle bytes = bytes_of(std::move(body));
     const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
     auto stream = GObjectHandle<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
@@ -55,8 +52,8 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void finish_with_error_text(WebKitURISchemeRequest* request, guint status, std::string_view text, CrossOrigin cross_origin)
-{
+void finish_with_error_text(WebKitURISchemeRequest* request, guint status, std::string_view text,
+                            CrossOrigin cross_origin) {
     finish(request, status, json_type, std::move(failure_reply(text).body), cross_origin);
 }
 
@@ -66,19 +63,15 @@ void finish_with_error_text(WebKitURISchemeRequest* request, guint status, std::
 class PendingCall {
 public:
     explicit PendingCall(WebKitURISchemeRequest* request)
-        : m_request(GObjectHandle<WebKitURISchemeRequest>::retain(request))
-    {
-    }
+        : m_request(GObjectHandle<WebKitURISchemeRequest>::retain(request)) {}
     PendingCall(const PendingCall&) = delete;
     PendingCall& operator=(const PendingCall&) = delete;
-    ~PendingCall()
-    {
+    ~PendingCall() {
         if (!m_answered.test_and_set())
             post(std::move(m_request), std::nullopt);
     }
 
-    void answer(Reply reply)
-    {
+    void answer(Reply reply) {
         if (!m_answered.test_and_set())
             post(std::move(m_request), std::move(reply));
     }
@@ -91,18 +84,17 @@ private:
 
     // An idle source on the default context, never g_main_context_invoke: that would run the job at once
     // on a worker thread whenever the main loop happens not to hold the context.
-    static void post(GObjectHandle<WebKitURISchemeRequest> request, std::optional<Reply> reply)
-    {
-        auto* job = new Job {std::move(request), std::move(reply)};
+    static void post(GObjectHandle<WebKitURISchemeRequest> request, std::optional<Reply> reply) {
+        auto* job = new Job{std::move(request), std::move(reply)};
         GSource* source = g_idle_source_new();
         g_source_set_priority(source, G_PRIORITY_DEFAULT);
-        g_source_set_callback(source, &PendingCall::run, job, +[](gpointer data) { delete static_cast<Job*>(data); });
+        g_source_set_callback(
+            source, &PendingCall::run, job, +[](gpointer data) { delete static_cast<Job*>(data); });
         g_source_attach(source, nullptr);
         g_source_unref(source);
     }
 
-    static gboolean run(gpointer data)
-    {
+    static gboolean run(gpointer data) {
         auto& job = *static_cast<Job*>(data);
         if (!job.reply) {
             GErrorHandle error;
@@ -124,8 +116,7 @@ private:
     std::atomic_flag m_answered;
 };
 
-Result<Bytes> read_body(WebKitURISchemeRequest* request)
-{
+Result<Bytes> read_body(WebKitURISchemeRequest* request) {
     Bytes body;
     auto stream = GObjectHandle<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!stream)
@@ -143,15 +134,13 @@ Result<Bytes> read_body(WebKitURISchemeRequest* request)
     }
 }
 
-bool body_is_raw_bytes(WebKitURISchemeRequest* request)
-{
+bool body_is_raw_bytes(WebKitURISchemeRequest* request) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
     return type && std::string_view(type) == bytes_type;
 }
 
-void serve_call(WebKitURISchemeRequest* request, const HostCallHandler& host_calls)
-{
+void serve_call(WebKitURISchemeRequest* request, const HostCallHandler& host_calls) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
     // Only the application's own pages may reach the host; anything else learns nothing, not even
@@ -192,15 +181,14 @@ void serve_call(WebKitURISchemeRequest* request, const HostCallHandler& host_cal
         const auto* arguments = std::get_if<nlohmann::json>(&payload);
         known = host_calls(name, arguments ? *arguments : nlohmann::json(), resolve);
     } else {
-        known = invoke_handler(Invocation {name, std::move(payload), resolve});
+        known = invoke_handler(Invocation{name, std::move(payload), resolve});
     }
     if (!known) {
         pending->answer(failure_reply(command_not_found_text(name)));
     }
 }
 
-void serve_page_file(WebKitURISchemeRequest* request)
-{
+void serve_page_file(WebKitURISchemeRequest* request) {
     auto served = serve_packaged(webkit_uri_scheme_request_get_path(request));
     if (!served) {
         GErrorHandle error;
@@ -214,8 +202,7 @@ void serve_page_file(WebKitURISchemeRequest* request)
 
 } // namespace
 
-std::string command_name(std::string_view url_path)
-{
+std::string command_name(std::string_view url_path) {
     if (url_path.starts_with('/'))
         url_path.remove_prefix(1);
     const std::string encoded(url_path);
@@ -224,8 +211,7 @@ std::string command_name(std::string_view url_path)
     return decoded ? std::string(decoded.get()) : encoded;
 }
 
-void register_uri_schemes(WebKitWebContext* context, const HostCallHandler& host_calls)
-{
+void register_uri_schemes(WebKitWebContext* context, const HostCallHandler& host_calls) {
     webkit_web_context_register_uri_scheme(
         context, std::string(app_scheme).c_str(),
         +[](WebKitURISchemeRequest* request, gpointer) { serve_page_file(request); }, nullptr, nullptr);

@@ -15,8 +15,7 @@ namespace {
 // Sizes and coordinates beyond what X11 can express are treated as broken.
 constexpr int coordinate_limit = std::numeric_limits<std::int16_t>::max();
 
-std::optional<int> read_int(const nlohmann::json& object, const char* key, int low, int high)
-{
+std::optional<int> read_int(const nlohmann::json& object, const char* key, int low, int high) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_number_integer())
         return std::nullopt;
@@ -26,18 +25,16 @@ std::optional<int> read_int(const nlohmann::json& object, const char* key, int l
     return static_cast<int>(value);
 }
 
-bool read_bool(const nlohmann::json& object, const char* key, bool fallback)
-{
+bool read_bool(const nlohmann::json& object, const char* key, bool fallback) {
     const auto found = object.find(key);
     return found != object.end() && found->is_boolean() ? found->get<bool>() : fallback;
 }
 
-bool rectangle_on_a_monitor(int x, int y, int width, int height)
-{
+bool rectangle_on_a_monitor(int x, int y, int width, int height) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return false;
-    const GdkRectangle window_area {x, y, width, height};
+    const GdkRectangle window_area{x, y, width, height};
     for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
         GdkRectangle monitor_area;
         gdk_monitor_get_geometry(gdk_display_get_monitor(display, index), &monitor_area);
@@ -49,8 +46,7 @@ bool rectangle_on_a_monitor(int x, int y, int width, int height)
 
 } // namespace
 
-std::map<std::string, WindowState> parse_window_states(std::string_view text)
-{
+std::map<std::string, WindowState> parse_window_states(std::string_view text) {
     std::map<std::string, WindowState> states;
     const auto document = nlohmann::json::parse(text, nullptr, false);
     if (!document.is_object())
@@ -76,8 +72,7 @@ std::map<std::string, WindowState> parse_window_states(std::string_view text)
     return states;
 }
 
-std::string format_window_states(const std::map<std::string, WindowState>& states)
-{
+std::string format_window_states(const std::map<std::string, WindowState>& states) {
     auto document = nlohmann::json::object();
     for (const auto& [label, state] : states) {
         auto entry = nlohmann::json::object();
@@ -98,8 +93,7 @@ std::string format_window_states(const std::map<std::string, WindowState>& state
     return document.dump(2);
 }
 
-WindowStatePersistence::WindowStatePersistence(std::filesystem::path file) : m_file(std::move(file))
-{
+WindowStatePersistence::WindowStatePersistence(std::filesystem::path file) : m_file(std::move(file)) {
     gchar* contents = nullptr;
     gsize size = 0;
     if (!g_file_get_contents(m_file.c_str(), &contents, &size, nullptr))
@@ -108,8 +102,7 @@ WindowStatePersistence::WindowStatePersistence(std::filesystem::path file) : m_f
     m_saved = parse_window_states(std::string_view(contents, size));
 }
 
-void WindowStatePersistence::restore(GtkWindow* window, const std::string& label)
-{
+void WindowStatePersistence::restore(GtkWindow* window, const std::string& label) {
     Followed& followed = m_followed[label];
     followed.window = window;
     if (const auto saved = m_saved.find(label); saved != m_saved.end()) {
@@ -118,8 +111,8 @@ void WindowStatePersistence::restore(GtkWindow* window, const std::string& label
         if (state.width && state.height)
             gtk_window_resize(window, *state.width, *state.height);
         // A position from a monitor that is gone would put the window out of reach.
-        if (state.x && state.y
-            && rectangle_on_a_monitor(*state.x, *state.y, state.width.value_or(1), state.height.value_or(1)))
+        if (state.x && state.y &&
+            rectangle_on_a_monitor(*state.x, *state.y, state.width.value_or(1), state.height.value_or(1)))
             gtk_window_move(window, *state.x, *state.y);
         gtk_window_set_decorated(window, state.decorated);
         if (state.maximized)
@@ -133,13 +126,12 @@ void WindowStatePersistence::restore(GtkWindow* window, const std::string& label
 
     g_signal_connect(window, "configure-event", G_CALLBACK(&WindowStatePersistence::on_configure), &followed);
     g_signal_connect(window, "window-state-event", G_CALLBACK(&WindowStatePersistence::on_window_state), &followed);
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-        static_cast<Followed*>(data)->window = nullptr;
-    }), &followed);
+    g_signal_connect(window, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Followed*>(data)->window = nullptr; }),
+                     &followed);
 }
 
-gboolean WindowStatePersistence::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data)
-{
+gboolean WindowStatePersistence::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     auto& followed = *static_cast<Followed*>(data);
     // Only the normal geometry is kept, so that a window maximized at exit comes back maximized and
     // still restores to the size it had before.
@@ -158,16 +150,14 @@ gboolean WindowStatePersistence::on_configure(GtkWidget* widget, GdkEventConfigu
     return FALSE;
 }
 
-gboolean WindowStatePersistence::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
-{
+gboolean WindowStatePersistence::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto& followed = *static_cast<Followed*>(data);
     followed.state.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     followed.state.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     return FALSE;
 }
 
-void WindowStatePersistence::save()
-{
+void WindowStatePersistence::save() {
     std::map<std::string, WindowState> states = m_saved;
     for (auto& [label, followed] : m_followed) {
         if (followed.window) {

@@ -35,7 +35,6 @@ private:
     std::map<std::pair<Operation, std::string>, std::string> m_failures;
 };
 
-
 inline void MemoryCredentialStore::fail_on(Operation operation, const std::string& name, const std::string& text) {
     std::lock_guard lock(m_mutex);
     m_failures[{operation, name}] = text;

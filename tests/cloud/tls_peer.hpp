@@ -71,7 +71,6 @@ private:
     std::thread m_thread;
 };
 
-
 namespace peer_detail {
 
 inline SSL_CTX* context_of(void* context) { return static_cast<SSL_CTX*>(context); }
@@ -140,8 +139,8 @@ inline const char* reason(int status) {
 } // namespace peer_detail
 
 inline TlsPeer::TlsPeer(Handler handler) : m_handler(std::move(handler)) {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("quorvel-tls-peer-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    m_folder = std::filesystem::temp_directory_path() / ("quorvel-tls-peer-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(m_folder);
     m_ca_file = m_folder / "ca.pem";
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
@@ -152,8 +151,7 @@ inline TlsPeer::TlsPeer(Handler handler) : m_handler(std::move(handler)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 64) != 0)
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 64) != 0)
         throw std::runtime_error("peer listener");
     socklen_t length = sizeof address;
     ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -240,7 +238,8 @@ inline void TlsPeer::answer(int connection) {
                 m_requests.push_back(request);
             }
             const PeerAnswer reply = m_handler(request);
-            std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + peer_detail::reason(reply.status) + "\r\n";
+            std::string text =
+                "HTTP/1.1 " + std::to_string(reply.status) + " " + peer_detail::reason(reply.status) + "\r\n";
             for (const auto& [key, value] : reply.headers)
                 text += key + ": " + value + "\r\n";
             text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";

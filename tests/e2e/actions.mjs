@@ -43,3 +43,9 @@ export async function clickTopBarEntry(app, menu, label) {
   );
   await entry.click();
 }
+
+/** Picks "Import folder" in the sidebar's Import menu. */
+export async function importFolderFromSidebar(app) {
+  await app.click('.tree-actions .import-button');
+  await app.click('.import-menu .import-folder');
+}

@@ -71,9 +71,19 @@ describe('diagram and chart blocks', () => {
   const stored = async (page) => JSON.parse(await readFile(pageFile(page), 'utf8'));
   const storedBlock = async (page, id) => (await stored(page)).find((block) => block.id === id);
 
+  // Opening the page that is already open makes a new editor: the old one's blocks are marked first, so the
+  // wait ends only when the new editor has drawn the page.
   async function openPage(page) {
+    await app.execute(`document.querySelectorAll('.bn-editor').forEach((editor) => { editor.lvStale = true; })`);
     await (await app.waitForElement(`.tree-row[data-id="${page.id}"]`)).click();
-    await app.waitForElement(`.bn-block[data-id="${page.blocks.at(-1).id}"]`);
+    await waitFor(
+      () =>
+        app.execute(
+          `return [...document.querySelectorAll('.bn-block[data-id="' + arguments[0] + '"]')].some((block) => !block.closest('.bn-editor')?.lvStale)`,
+          [page.blocks.at(-1).id],
+        ),
+      { what: `the page ${page.id} drawn by a new editor` },
+    );
   }
 
   // The SVG a drawing shows, once it holds a drawing.
@@ -154,7 +164,7 @@ describe('diagram and chart blocks', () => {
   test('a diagram edited, broken, fixed and committed with Escape', async () => {
     await openPage(PAGES.visuals);
     await drawing('d-1');
-    await app.click('.bn-block[data-id="d-1"] .lv-visual-editbtn');
+    await (await app.waitForElement('.bn-block[data-id="d-1"] .lv-visual-editbtn')).click();
     const source = await app.waitForElement('.bn-block[data-id="d-1"] textarea.lv-visual-source');
     await waitFor(() => app.execute(`return document.activeElement?.classList.contains('lv-visual-source')`), {
       what: 'the source box to take the focus',
@@ -201,7 +211,7 @@ describe('diagram and chart blocks', () => {
 
   test('a template chip replaces the working text and Done stores it', async () => {
     await openPage(PAGES.visuals);
-    await app.click('.bn-block[data-id="d-1"] .lv-visual-editbtn');
+    await (await app.waitForElement('.bn-block[data-id="d-1"] .lv-visual-editbtn')).click();
     await app.click('.bn-block[data-id="d-1"] .lv-visual-chip[data-template="pie"]');
     const source = await app.find('.bn-block[data-id="d-1"] textarea.lv-visual-source');
     assert.equal(await source.property('value'), 'pie showData\n  title Share\n  "A" : 45\n  "B" : 30\n  "C" : 25');
@@ -220,7 +230,7 @@ describe('diagram and chart blocks', () => {
   test('a chart edited in its table is saved with every edit', async () => {
     await openPage(PAGES.visuals);
     await drawing('c-1');
-    await app.click('.bn-block[data-id="c-1"] .lv-visual-editbtn');
+    await (await app.waitForElement('.bn-block[data-id="c-1"] .lv-visual-editbtn')).click();
     const cell = await app.waitForElement('.bn-block[data-id="c-1"] .lv-chart-table tbody tr:nth-child(2) td:nth-child(2) input');
     assert.equal(await cell.property('value'), '7');
     assert.equal(await cell.attribute('inputmode'), 'decimal');

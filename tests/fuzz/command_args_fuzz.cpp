@@ -32,7 +32,8 @@ quorvel::Result<quorvel::Manifest> echo_manifest(const std::string&, const quorv
     require(again.has_value() && *again == manifest, "a compact manifest reads back unchanged");
     // What save_manifest writes, open_workspace must read: the payload's own object level makes up for
     // the children lists the writer adds.
-    const quorvel::Result<quorvel::Manifest> file = quorvel::manifest_from_json(quorvel::manifest_to_pretty_json(manifest));
+    const quorvel::Result<quorvel::Manifest> file =
+        quorvel::manifest_from_json(quorvel::manifest_to_pretty_json(manifest));
     require(file.has_value() && *file == manifest, "a manifest from a payload survives the manifest file");
     return manifest;
 }

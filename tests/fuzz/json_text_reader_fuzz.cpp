@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string_view>
 
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quorvel::Result<quorvel::Manifest> from_pretty =
         quorvel::manifest_from_json(quorvel::manifest_to_pretty_json(*manifest));
     require(from_pretty.has_value() && *from_pretty == *manifest, "an indented manifest reads back unchanged");
-    const quorvel::Result<quorvel::Manifest> from_compact = quorvel::manifest_from_json(quorvel::manifest_to_json(*manifest));
+    const quorvel::Result<quorvel::Manifest> from_compact =
+        quorvel::manifest_from_json(quorvel::manifest_to_json(*manifest));
     require(from_compact.has_value() && *from_compact == *manifest, "a compact manifest reads back unchanged");
     return 0;
 }

@@ -39,12 +39,7 @@ TEST(Base64Encode, EncodesInputsLongerThanOneChunkWithoutBreaks) {
 
 TEST(Base64url, EncodesWithTheUrlAlphabetAndNoPadding) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},
-        {"a", "YQ"},
-        {"ab", "YWI"},
-        {"abc", "YWJj"},
-        {"\xfb\xff", "-_8"},
-        {"\xfb\xff\xbf", "-_-_"},
+        {"", ""}, {"a", "YQ"}, {"ab", "YWI"}, {"abc", "YWJj"}, {"\xfb\xff", "-_8"}, {"\xfb\xff\xbf", "-_-_"},
     };
     for (const auto& [bytes, encoded] : cases) {
         EXPECT_EQ(base64url_encode(bytes), encoded) << "encoding of " << bytes.size() << " bytes";

@@ -2,8 +2,8 @@
 // and the blob storage, with real workspace folders and archives.
 #include "../cloud/tls_peer.hpp"
 
-#include "cloud/backups.hpp"
 #include "../cloud/memory_credential_store.hpp"
+#include "cloud/backups.hpp"
 #include "cloud/secret_store.hpp"
 #include "lib/workspace_archive.hpp"
 
@@ -39,16 +39,23 @@ protected:
     Backups()
         : m_peer([this](const PeerRequest& request) {
               const std::string& target = request.target;
-              if (target == "/tenant/oauth2/v2.0/token") return m_service.token;
-              if (target == "/api/backups" && request.method == "GET") return m_service.list;
-              if (target == "/api/backups/upload-url") return m_service.upload_url;
-              if (target == "/api/backups/download-url") return m_service.download_url;
-              if (target == "/api/backups/delete") return m_service.remove;
+              if (target == "/tenant/oauth2/v2.0/token")
+                  return m_service.token;
+              if (target == "/api/backups" && request.method == "GET")
+                  return m_service.list;
+              if (target == "/api/backups/upload-url")
+                  return m_service.upload_url;
+              if (target == "/api/backups/download-url")
+                  return m_service.download_url;
+              if (target == "/api/backups/delete")
+                  return m_service.remove;
               if (target.starts_with("/blob/") && request.method == "PUT") {
-                  if (m_service.on_upload) m_service.on_upload();
+                  if (m_service.on_upload)
+                      m_service.on_upload();
                   return m_service.upload;
               }
-              if (target.starts_with("/blob/") && request.method == "GET") return m_service.download;
+              if (target.starts_with("/blob/") && request.method == "GET")
+                  return m_service.download;
               return PeerAnswer{404, "", {}};
           }) {}
 
@@ -64,7 +71,8 @@ protected:
         m_env.config.api_base = m_peer.base_url() + "/api";
         m_env.config.ca_file = m_peer.ca_file();
         m_env.store = &m_store;
-        m_service.upload_url = {200, R"({"uploadUrl":")" + m_peer.base_url() + R"(/blob/u/1_ws.zip?sig=x","blobName":"u/1_ws.zip"})", {}};
+        m_service.upload_url = {
+            200, R"({"uploadUrl":")" + m_peer.base_url() + R"(/blob/u/1_ws.zip?sig=x","blobName":"u/1_ws.zip"})", {}};
         m_service.download_url = {200, R"({"downloadUrl":")" + m_peer.base_url() + R"(/blob/u/1_ws.zip?sig=x"})", {}};
     }
     void TearDown() override {
@@ -108,25 +116,32 @@ TEST(BackupEntries, FromTheServicesListAndBack) {
     const auto list = nlohmann::json::parse(
         R"([{"name":"u/1_ws.zip","size":2048,"lastModified":"2026-12-01T10:00:00Z","extra":true},
             {"size":-5},{"size":1.5,"name":7},12])");
-    EXPECT_EQ(backups_from_json(list), (std::vector<BackupEntry>{{"u/1_ws.zip", 2048, "2026-12-01T10:00:00Z"},
-                                                                 {"", 0, ""},
-                                                                 {"", 0, ""},
-                                                                 {"", 0, ""}}));
+    EXPECT_EQ(backups_from_json(list),
+              (std::vector<BackupEntry>{
+                  {"u/1_ws.zip", 2048, "2026-12-01T10:00:00Z"}, {"", 0, ""}, {"", 0, ""}, {"", 0, ""}}));
     EXPECT_EQ(write_backup_entry({"u/\"a\".zip", 18446744073709551615ULL, "d"}),
               R"({"name":"u/\"a\".zip","size":18446744073709551615,"lastModified":"d"})");
 }
 
 TEST(BackupNames, WorkspaceNameAndRestoreStem) {
     const std::vector<std::pair<std::string, std::string>> workspace_names = {
-        {"/home/u/ws", "ws"}, {"/home/u/ws/", "ws"}, {"/home/u/ws/.", "ws"}, {"/", "workspace"},
-        {"/home/..", "workspace"}, {"", "workspace"}, {"/home/Notiz\xff", "Notiz\uFFFD"},
+        {"/home/u/ws", "ws"},
+        {"/home/u/ws/", "ws"},
+        {"/home/u/ws/.", "ws"},
+        {"/", "workspace"},
+        {"/home/..", "workspace"},
+        {"", "workspace"},
+        {"/home/Notiz\xff", "Notiz\uFFFD"},
     };
     for (const auto& [path, expected] : workspace_names)
         EXPECT_EQ(backup_workspace_name(path), expected) << path;
     const std::vector<std::pair<std::string, std::string>> stems = {
-        {"u/1_ws.zip", "1_ws"}, {"a.zip.zip", "a"}, {"a.ZIP", "a.ZIP"}, {"plain", "plain"},
-        {"u/..", "backup"}, {"u/.", "backup"}, {"u/.zip", "backup"}, {"u/", "backup"},
-        {"u/...zip", "backup"}, {std::string("u/a\0b.zip", 9), "backup"}, {"u/C:x.zip", "C:x"},
+        {"u/1_ws.zip", "1_ws"}, {"a.zip.zip", "a"},
+        {"a.ZIP", "a.ZIP"},     {"plain", "plain"},
+        {"u/..", "backup"},     {"u/.", "backup"},
+        {"u/.zip", "backup"},   {"u/", "backup"},
+        {"u/...zip", "backup"}, {std::string("u/a\0b.zip", 9), "backup"},
+        {"u/C:x.zip", "C:x"},
     };
     for (const auto& [blob, expected] : stems)
         EXPECT_EQ(restore_stem(blob), expected) << blob;
@@ -151,14 +166,16 @@ TEST_F(Backups, ListAnswers) {
         Result<std::vector<BackupEntry>> expected;
     };
     const std::vector<Case> cases = {
-        {"three elements", {200, R"({"backups":[{"name":"u/1_ws.zip","size":2048,"lastModified":"d"},{"size":-1},3]})", {}},
+        {"three elements",
+         {200, R"({"backups":[{"name":"u/1_ws.zip","size":2048,"lastModified":"d"},{"size":-1},3]})", {}},
          std::vector<BackupEntry>{{"u/1_ws.zip", 2048, "d"}, {"", 0, ""}, {"", 0, ""}}},
         {"no backups member", {200, R"({"items":[]})", {}}, std::vector<BackupEntry>{}},
         {"backups not an array", {200, R"({"backups":{}})", {}}, std::vector<BackupEntry>{}},
         {"answer not an object", {200, "[1]", {}}, std::vector<BackupEntry>{}},
         {"forbidden", {403, "", {}}, fail("backup service: HTTP 403 Forbidden")},
         {"status without a phrase", {420, "", {}}, fail("backup service: HTTP 420 <unknown status code>")},
-        {"not JSON", {200, "<html>", {}},
+        {"not JSON",
+         {200, "<html>", {}},
          fail("error decoding response body: [json.exception.parse_error.101] parse error at line 1, column 1: "
               "syntax error while parsing value - invalid literal; last read: '<'")},
     };
@@ -208,7 +225,8 @@ TEST_F(Backups, BackupUploadsThePrivateArchiveAndRemovesIt) {
 
     // The uploaded bytes are the workspace's archive: unpacked, they equal the folder.
     write_whole_file(m_root / "uploaded" / "got.zip", uploads[0].body);
-    const auto restored = quorvel::import_workspace((m_root / "uploaded" / "got.zip").string(), (m_root / "uploaded").string());
+    const auto restored =
+        quorvel::import_workspace((m_root / "uploaded" / "got.zip").string(), (m_root / "uploaded").string());
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(tree_of(*restored), tree_of(workspace));
 }
@@ -220,12 +238,31 @@ TEST_F(Backups, BackupFailuresLeaveNoTemporaryFile) {
         Result<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"upload forbidden", [](Service& s) { s.upload = {403, "", {}}; }, fail("upload failed: HTTP 403 Forbidden")},
-        {"no upload url", [](Service& s) { s.upload_url = {200, R"({"blobName":"b"})", {}}; }, fail("no upload url")},
-        {"upload url of another type", [](Service& s) { s.upload_url = {200, R"({"uploadUrl":5})", {}}; },
+        {"upload forbidden",
+         [](Service& s) {
+             s.upload = {403, "", {}};
+         },
+         fail("upload failed: HTTP 403 Forbidden")},
+        {"no upload url",
+         [](Service& s) {
+             s.upload_url = {200, R"({"blobName":"b"})", {}};
+         },
          fail("no upload url")},
-        {"service refuses", [](Service& s) { s.upload_url = {401, "", {}}; }, fail("backup service: HTTP 401 Unauthorized")},
-        {"provider unavailable", [](Service& s) { s.token = {503, "busy", {}}; }, fail("login service: busy")},
+        {"upload url of another type",
+         [](Service& s) {
+             s.upload_url = {200, R"({"uploadUrl":5})", {}};
+         },
+         fail("no upload url")},
+        {"service refuses",
+         [](Service& s) {
+             s.upload_url = {401, "", {}};
+         },
+         fail("backup service: HTTP 401 Unauthorized")},
+        {"provider unavailable",
+         [](Service& s) {
+             s.token = {503, "busy", {}};
+         },
+         fail("login service: busy")},
     };
     const auto workspace = make_workspace("ws");
     for (const auto& test : cases) {
@@ -245,7 +282,8 @@ TEST_F(Backups, BackupWithoutABlobNameRepliesEmpty) {
 TEST_F(Backups, BackupOfAMissingFolderFailsWithTheArchiveText) {
     const auto result = cloud_backup(m_env, (m_root / "missing").string());
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), quorvel::export_workspace((m_root / "missing").string(), (m_root / "x.zip").string()).error());
+    EXPECT_EQ(result.error(),
+              quorvel::export_workspace((m_root / "missing").string(), (m_root / "x.zip").string()).error());
     EXPECT_TRUE(temporary_files().empty());
     EXPECT_TRUE(requests_to("/api/").empty());
 }
@@ -302,15 +340,32 @@ TEST_F(Backups, RestoreFailures) {
         std::string expected; // empty: the archive reader's text
     };
     const std::vector<Case> cases = {
-        {"download not found", [](Service& s) { s.download = {404, "", {}}; }, "download failed: HTTP 404 Not Found"},
-        {"no download url", [](Service& s) { s.download_url = {200, "{}", {}}; }, "no download url"},
-        {"service error", [](Service& s) { s.download_url = {500, "", {}}; }, "backup service: HTTP 500 Internal Server Error"},
-        {"not an archive", [](Service& s) { s.download = {200, "this is not a zip", {}}; }, ""},
+        {"download not found",
+         [](Service& s) {
+             s.download = {404, "", {}};
+         },
+         "download failed: HTTP 404 Not Found"},
+        {"no download url",
+         [](Service& s) {
+             s.download_url = {200, "{}", {}};
+         },
+         "no download url"},
+        {"service error",
+         [](Service& s) {
+             s.download_url = {500, "", {}};
+         },
+         "backup service: HTTP 500 Internal Server Error"},
+        {"not an archive",
+         [](Service& s) {
+             s.download = {200, "this is not a zip", {}};
+         },
+         ""},
     };
     const auto parent = m_root / "parent";
     fs::create_directories(parent);
     write_whole_file(m_root / "not.zip", "this is not a zip");
-    const auto archive_error = quorvel::import_workspace((m_root / "not.zip").string(), (m_root / "elsewhere").string());
+    const auto archive_error =
+        quorvel::import_workspace((m_root / "not.zip").string(), (m_root / "elsewhere").string());
     ASSERT_FALSE(archive_error);
     for (const auto& test : cases) {
         const Service saved = m_service;

@@ -1,8 +1,8 @@
 // The cloud rows of the command table: names, argument decoding, sync and task answers and reply forms,
 // over the in-memory credential store installed as the platform would install its keyring.
-#include "cloud/cloud_commands.hpp"
 #include "../cloud/memory_credential_store.hpp"
 #include "app/commands.hpp"
+#include "cloud/cloud_commands.hpp"
 #include "cloud/secret_store.hpp"
 #include "lib/command_payload.hpp"
 
@@ -35,8 +35,8 @@ Answer call(const std::string& name, const std::string& payload) {
     auto promise = std::make_shared<std::promise<std::string>>();
     auto future = promise->get_future();
     Answer answer;
-    answer.handled = invoke_handler(Invocation{name, parse_payload(payload).value(),
-                                               [promise](Reply reply) { promise->set_value(show(reply)); }});
+    answer.handled = invoke_handler(
+        Invocation{name, parse_payload(payload).value(), [promise](Reply reply) { promise->set_value(show(reply)); }});
     if (!answer.handled)
         return answer;
     answer.answered_at_once = future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -74,7 +74,8 @@ TEST_F(CloudCommands, Answers) {
         {"stored account text that is not JSON", "cloud_account", "{}", "garbage", "success null", false},
         {"logout", "cloud_logout", "[]", R"({"name":"Ada","email":""})", "success null", false},
         {"list when nobody is signed in", "cloud_list_backups", "{}", "", R"(failure "not signed in")", false},
-        {"backup when nobody is signed in", "cloud_backup", R"({"path":"/w"})", "", R"(failure "not signed in")", false},
+        {"backup when nobody is signed in", "cloud_backup", R"({"path":"/w"})", "", R"(failure "not signed in")",
+         false},
         {"backup without path", "cloud_backup", "{}", "",
          R"(failure "invalid args `path` for command `cloud_backup`: command cloud_backup missing required key path")",
          false},

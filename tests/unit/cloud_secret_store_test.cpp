@@ -99,15 +99,30 @@ TEST(WriteSecret, StoreFailures) {
     const std::string big(1500, 'b');
     const std::string big_text = "v1:1500:" + secret_digest(big) + ":" + big;
     const std::vector<Case> cases = {
-        {"chunk 0 refused: the old value stays", Operation::SetSecret, "account.0", "store refused account.0",
+        {"chunk 0 refused: the old value stays",
+         Operation::SetSecret,
+         "account.0",
+         "store refused account.0",
          {{"account.0", "v1:3:ba7816bf8f01cfea:abc"}}},
-        {"handle of chunk 1 refused: chunk 0 is new", Operation::CheckEntry, "account.1", "bad name account.1",
+        {"handle of chunk 1 refused: chunk 0 is new",
+         Operation::CheckEntry,
+         "account.1",
+         "bad name account.1",
          {{"account.0", big_text.substr(0, 1000)}}},
-        {"leftover deletion fails", Operation::DeleteEntry, "account.4", "cannot delete account.4",
+        {"leftover deletion fails",
+         Operation::DeleteEntry,
+         "account.4",
+         "cannot delete account.4",
          {{"account.0", big_text.substr(0, 1000)}, {"account.1", big_text.substr(1000)}}},
-        {"bare entry deletion fails: ignored", Operation::DeleteEntry, "account", "",
+        {"bare entry deletion fails: ignored",
+         Operation::DeleteEntry,
+         "account",
+         "",
          {{"account.0", big_text.substr(0, 1000)}, {"account.1", big_text.substr(1000)}}},
-        {"bare entry handle refused: ignored", Operation::CheckEntry, "account", "",
+        {"bare entry handle refused: ignored",
+         Operation::CheckEntry,
+         "account",
+         "",
          {{"account.0", big_text.substr(0, 1000)}, {"account.1", big_text.substr(1000)}}},
     };
     for (const auto& test : cases) {
@@ -146,10 +161,16 @@ TEST(ReadSecret, StoredTexts) {
         {"wrong count", {{"account.0", "v1:4:ba7816bf8f01cfea:abc"}}, std::nullopt, true},
         {"no value part", {{"account.0", "v1:3ba7816bf8f01cfea"}}, std::nullopt, true},
         {"without header: returned unchanged", {{"account.0", "plain-token"}}, "plain-token", false},
-        {"chunks joined", {{"account.0", header1000 + a1000.substr(0, 1000 - header1000.size())}, {"account.1", a1000.substr(1000 - header1000.size())}}, a1000, false},
+        {"chunks joined",
+         {{"account.0", header1000 + a1000.substr(0, 1000 - header1000.size())},
+          {"account.1", a1000.substr(1000 - header1000.size())}},
+         a1000,
+         false},
         {"gap: N.2 is not read and is deleted",
-         {{"account.0", header1000 + a1000.substr(0, 1000 - header1000.size())}, {"account.2", a1000.substr(1000 - header1000.size())}},
-         std::nullopt, true},
+         {{"account.0", header1000 + a1000.substr(0, 1000 - header1000.size())},
+          {"account.2", a1000.substr(1000 - header1000.size())}},
+         std::nullopt,
+         true},
     };
     for (const auto& test : cases) {
         MemoryCredentialStore store;
@@ -224,7 +245,8 @@ TEST(CloudLogout, DeletesBothSecretsAndNeverFails) {
     store.put("other", "kept");
     store.fail_on(Operation::DeleteEntry, "refresh_token.0", "denied");
     cloud_logout(store);
-    EXPECT_EQ(store.entries(), (Entries{{"other", "kept"}, {"refresh_token.0", "v1:5:" + secret_digest("token") + ":token"}}));
+    EXPECT_EQ(store.entries(),
+              (Entries{{"other", "kept"}, {"refresh_token.0", "v1:5:" + secret_digest("token") + ":token"}}));
 }
 
 } // namespace

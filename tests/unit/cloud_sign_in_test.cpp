@@ -2,8 +2,8 @@
 // request against a local HTTPS peer, and the whole flow with a scripted browser.
 #include "../cloud/tls_peer.hpp"
 
-#include "cloud/cloud_encoding.hpp"
 #include "../cloud/memory_credential_store.hpp"
+#include "cloud/cloud_encoding.hpp"
 #include "cloud/secret_store.hpp"
 #include "cloud/sign_in.hpp"
 
@@ -130,7 +130,10 @@ TEST(TokenResponseJson, Members) {
         {R"({"access_token":"a","refresh_token":null})", {}, {}, {}},
         {R"({"refresh_token":"r"})", "missing field `access_token`", {}, {}},
         {R"({"access_token":1})", "invalid type: number, expected a string for field `access_token`", {}, {}},
-        {R"({"access_token":"a","id_token":{}})", "invalid type: object, expected a string for field `id_token`", {}, {}},
+        {R"({"access_token":"a","id_token":{}})",
+         "invalid type: object, expected a string for field `id_token`",
+         {},
+         {}},
         {R"({"access_token":"a","access_token":"b"})", "duplicate field `access_token`", {}, {}},
         {R"({"access_token":"a","x":1,"x":2})", {}, {}, {}},
         {R"("a")", "invalid type: string, expected a map", {}, {}},
@@ -214,8 +217,7 @@ TEST(WaitForRedirect, TheRequestWithTheExpectedStateDecidesTheOutcome) {
         });
         const auto answer = browser_request(port, test.request);
         EXPECT_EQ(waiting.get(), test.expected) << test.description;
-        EXPECT_EQ(answer, page_answer(test.expected ? sign_in_success_page : sign_in_failure_page))
-            << test.description;
+        EXPECT_EQ(answer, page_answer(test.expected ? sign_in_success_page : sign_in_failure_page)) << test.description;
         EXPECT_EQ(browser_request(port, "GET / HTTP/1.1\r\n\r\n"), "connect failed")
             << test.description << ": the listener is closed once the wait ends";
     }
@@ -287,22 +289,39 @@ TEST(RequestTokens, AnswersOfTheTokenEndpoint) {
     };
     const std::vector<Case> cases = {
         {"success", {200, R"({"access_token":"at","refresh_token":"rt"})", {}}, "at", Kind::Temporary, ""},
-        {"undecodable success", {200, R"({"refresh_token":"rt"})", {}}, {}, Kind::Temporary,
+        {"undecodable success",
+         {200, R"({"refresh_token":"rt"})", {}},
+         {},
+         Kind::Temporary,
          "error decoding response body: missing field `access_token`"},
         {"400 with a description",
-         {400, R"({"error":"invalid_grant","error_description":"Code expired"})", {}}, {}, Kind::Refused,
+         {400, R"({"error":"invalid_grant","error_description":"Code expired"})", {}},
+         {},
+         Kind::Refused,
          "login service: Code expired"},
-        {"invalid grant without a description", {400, R"({"error":"invalid_grant"})", {}}, {}, Kind::Refused,
+        {"invalid grant without a description",
+         {400, R"({"error":"invalid_grant"})", {}},
+         {},
+         Kind::Refused,
          R"(login service: {"error":"invalid_grant"})"},
         // Only an invalid grant is a refusal: other answers say nothing about a stored sign-in.
         {"400 with an empty body", {400, "", {}}, {}, Kind::Temporary, "login service: HTTP 400 Bad Request"},
         {"401 with a plain body", {401, "nope \xff", {}}, {}, Kind::Temporary, "login service: nope \uFFFD"},
-        {"400 with a description of another type", {400, R"({"error_description":5})", {}}, {}, Kind::Temporary,
+        {"400 with a description of another type",
+         {400, R"({"error_description":5})", {}},
+         {},
+         Kind::Temporary,
          R"(login service: {"error_description":5})"},
-        {"429 rate limit", {429, "", {{"Retry-After", "30"}}}, {}, Kind::Temporary,
+        {"429 rate limit",
+         {429, "", {{"Retry-After", "30"}}},
+         {},
+         Kind::Temporary,
          "login service: HTTP 429 Too Many Requests"},
         {"503 busy", {503, "busy", {}}, {}, Kind::Temporary, "login service: busy"},
-        {"502 with a description", {502, R"({"error_description":"Bad gateway"})", {}}, {}, Kind::Temporary,
+        {"502 with a description",
+         {502, R"({"error_description":"Bad gateway"})", {}},
+         {},
+         Kind::Temporary,
          "login service: Bad gateway"},
     };
     for (const auto& test : cases) {
@@ -386,14 +405,17 @@ TEST(CloudLogin, SignsInAndStoresTheRefreshTokenAndAccount) {
     const auto requests = peer.requests();
     ASSERT_EQ(requests.size(), 1U);
     const auto redirect_start = browser.opened_url.find("redirect_uri=") + 13;
-    const auto redirect = browser.opened_url.substr(redirect_start, browser.opened_url.find('&', redirect_start) - redirect_start);
+    const auto redirect =
+        browser.opened_url.substr(redirect_start, browser.opened_url.find('&', redirect_start) - redirect_start);
     const auto verifier_start = requests[0].body.find("code_verifier=") + 14;
     const auto verifier = requests[0].body.substr(verifier_start, 43);
-    EXPECT_EQ(requests[0].body, "client_id=" + std::string(client_id) + "&grant_type=authorization_code&code=the-code"
-                                    "&redirect_uri=" + redirect + "&code_verifier=" + verifier +
-                                    "&scope=api%3A%2F%2F" + std::string(client_id) +
-                                    "%2FBackups.ReadWrite+openid+profile+offline_access");
-    EXPECT_NE(browser.opened_url.find("&code_challenge=" + base64url_encode(sha256(verifier)) + "&"), std::string::npos);
+    EXPECT_EQ(requests[0].body, "client_id=" + std::string(client_id) +
+                                    "&grant_type=authorization_code&code=the-code"
+                                    "&redirect_uri=" +
+                                    redirect + "&code_verifier=" + verifier + "&scope=api%3A%2F%2F" +
+                                    std::string(client_id) + "%2FBackups.ReadWrite+openid+profile+offline_access");
+    EXPECT_NE(browser.opened_url.find("&code_challenge=" + base64url_encode(sha256(verifier)) + "&"),
+              std::string::npos);
 }
 
 TEST(CloudLogin, Failures) {
@@ -407,17 +429,42 @@ TEST(CloudLogin, Failures) {
     };
     const auto good_query = [](const std::string& state) { return "code=c&state=" + state; };
     const std::vector<Case> cases = {
-        {"browser cannot be opened", "no handler for https", good_query, {}, "could not open browser: no handler for https", 0},
-        {"forged state: ignored until the wait ends", "", [](const std::string&) { return std::string("code=c&state=forged"); },
-         {}, "login timed out \u2014 no response from the browser", 0},
-        {"state without a code", "", [](const std::string& state) { return "state=" + state; }, {},
-         "login redirect was invalid (state mismatch)", 0},
-        {"denied", "", [](const std::string& state) { return "state=" + state + "&error=access_denied"; }, {},
-         "login was denied: access_denied", 0},
-        {"no refresh token", "", good_query, {200, R"({"access_token":"at"})", {}},
-         "login gave no refresh token (offline_access missing?)", 1},
-        {"code refused", "", good_query, {400, R"({"error":"invalid_grant","error_description":"Code expired"})", {}},
-         "login service: Code expired", 1},
+        {"browser cannot be opened",
+         "no handler for https",
+         good_query,
+         {},
+         "could not open browser: no handler for https",
+         0},
+        {"forged state: ignored until the wait ends",
+         "",
+         [](const std::string&) { return std::string("code=c&state=forged"); },
+         {},
+         "login timed out \u2014 no response from the browser",
+         0},
+        {"state without a code",
+         "",
+         [](const std::string& state) { return "state=" + state; },
+         {},
+         "login redirect was invalid (state mismatch)",
+         0},
+        {"denied",
+         "",
+         [](const std::string& state) { return "state=" + state + "&error=access_denied"; },
+         {},
+         "login was denied: access_denied",
+         0},
+        {"no refresh token",
+         "",
+         good_query,
+         {200, R"({"access_token":"at"})", {}},
+         "login gave no refresh token (offline_access missing?)",
+         1},
+        {"code refused",
+         "",
+         good_query,
+         {400, R"({"error":"invalid_grant","error_description":"Code expired"})", {}},
+         "login service: Code expired",
+         1},
     };
     for (const auto& test : cases) {
         TlsPeer peer([&](const PeerRequest&) { return test.token_answer; });
@@ -447,7 +494,9 @@ TEST(CloudLogin, AnAccountThatCannotBeStoredLeavesTheNewRefreshToken) {
 }
 
 TEST(CloudLogin, AFailedWaitJobIsTheRuntimesText) {
-    TlsPeer peer([](const PeerRequest&) { return PeerAnswer{200, R"({"access_token":"at","refresh_token":"rt"})", {}}; });
+    TlsPeer peer([](const PeerRequest&) {
+        return PeerAnswer{200, R"({"access_token":"at","refresh_token":"rt"})", {}};
+    });
     MemoryCredentialStore store;
     ScriptedBrowser browser([](const std::string& state) { return "code=c&state=" + state; });
     CloudEnv env{.config = config_for(peer), .store = &store, .launcher = &browser};

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,9 +34,9 @@ constexpr std::string_view client_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
 class TokenRefresh : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("quorvel-refresh-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder =
+            std::filesystem::temp_directory_path() / ("quorvel-refresh-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
@@ -76,21 +76,45 @@ TEST_F(TokenRefresh, OutcomesOfTheGrant) {
     };
     const std::vector<Case> cases = {
         {"not signed in: the provider is not asked", false, {}, fail("not signed in"), std::nullopt, "", 0},
-        {"rotated", true, {200, R"({"access_token":"at","refresh_token":"rt-2","id_token":"x"})", {}}, "at", "rt-2", "", 1},
+        {"rotated",
+         true,
+         {200, R"({"access_token":"at","refresh_token":"rt-2","id_token":"x"})", {}},
+         "at",
+         "rt-2",
+         "",
+         1},
         {"not rotated", true, {200, R"({"access_token":"at"})", {}}, "at", "rt-1", "", 1},
-        {"rejected", true, {400, R"({"error":"invalid_grant","error_description":"Token revoked"})", {}},
-         fail("the saved sign-in is no longer valid \u2014 please sign in again"), std::nullopt,
-         "cloud: refresh token rejected (Token revoked) \u2014 clearing the stored login\n", 1},
+        {"rejected",
+         true,
+         {400, R"({"error":"invalid_grant","error_description":"Token revoked"})", {}},
+         fail("the saved sign-in is no longer valid \u2014 please sign in again"),
+         std::nullopt,
+         "cloud: refresh token rejected (Token revoked) \u2014 clearing the stored login\n",
+         1},
         {"bad gateway", true, {502, "Bad gateway", {}}, fail("login service: Bad gateway"), "rt-1", "", 1},
         {"rate limited", true, {429, "", {}}, fail("login service: HTTP 429 Too Many Requests"), "rt-1", "", 1},
-        {"unavailable", true, {503, R"({"error":"temporarily_unavailable","error_description":"busy"})", {}},
-         fail("login service: busy"), "rt-1", "", 1},
-        {"another client error", true, {400, R"({"error":"invalid_request","error_description":"bad scope"})", {}},
-         fail("login service: bad scope"), "rt-1", "", 1},
-        {"undecodable answer", true, {200, "{", {}},
+        {"unavailable",
+         true,
+         {503, R"({"error":"temporarily_unavailable","error_description":"busy"})", {}},
+         fail("login service: busy"),
+         "rt-1",
+         "",
+         1},
+        {"another client error",
+         true,
+         {400, R"({"error":"invalid_request","error_description":"bad scope"})", {}},
+         fail("login service: bad scope"),
+         "rt-1",
+         "",
+         1},
+        {"undecodable answer",
+         true,
+         {200, "{", {}},
          fail("error decoding response body: [json.exception.parse_error.101] parse error at line 1, column 2: "
               "syntax error while parsing object key - unexpected end of input; expected string literal"),
-         "rt-1", "", 1},
+         "rt-1",
+         "",
+         1},
     };
     for (const auto& test : cases) {
         TlsPeer peer([&](const PeerRequest&) { return test.answer; });
@@ -104,8 +128,7 @@ TEST_F(TokenRefresh, OutcomesOfTheGrant) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), test.error_line) << test.description;
         EXPECT_EQ(token, test.expected) << test.description;
         EXPECT_EQ(read_secret(store, "refresh_token").value(), test.stored_after) << test.description;
-        EXPECT_EQ(read_secret(store, "account").value().has_value(), test.stored_after.has_value())
-            << test.description;
+        EXPECT_EQ(read_secret(store, "account").value().has_value(), test.stored_after.has_value()) << test.description;
         const auto requests = peer.requests();
         ASSERT_EQ(requests.size(), test.grants) << test.description;
         if (test.grants) {
@@ -127,14 +150,17 @@ TEST_F(TokenRefresh, AnUnreachableProviderKeepsTheSignIn) {
 }
 
 TEST_F(TokenRefresh, ARotationThatCannotBeStoredClearsTheSignIn) {
-    TlsPeer peer([](const PeerRequest&) { return PeerAnswer{200, R"({"access_token":"at","refresh_token":"rt-2"})", {}}; });
+    TlsPeer peer([](const PeerRequest&) {
+        return PeerAnswer{200, R"({"access_token":"at","refresh_token":"rt-2"})", {}};
+    });
     MemoryCredentialStore store;
     ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
     ASSERT_TRUE(write_secret(store, "account", "{}"));
     store.fail_on(MemoryCredentialStore::Operation::SetSecret, "refresh_token.0", "keyring locked");
     testing::internal::CaptureStderr();
     const auto token = get_access_token(env_for(peer, store));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cloud: could not store the rotated refresh token (keyring locked)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cloud: could not store the rotated refresh token (keyring locked)\n");
     EXPECT_EQ(token, Result<std::string>(fail("the saved sign-in is no longer valid \u2014 please sign in again")));
     EXPECT_EQ(store.entries(), (std::map<std::string, std::string>{}));
 }
@@ -162,8 +188,10 @@ TEST_F(TokenRefresh, ConcurrentRefreshesRunOneAfterTheOtherWithTheRotatedToken) 
             std::this_thread::sleep_for(200ms);
             const int next = ++generation;
             inside.fetch_sub(1);
-            return PeerAnswer{200, R"({"access_token":"at-)" + std::to_string(next) + R"(","refresh_token":"rt-)" +
-                                       std::to_string(next) + R"("})", {}};
+            return PeerAnswer{200,
+                              R"({"access_token":"at-)" + std::to_string(next) + R"(","refresh_token":"rt-)" +
+                                  std::to_string(next) + R"("})",
+                              {}};
         });
         MemoryCredentialStore store;
         ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
@@ -234,7 +262,10 @@ TEST_F(TokenRefresh, SignOutAndSignInWaitForARefreshInFlight) {
     };
     const std::vector<Case> cases = {
         {"sign-out", [](const CloudEnv& env) { cloud_sign_out(env); }, std::nullopt},
-        {"sign-in", [](const CloudEnv& env) { store_sign_in(env, "rt-new", CloudAccount{"New", "new@example.test"}); },
+        {"sign-in",
+         [](const CloudEnv& env) {
+             store_sign_in(env, "rt-new", CloudAccount{"New", "new@example.test"});
+         },
          "rt-new"},
     };
     for (const auto& test : cases) {
@@ -285,7 +316,8 @@ TEST_F(TokenRefresh, APeerThatStallsEndsTheRefreshWithItsTimeOut) {
     const std::vector<Case> cases = {
         {"silent before the handshake", "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/tenant",
          "error sending request: connection timed out"},
-        {"no answer after the request", stalling.base_url() + "/tenant", "error sending request: the connection stalled"},
+        {"no answer after the request", stalling.base_url() + "/tenant",
+         "error sending request: the connection stalled"},
     };
     for (const auto& test : cases) {
         MemoryCredentialStore store;
@@ -323,10 +355,10 @@ TEST_F(TokenRefresh, WithoutALockFileTheRefreshStillRuns) {
         std::function<void(const std::filesystem::path&)> prepare;
     };
     const std::vector<Case> cases = {
-        {"temporary folder missing", [](const std::filesystem::path& folder) {
-             ::setenv("XDG_RUNTIME_DIR", (folder / "missing").c_str(), 1);
-         }},
-        {"lock name is a link", [](const std::filesystem::path& folder) {
+        {"temporary folder missing",
+         [](const std::filesystem::path& folder) { ::setenv("XDG_RUNTIME_DIR", (folder / "missing").c_str(), 1); }},
+        {"lock name is a link",
+         [](const std::filesystem::path& folder) {
              ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
              std::filesystem::create_symlink(folder / "elsewhere", folder / "quorvel-docs-refresh.lock");
          }},

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace quorvel {
@@ -40,9 +40,8 @@ template <typename Handler>
 Outcome call(Handler handler, std::string name, Payload payload) {
     auto answers = std::make_shared<std::vector<Reply>>();
     Outcome outcome;
-    outcome.handled = handler(Invocation{std::move(name), std::move(payload), [answers](Reply reply) {
-                                             answers->push_back(std::move(reply));
-                                         }});
+    outcome.handled = handler(Invocation{std::move(name), std::move(payload),
+                                         [answers](Reply reply) { answers->push_back(std::move(reply)); }});
     outcome.answers = static_cast<int>(answers->size());
     if (!answers->empty())
         outcome.reply = show(answers->front());
@@ -175,32 +174,51 @@ TEST(CommandTable, DecodesArgumentsInOrderAndEncodesReplies) {
         {"extra members are ignored", "echo_texts", payload_of(R"({"first":"f","list":[],"last":"l","more":{"x":1}})"),
          R"(success json "f||l")", 1},
         {"missing key", "echo_texts", payload_of(R"({"list":[],"last":"l"})"),
-         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key "
+         "first\"",
+         0},
         {"keys are case-sensitive", "echo_texts", payload_of(R"({"First":"f","list":[],"last":"l"})"),
-         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key "
+         "first\"",
+         0},
         {"payload that is not an object", "echo_texts", payload_of(R"(["f",[],"l"])"),
-         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key "
+         "first\"",
+         0},
         {"null payload", "echo_texts", payload_of("null"),
-         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key first\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: command echo_texts missing required key "
+         "first\"",
+         0},
         {"bytes payload", "echo_texts", Bytes{'{', '}'},
          "failure json \"invalid args `first` for command `echo_texts`: command echo_texts expected a value for key "
-         "first but the IPC call used a bytes payload\"", 0},
+         "first but the IPC call used a bytes payload\"",
+         0},
         {"the first failing key ends the call", "echo_texts", payload_of(R"({"first":"f","list":"a","last":5})"),
-         "failure json \"invalid args `list` for command `echo_texts`: invalid type: string \\\"a\\\", expected a sequence\"", 0},
+         "failure json \"invalid args `list` for command `echo_texts`: invalid type: string \\\"a\\\", expected a "
+         "sequence\"",
+         0},
         {"later keys are not looked at", "echo_texts", payload_of(R"({"first":"f","list":["a",null]})"),
          "failure json \"invalid args `list` for command `echo_texts`: invalid type: null, expected a string\"", 0},
         {"integer for a text", "echo_texts", payload_of(R"({"first":5,"list":[],"last":"l"})"),
-         "failure json \"invalid args `first` for command `echo_texts`: invalid type: integer `5`, expected a string\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: integer `5`, expected a string\"",
+         0},
         {"negative integer for a text", "echo_texts", payload_of(R"({"first":-5,"list":[],"last":"l"})"),
-         "failure json \"invalid args `first` for command `echo_texts`: invalid type: integer `-5`, expected a string\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: integer `-5`, expected a "
+         "string\"",
+         0},
         {"float for a text", "echo_texts", payload_of(R"({"first":0.25,"list":[],"last":"l"})"),
-         "failure json \"invalid args `first` for command `echo_texts`: invalid type: floating point `0.25`, expected a string\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: floating point `0.25`, expected "
+         "a string\"",
+         0},
         {"boolean for a text", "echo_texts", payload_of(R"({"first":false,"list":[],"last":"l"})"),
-         "failure json \"invalid args `first` for command `echo_texts`: invalid type: boolean `false`, expected a string\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: boolean `false`, expected a "
+         "string\"",
+         0},
         {"map for a text", "echo_texts", payload_of(R"({"first":{},"list":[],"last":"l"})"),
          "failure json \"invalid args `first` for command `echo_texts`: invalid type: map, expected a string\"", 0},
         {"sequence for a text", "echo_texts", payload_of(R"({"first":[],"list":[],"last":"l"})"),
-         "failure json \"invalid args `first` for command `echo_texts`: invalid type: sequence, expected a string\"", 0},
+         "failure json \"invalid args `first` for command `echo_texts`: invalid type: sequence, expected a string\"",
+         0},
         {"null for a list", "echo_texts", payload_of(R"({"first":"f","list":null,"last":"l"})"),
          "failure json \"invalid args `list` for command `echo_texts`: invalid type: null, expected a sequence\"", 0},
         {"manifest in object form", "accept_manifest", payload_of(R"({"manifest":{"version":1,"pages":[["a","A"]]}})"),
@@ -210,19 +228,26 @@ TEST(CommandTable, DecodesArgumentsInOrderAndEncodesReplies) {
         {"the body's error text is passed on unchanged", "accept_manifest", payload_of(R"({"manifest":[1,[]]})"),
          "failure json \"no pages — nothing to do\"", 1},
         {"null manifest", "accept_manifest", payload_of(R"({"manifest":null})"),
-         "failure json \"invalid args `manifest` for command `accept_manifest`: invalid type: null, expected struct Manifest\"", 0},
+         "failure json \"invalid args `manifest` for command `accept_manifest`: invalid type: null, expected struct "
+         "Manifest\"",
+         0},
         {"manifest without version", "accept_manifest", payload_of(R"({"manifest":{"pages":[]}})"),
          "failure json \"invalid args `manifest` for command `accept_manifest`: missing field `version`\"", 0},
         {"manifest with a negative index in the bin", "accept_manifest",
          payload_of(R"({"manifest":{"version":1,"pages":[],"trash":[{"node":["a","A"],"index":-1,"deletedAt":0}]}})"),
-         "failure json \"invalid args `manifest` for command `accept_manifest`: invalid value: integer `-1`, expected u64\"", 0},
+         "failure json \"invalid args `manifest` for command `accept_manifest`: invalid value: integer `-1`, expected "
+         "u64\"",
+         0},
         {"export files in both forms, hits written compactly", "count_files",
          payload_of(R"({"files":[{"rel_path":"a.md","content":"A"},["b/c.md","C\n"]]})"),
-         R"(success json [{"id":"a.md","title":"A","snippet":"\"s\""},{"id":"b/c.md","title":"C\n","snippet":"\"s\""}])", 1},
+         R"(success json [{"id":"a.md","title":"A","snippet":"\"s\""},{"id":"b/c.md","title":"C\n","snippet":"\"s\""}])",
+         1},
         {"export files not a list", "count_files", payload_of(R"({"files":{"rel_path":"a.md","content":"A"}})"),
          "failure json \"invalid args `files` for command `count_files`: invalid type: map, expected a sequence\"", 0},
         {"export file of the wrong shape", "count_files", payload_of(R"({"files":["a.md"]})"),
-         "failure json \"invalid args `files` for command `count_files`: invalid type: string \\\"a.md\\\", expected struct ExportFile\"", 0},
+         "failure json \"invalid args `files` for command `count_files`: invalid type: string \\\"a.md\\\", expected "
+         "struct ExportFile\"",
+         0},
         {"raw bytes as they are", "some_bytes", payload_of(R"({"text":"\"raw\"\n"})"), "success bytes \"raw\"\n", 1},
         {"zero bytes", "some_bytes", payload_of(R"({"text":""})"), "success bytes ", 1},
         {"an absent optional is null", "maybe_text", payload_of(R"({"text":""})"), "success json null", 1},
@@ -306,7 +331,8 @@ TEST(CommandTable, RunsTaskCommandsOnWorkersAndAnswersWhenTheyEnd) {
     Answers refused;
     ASSERT_TRUE(test_handler(Invocation{"gated_task", payload_of(R"({"tag":1})"), refused.resolver()}));
     EXPECT_EQ(refused.wait_for(1),
-              std::vector<std::string>{"failure json \"invalid args `tag` for command `gated_task`: invalid type: integer `1`, expected a string\""});
+              std::vector<std::string>{"failure json \"invalid args `tag` for command `gated_task`: invalid type: "
+                                       "integer `1`, expected a string\""});
 }
 
 TEST(CommandPayload, ParsesWithTheReaderLimits) {
@@ -321,7 +347,8 @@ TEST(CommandPayload, ParsesWithTheReaderLimits) {
          "value [18446744073709551615,-9223372036854775808]"},
         {"127 levels", std::string(127, '[') + std::string(127, ']'),
          "value " + std::string(127, '[') + std::string(127, ']')},
-        {"128 levels", std::string(128, '[') + std::string(128, ']'), "error recursion limit exceeded at line 1 column 128"},
+        {"128 levels", std::string(128, '[') + std::string(128, ']'),
+         "error recursion limit exceeded at line 1 column 128"},
         {"syntax error", R"({"path":})", "error expected value at line 1 column 9"},
         {"empty body", "", "error EOF while parsing a value at line 1 column 1"},
         {"lone surrogate", R"({"path":"\ud800"})", "error lone leading surrogate in hex escape at line 1 column 10"},
@@ -340,18 +367,19 @@ TEST(CommandBridge, AnswersEveryWorkspaceCommandByName) {
         const char* name;
         const char* first_key;
     } rows[] = {
-        {"open_workspace", "path"}, {"read_page", "path"},         {"save_page", "path"},
-        {"delete_page", "path"},    {"search_pages", "path"},      {"backlinks", "path"},
-        {"import_cover", "path"},   {"read_asset", "path"},        {"read_text_file", "path"},
-        {"read_binary_file", "path"}, {"write_text_file", "dest"}, {"save_manifest", "path"},
-        {"export_tree", "dir"},     {"read_md_tree", "dir"},       {"export_workspace", "path"},
+        {"open_workspace", "path"},      {"read_page", "path"},       {"save_page", "path"},
+        {"delete_page", "path"},         {"search_pages", "path"},    {"backlinks", "path"},
+        {"import_cover", "path"},        {"read_asset", "path"},      {"read_text_file", "path"},
+        {"read_binary_file", "path"},    {"write_text_file", "dest"}, {"save_manifest", "path"},
+        {"export_tree", "dir"},          {"read_md_tree", "dir"},     {"export_workspace", "path"},
         {"import_workspace", "zipPath"},
     };
     for (const auto& row : rows) {
         const Outcome outcome = call_json(row.name, "{}");
         EXPECT_TRUE(outcome.handled) << row.name;
         EXPECT_EQ(outcome.reply, "failure json \"invalid args `" + std::string(row.first_key) + "` for command `" +
-                                     row.name + "`: command " + row.name + " missing required key " + row.first_key + "\"")
+                                     row.name + "`: command " + row.name + " missing required key " + row.first_key +
+                                     "\"")
             << row.name;
     }
     for (const char* name : {"Open_workspace", "open_workspace ", "open", "read_pages", "OPEN_WORKSPACE"}) {
@@ -376,11 +404,13 @@ TEST(CommandBridge, DecodesBeforeTheBodyRuns) {
     } cases[] = {
         {"save_page with links as a string writes nothing", "save_page",
          R"({"path":)" + path + R"(,"id":"p1","content":"{}","title":"T","text":"t","links":"p2"})",
-         "failure json \"invalid args `links` for command `save_page`: invalid type: string \\\"p2\\\", expected a sequence\""},
+         "failure json \"invalid args `links` for command `save_page`: invalid type: string \\\"p2\\\", expected a "
+         "sequence\""},
         {"read_page with a numeric id", "read_page", R"({"path":)" + path + R"(,"id":5})",
          "failure json \"invalid args `id` for command `read_page`: invalid type: integer `5`, expected a string\""},
         {"save_manifest with null", "save_manifest", R"({"path":)" + path + R"(,"manifest":null})",
-         "failure json \"invalid args `manifest` for command `save_manifest`: invalid type: null, expected struct Manifest\""},
+         "failure json \"invalid args `manifest` for command `save_manifest`: invalid type: null, expected struct "
+         "Manifest\""},
         {"save_manifest without version", "save_manifest", R"({"path":)" + path + R"(,"manifest":{"pages":[]}})",
          "failure json \"invalid args `manifest` for command `save_manifest`: missing field `version`\""},
         {"export_tree with files null", "export_tree", R"({"dir":)" + path + R"(,"files":null})",
@@ -398,12 +428,16 @@ TEST(CommandBridge, DecodesBeforeTheBodyRuns) {
 TEST(CommandBridge, RepliesWithTheBodiesValues) {
     TempFolder workspace;
     const std::string path = json(workspace.str()).dump();
-    ASSERT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply, R"(success json {"version":1,"pages":[]})");
+    ASSERT_EQ(call_json("open_workspace", R"({"path":)" + path + "}").reply,
+              R"(success json {"version":1,"pages":[]})");
 
-    EXPECT_EQ(call_json("save_page", R"({"path":)" + path +
-                                         R"(,"id":"p1","content":"{\"blocks\":[\"ä\"]}","title":"Garden","text":"roses and tulips","links":[],"extra":1})")
-                  .reply,
-              "success json null");
+    EXPECT_EQ(
+        call_json(
+            "save_page",
+            R"({"path":)" + path +
+                R"(,"id":"p1","content":"{\"blocks\":[\"ä\"]}","title":"Garden","text":"roses and tulips","links":[],"extra":1})")
+            .reply,
+        "success json null");
     EXPECT_EQ(call_json("read_page", R"({"path":)" + path + R"(,"id":"p1"})").reply,
               R"(success json "{\"blocks\":[\"ä\"]}")");
     EXPECT_EQ(call_json("read_page", R"({"path":)" + path + R"(,"id":"../p1"})").reply,
@@ -418,8 +452,7 @@ TEST(CommandBridge, RepliesWithTheBodiesValues) {
 
     const std::filesystem::path empty = workspace.path() / "empty.bin";
     write_whole_file(empty, "");
-    EXPECT_EQ(call_json("read_binary_file", R"({"path":)" + json(empty.string()).dump() + "}").reply,
-              "success bytes ");
+    EXPECT_EQ(call_json("read_binary_file", R"({"path":)" + json(empty.string()).dump() + "}").reply, "success bytes ");
     const std::filesystem::path bytes = workspace.path() / "bytes.bin";
     write_whole_file(bytes, std::string("\x00\xFF\"", 3));
     const Outcome binary = call_json("read_binary_file", R"({"path":)" + json(bytes.string()).dump() + "}");

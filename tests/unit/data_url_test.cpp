@@ -25,14 +25,14 @@ TEST(MimeTypeFor, FollowsTheLowerCasedExtensionOfTheLastComponent) {
         {"a.SVG", "image/svg+xml"},
         {"assets/cover", "image/png"},
         {".hidden", "image/png"},
-        {"assets.d/cover", "image/png"},   // A dot in a folder name is not the file's extension.
-        {"archive.tar.gif", "image/gif"},  // Only the text after the last dot counts.
+        {"assets.d/cover", "image/png"},  // A dot in a folder name is not the file's extension.
+        {"archive.tar.gif", "image/gif"}, // Only the text after the last dot counts.
         {"..png", "image/png"},
         {"assets/x.", "application/octet-stream"},
         {"assets/x.bmp", "application/octet-stream"},
         {"x.png.bak", "application/octet-stream"},
         {"x.pngx", "application/octet-stream"},
-        {"x.\xff\xfe", "image/png"},        // An extension that is not valid text.
+        {"x.\xff\xfe", "image/png"}, // An extension that is not valid text.
         {"x.p\xc3\xa9g", "application/octet-stream"},
     };
     for (const auto& [file, type] : cases)

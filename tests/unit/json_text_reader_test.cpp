@@ -6,32 +6,32 @@ namespace quorvel {
 namespace {
 
 // A compact description of a parsed value, enough to tell kinds, numbers, texts and member order apart.
-std::string describe(const TextValue& value) {
+std::string describe(const TextDocument& document, const TextValue& value) {
     switch (value.kind) {
     case TextValue::Kind::Null: return "null";
     case TextValue::Kind::Boolean: return value.boolean ? "true" : "false";
     case TextValue::Kind::Unsigned: return "u" + std::to_string(value.unsigned_number);
     case TextValue::Kind::Negative: return "i" + std::to_string(value.negative_number);
     case TextValue::Kind::Float: return "f" + std::to_string(value.float_number);
-    case TextValue::Kind::String: return "'" + value.text + "'";
+    case TextValue::Kind::String: return "'" + std::string(document.string(value)) + "'";
     case TextValue::Kind::Array: {
         std::string out = "[";
-        for (const TextValue& element : value.elements)
-            out += describe(element) + ";";
+        for (const TextValue& element : document.elements(value))
+            out += describe(document, element) + ";";
         return out + "]";
     }
     case TextValue::Kind::Object: {
         std::string out = "{";
-        for (const TextMember& member : value.members)
-            out += member.key + "=" + describe(member.value) + ";";
+        for (const TextMember& member : document.members(value))
+            out += std::string(document.key(member)) + "=" + describe(document, member.value) + ";";
         return out + "}";
     }
     }
     return "?";
 }
 
-std::string show(const Result<TextValue>& result) {
-    return result ? "value: " + describe(*result) : "error: " + result.error();
+std::string show(const Result<TextDocument>& result) {
+    return result ? "value: " + describe(*result, result->root()) : "error: " + result.error();
 }
 
 struct Case {
@@ -101,8 +101,10 @@ TEST(JsonTextReader, RefusesMalformedTextWithPositions) {
         {"leading surrogate before a non-surrogate", R"("\ud83c\u0041")",
          "error: lone leading surrogate in hex escape at line 1 column 2"},
         {"lone trailing surrogate", R"("\udf3f")", "error: invalid unicode code point at line 1 column 2"},
-        {"raw control character", "\"a\tb\"", "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
-        {"raw line break in a string", "[\"a\nb\"]", "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+        {"raw control character", "\"a\tb\"",
+         "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"raw line break in a string", "[\"a\nb\"]",
+         "error: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
         {"invalid UTF-8 byte", "\"a\xFF\"", "error: invalid unicode code point at line 1 column 3"},
         {"overlong UTF-8", "\"\xC0\xAF\"", "error: invalid unicode code point at line 1 column 2"},
         {"UTF-8 surrogate", "\"\xED\xA0\x80\"", "error: invalid unicode code point at line 1 column 2"},
@@ -128,8 +130,10 @@ TEST(JsonTextReader, RefusesMalformedTextWithPositions) {
 TEST(JsonTextReader, LimitsNestingTo127Levels) {
     const Case cases[] = {
         {"127 lists", std::string(127, '[') + std::string(127, ']'), ""},
-        {"128 lists", std::string(128, '[') + std::string(128, ']'), "error: recursion limit exceeded at line 1 column 128"},
-        {"128 objects", [] {
+        {"128 lists", std::string(128, '[') + std::string(128, ']'),
+         "error: recursion limit exceeded at line 1 column 128"},
+        {"128 objects",
+         [] {
              std::string text;
              for (int i = 0; i < 128; ++i)
                  text += "{\"a\":";
@@ -140,7 +144,7 @@ TEST(JsonTextReader, LimitsNestingTo127Levels) {
          "error: recursion limit exceeded at line 1 column 128"},
     };
     for (const Case& c : cases) {
-        const Result<TextValue> got = read_json_text(c.input);
+        const Result<TextDocument> got = read_json_text(c.input);
         if (c.expected.empty())
             EXPECT_TRUE(got.has_value()) << c.description << ": " << show(got);
         else
@@ -150,21 +154,44 @@ TEST(JsonTextReader, LimitsNestingTo127Levels) {
 
 TEST(JsonTextReader, RecordsOffsetsOfValuesKeysAndClosingBrackets) {
     const std::string text = "{\n  \"k\": [1, \"s\"]\n}";
-    const Result<TextValue> value = read_json_text(text);
-    ASSERT_TRUE(value.has_value()) << show(value);
-    EXPECT_EQ(value->offset, 0u);
-    EXPECT_EQ(value->end_offset, text.size() - 1);
-    ASSERT_EQ(value->members.size(), 1u);
-    EXPECT_EQ(value->members[0].key_offset, 4u);
-    const TextValue& list = value->members[0].value;
+    const Result<TextDocument> document = read_json_text(text);
+    ASSERT_TRUE(document.has_value()) << show(document);
+    const TextValue& value = document->root();
+    EXPECT_EQ(value.offset, 0u);
+    EXPECT_EQ(document->end_offset(value), text.size() - 1);
+    ASSERT_EQ(document->members(value).size(), 1u);
+    EXPECT_EQ(document->members(value)[0].key_offset, 4u);
+    const TextValue& list = document->members(value)[0].value;
     EXPECT_EQ(list.offset, 9u);
-    EXPECT_EQ(list.end_offset, 16u);
-    ASSERT_EQ(list.elements.size(), 2u);
-    EXPECT_EQ(list.elements[1].offset, 13u);
+    EXPECT_EQ(document->end_offset(list), 16u);
+    ASSERT_EQ(document->elements(list).size(), 2u);
+    EXPECT_EQ(document->elements(list)[1].offset, 13u);
 
     EXPECT_EQ(error_at(text, 13, "bad"), "bad at line 2 column 12");
     EXPECT_EQ(error_at(text, text.size(), "end"), "end at line 3 column 2");
     EXPECT_EQ(error_at("ä\nöx", 5, "x"), "x at line 2 column 2");
+}
+
+// A long flat list and a deep one read back whole, every element in its place.
+TEST(JsonTextReader, ReadsLargeLists) {
+    const std::size_t count = 1'000'000;
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i)
+        text += i == 0 ? "0" : ",0";
+    text += "]";
+    const Result<TextDocument> flat = read_json_text(text);
+    ASSERT_TRUE(flat.has_value()) << flat.error();
+    const std::span<const TextValue> elements = flat->elements(flat->root());
+    ASSERT_EQ(elements.size(), count);
+    EXPECT_EQ(flat->end_offset(flat->root()), text.size() - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(elements[i].kind, TextValue::Kind::Unsigned) << i;
+        ASSERT_EQ(elements[i].unsigned_number, 0u) << i;
+        ASSERT_EQ(elements[i].offset, 2 * i + 1) << i;
+    }
+
+    const std::string nested = "[{\"a\":[1,2],\"b\":\"x\\u00e4\"},[[]],3]";
+    EXPECT_EQ(show(read_json_text(nested)), "value: [{a=[u1;u2;];b='x\u00e4';};[[];];u3;]");
 }
 
 } // namespace

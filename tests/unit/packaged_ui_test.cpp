@@ -98,7 +98,9 @@ TEST(RequestKey, NormalisesThePath) {
         {"a truncated sequence is one replacement", "/%E2%82", "/\xEF\xBF\xBD"},
         {"a lead byte before ASCII", "/%C3%28", "/\xEF\xBF\xBD("},
         {"an encoded surrogate", "/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"an overlong slash does not separate", "/a%C0%AFb", "/a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+        {"an overlong slash does not separate", "/a%C0%AFb",
+         "/a\xEF\xBF\xBD\xEF\xBF\xBD"
+         "b"},
         {"a percent sign without digits stays", "/100%zz", "/100%zz"},
         {"a percent sign at the end stays", "/a%4", "/a%4"},
         {"plus is not a space", "/a+b", "/a+b"},

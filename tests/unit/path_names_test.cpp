@@ -36,9 +36,8 @@ TEST(LastPathComponent, SkipsEmptyAndDotComponents) {
         std::string_view last;
     };
     const Case cases[] = {
-        {"", ""},        {"/", ""},          {".", ""},
-        {"a", "a"},      {"/x/a.zip", "a.zip"}, {"/x/a/", "a"},
-        {"/x/a/.", "a"}, {"/x/a/./", "a"},   {"/x/..", ".."},
+        {"", ""},       {"/", ""},       {".", ""},        {"a", "a"},      {"/x/a.zip", "a.zip"},
+        {"/x/a/", "a"}, {"/x/a/.", "a"}, {"/x/a/./", "a"}, {"/x/..", ".."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(last_path_component(c.path), c.last) << c.path;

@@ -68,12 +68,10 @@ const ValueReader trash_seq = reading(trash_entry_from_value_seq, [](const Trash
 });
 const ValueReader manifest = reading(manifest_from_value, manifest_to_json);
 const ValueReader manifest_seq = reading(manifest_from_value_seq, manifest_to_json);
-const ValueReader export_file = reading(export_file_from_value, [](const ExportFile& f) {
-    return f.rel_path + "|" + f.content;
-});
-const ValueReader export_file_seq = reading(export_file_from_value_seq, [](const ExportFile& f) {
-    return f.rel_path + "|" + f.content;
-});
+const ValueReader export_file =
+    reading(export_file_from_value, [](const ExportFile& f) { return f.rel_path + "|" + f.content; });
+const ValueReader export_file_seq =
+    reading(export_file_from_value_seq, [](const ExportFile& f) { return f.rel_path + "|" + f.content; });
 const ValueReader export_files = [](const json& value) -> Result<std::string> {
     auto files = export_files_from_value(value);
     if (!files)
@@ -130,14 +128,12 @@ TEST(RecordValueReaders, ReadOrFailWithTheirTexts) {
         {"missing title", &page, R"({"id":"a"})", fail("missing field `title`")},
         {"missing id is reported before missing title", &page, R"({})", fail("missing field `id`")},
         {"integer id", &page, R"({"id":5,"title":"A"})", fail("invalid type: integer `5`, expected a string")},
-        {"boolean title", &page, R"({"id":"a","title":true})",
-         fail("invalid type: boolean `true`, expected a string")},
+        {"boolean title", &page, R"({"id":"a","title":true})", fail("invalid type: boolean `true`, expected a string")},
         {"float icon", &page, R"({"id":"a","title":"A","icon":1.5})",
          fail("invalid type: floating point `1.5`, expected a string")},
         {"whole float cover keeps its decimal point", &page, R"({"id":"a","title":"A","cover":2e3})",
          fail("invalid type: floating point `2000.0`, expected a string")},
-        {"map in tags", &page, R"({"id":"a","title":"A","tags":[{}]})",
-         fail("invalid type: map, expected a string")},
+        {"map in tags", &page, R"({"id":"a","title":"A","tags":[{}]})", fail("invalid type: map, expected a string")},
         {"string child", &page, R"({"id":"a","title":"A","children":["b"]})",
          fail("invalid type: string \"b\", expected struct PageNode")},
         {"faulty child reports the child's text", &page, R"({"id":"a","title":"A","children":[{"id":"b"}]})",
@@ -159,7 +155,8 @@ TEST(RecordValueReaders, ReadOrFailWithTheirTexts) {
         {"the array reader refuses an object", &page_seq, R"({"id":"a","title":"A"})",
          fail("invalid type: map, expected struct PageNode")},
         {"page node from a number", &page, "3", fail("invalid type: integer `3`, expected struct PageNode")},
-        {"trash entry without parentId writes null", &trash, R"({"node":{"id":"a","title":"A"},"index":2,"deletedAt":1700000000000})",
+        {"trash entry without parentId writes null", &trash,
+         R"({"node":{"id":"a","title":"A"},"index":2,"deletedAt":1700000000000})",
          R"({"node":{"id":"a","title":"A","kind":"page","children":[]},"parentId":null,"index":2,"deletedAt":1700000000000})"},
         {"trash entry with parentId", &trash, R"({"node":["a","A"],"parentId":"p","index":0,"deletedAt":0})",
          R"({"node":{"id":"a","title":"A","kind":"page","children":[]},"parentId":"p","index":0,"deletedAt":0})"},
@@ -214,7 +211,8 @@ TEST(RecordValueReaders, ReadOrFailWithTheirTexts) {
         {"export file array of three", &export_file, R"(["a.md","x","y"])",
          fail("invalid length 3, expected fewer elements in array")},
         {"export file without content", &export_file, R"({"rel_path":"a.md"})", fail("missing field `content`")},
-        {"export file boolean", &export_file, "false", fail("invalid type: boolean `false`, expected struct ExportFile")},
+        {"export file boolean", &export_file, "false",
+         fail("invalid type: boolean `false`, expected struct ExportFile")},
         {"export files list", &export_files, R"([{"rel_path":"a.md","content":"A"},["b.md","B"]])", "a.md|A;b.md|B;"},
         {"export files not a list", &export_files, R"({"rel_path":"a.md","content":"A"})",
          fail("invalid type: map, expected a sequence")},
@@ -241,7 +239,8 @@ TEST(RecordValueReaders, ReadValuesBuiltInCode) {
         {"float version", json{{"version", 2.5}, {"pages", json::array()}},
          fail("invalid type: floating point `2.5`, expected u32")},
         {"signed index in the bin",
-         json{{"version", 1}, {"pages", json::array()},
+         json{{"version", 1},
+              {"pages", json::array()},
               {"trash", json::array({json{{"node", json::array({"a", "A"})}, {"index", 0}, {"deletedAt", 7}}})}},
          R"({"version":1,"pages":[],"trash":[{"node":{"id":"a","title":"A","kind":"page","children":[]},"parentId":null,"index":0,"deletedAt":7}]})"},
     };
@@ -270,7 +269,8 @@ TEST(RecordTextReaders, ReadManifestsOrFailWithPositions) {
          R"({"version":3,"pages":[{"id":"i","title":"T","kind":"page","children":[]}],"minAppVersion":"0.14.0"})"},
         {"duplicate version", "{\"version\":1,\n \"version\":2,\"pages\":[]}",
          fail("duplicate field `version` at line 2 column 2")},
-        {"duplicate unknown keys are skipped", R"({"x":1,"x":2,"version":1,"pages":[]})", R"({"version":1,"pages":[]})"},
+        {"duplicate unknown keys are skipped", R"({"x":1,"x":2,"version":1,"pages":[]})",
+         R"({"version":1,"pages":[]})"},
         {"duplicate key inside a page node", R"({"version":1,"pages":[{"id":"a","title":"A","id":"b"}]})",
          fail("duplicate field `id` at line 1 column 45")},
         {"first faulty member in text order", R"({"version":"1","pages":5})",
@@ -278,10 +278,10 @@ TEST(RecordTextReaders, ReadManifestsOrFailWithPositions) {
         {"missing pages at the closing brace", "{\"version\":1\n}", fail("missing field `pages` at line 2 column 1")},
         {"version out of range", R"({"version":4294967296,"pages":[]})",
          fail("invalid value: integer `4294967296`, expected u32 at line 1 column 12")},
-        {"negative index in the bin", R"({"version":1,"pages":[],"trash":[{"node":["a","A"],"index":-1,"deletedAt":0}]})",
+        {"negative index in the bin",
+         R"({"version":1,"pages":[],"trash":[{"node":["a","A"],"index":-1,"deletedAt":0}]})",
          fail("invalid value: integer `-1`, expected u64 at line 1 column 60")},
-        {"array form with a surplus element", R"([1,[],[],null,"x"])",
-         fail("trailing characters at line 1 column 15")},
+        {"array form with a surplus element", R"([1,[],[],null,"x"])", fail("trailing characters at line 1 column 15")},
         {"array form with one element", R"([1])",
          fail("invalid length 1, expected struct Manifest with 4 elements at line 1 column 3")},
         {"array form of version and pages", R"( [1, []] )", R"({"version":1,"pages":[]})"},
@@ -290,8 +290,10 @@ TEST(RecordTextReaders, ReadManifestsOrFailWithPositions) {
         {"columns count characters, not bytes", "{\"version\":1,\"pages\":[[\"ä\",\"ö\",\"ü\",7]]}",
          fail("invalid type: integer `7`, expected a string at line 1 column 36")},
         {"syntax error", R"({"version":1,"pages":[],})", fail("trailing comma at line 1 column 25")},
-        {"end of text inside the object", R"({"version":1,"pages":[])", fail("EOF while parsing an object at line 1 column 24")},
-        {"manifest as a string", R"("x")", fail("invalid type: string \"x\", expected struct Manifest at line 1 column 1")},
+        {"end of text inside the object", R"({"version":1,"pages":[])",
+         fail("EOF while parsing an object at line 1 column 24")},
+        {"manifest as a string", R"("x")",
+         fail("invalid type: string \"x\", expected struct Manifest at line 1 column 1")},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(show(manifest_round_trip(c.input)), show(c.expected)) << c.description;
@@ -327,9 +329,11 @@ TEST(RecordTextReaders, ReadNodesEntriesAndListsOfThem) {
         EXPECT_EQ(show(convert(page_node_from_json(c.input), compact)), show(c.expected)) << c.description;
 
     const TextCase entry_cases[] = {
-        {"trash entry with the largest u64", R"({"node":["a","A"],"parentId":"p","index":4,"deletedAt":18446744073709551615})",
+        {"trash entry with the largest u64",
+         R"({"node":["a","A"],"parentId":"p","index":4,"deletedAt":18446744073709551615})",
          R"({"node":{"id":"a","title":"A","kind":"page","children":[]},"parentId":"p","index":4,"deletedAt":18446744073709551615})"},
-        {"an integer beyond 64 bits reads as floating point", R"({"node":["a","A"],"index":4,"deletedAt":18446744073709551616})",
+        {"an integer beyond 64 bits reads as floating point",
+         R"({"node":["a","A"],"index":4,"deletedAt":18446744073709551616})",
          fail("invalid type: floating point `18446744073709551616.0`, expected u64 at line 1 column 41")},
         {"trash entry array of three", R"([["a","A"],null,1])",
          fail("invalid length 3, expected struct TrashEntry with 4 elements at line 1 column 18")},
@@ -349,9 +353,8 @@ TEST(RecordTextReaders, ReadNodesEntriesAndListsOfThem) {
         EXPECT_EQ(show(nodes(c.input)), show(c.expected)) << c.description;
 
     EXPECT_EQ(trash_entries_from_json("[]")->size(), 0u);
-    EXPECT_EQ(show(convert(trash_entries_from_json(R"([{"node":["a","A"],"index":1}])"), [](const auto&) {
-                  return std::string();
-              })),
+    EXPECT_EQ(show(convert(trash_entries_from_json(R"([{"node":["a","A"],"index":1}])"),
+                           [](const auto&) { return std::string(); })),
               show(fail("missing field `deletedAt` at line 1 column 29")));
 }
 
@@ -406,8 +409,9 @@ TEST(RecordWriters, WriteCompactAndIndentedForms) {
     full.trash = {removed};
     full.min_app_version = "0.14.0";
 
-    EXPECT_EQ(manifest_to_json(full),
-              R"({"version":2,"pages":[{"id":"p","title":"Parent \"quoted\"","kind":"folder","icon":"📁","tags":["one","two"],"children":[{"id":"c","title":"Child","kind":"page","children":[]}]}],"trash":[{"node":{"id":"t","title":"Gone","kind":"page","children":[]},"parentId":null,"index":3,"deletedAt":1700000000000}],"minAppVersion":"0.14.0"})");
+    EXPECT_EQ(
+        manifest_to_json(full),
+        R"({"version":2,"pages":[{"id":"p","title":"Parent \"quoted\"","kind":"folder","icon":"📁","tags":["one","two"],"children":[{"id":"c","title":"Child","kind":"page","children":[]}]}],"trash":[{"node":{"id":"t","title":"Gone","kind":"page","children":[]},"parentId":null,"index":3,"deletedAt":1700000000000}],"minAppVersion":"0.14.0"})");
     EXPECT_EQ(manifest_to_pretty_json(full), R"({
   "version": 2,
   "pages": [
@@ -445,15 +449,18 @@ TEST(RecordWriters, WriteCompactAndIndentedForms) {
   ],
   "minAppVersion": "0.14.0"
 })");
-    EXPECT_EQ(manifest_from_json(manifest_to_pretty_json(full)), Result<Manifest>(full)) << show(manifest_from_json(manifest_to_pretty_json(full)));
+    EXPECT_EQ(manifest_from_json(manifest_to_pretty_json(full)), Result<Manifest>(full))
+        << show(manifest_from_json(manifest_to_pretty_json(full)));
 
     std::string out;
     write_page_node_pretty(out, child, 2);
-    EXPECT_EQ(out, "{\n      \"id\": \"c\",\n      \"title\": \"Child\",\n      \"kind\": \"page\",\n      \"children\": []\n    }");
+    EXPECT_EQ(out, "{\n      \"id\": \"c\",\n      \"title\": \"Child\",\n      \"kind\": \"page\",\n      "
+                   "\"children\": []\n    }");
     out.clear();
     removed.parent_id = "p";
     write_trash_entry_pretty(out, removed, 0);
-    EXPECT_EQ(out, "{\n  \"node\": {\n    \"id\": \"t\",\n    \"title\": \"Gone\",\n    \"kind\": \"page\",\n    \"children\": []\n  },\n"
+    EXPECT_EQ(out, "{\n  \"node\": {\n    \"id\": \"t\",\n    \"title\": \"Gone\",\n    \"kind\": \"page\",\n    "
+                   "\"children\": []\n  },\n"
                    "  \"parentId\": \"p\",\n  \"index\": 3,\n  \"deletedAt\": 1700000000000\n}");
 
     out.clear();
@@ -463,7 +470,9 @@ TEST(RecordWriters, WriteCompactAndIndentedForms) {
     MdTreeEntry folder{"docs", true, "md", "", {MdTreeEntry{"a.pdf", false, "pdf", "JVBERg==", {}}}};
     out.clear();
     write_md_tree_entry(out, folder);
-    EXPECT_EQ(out, R"({"name":"docs","is_dir":true,"kind":"md","content":"","children":[{"name":"a.pdf","is_dir":false,"kind":"pdf","content":"JVBERg==","children":[]}]})");
+    EXPECT_EQ(
+        out,
+        R"({"name":"docs","is_dir":true,"kind":"md","content":"","children":[{"name":"a.pdf","is_dir":false,"kind":"pdf","content":"JVBERg==","children":[]}]})");
 }
 
 // A manifest whose page tree is `levels` deep: each level's node holds the next one as its only child.
@@ -483,7 +492,8 @@ TEST(RecordTextReaders, ReadTreesUpToTheNestingLimit) {
     // A node at tree level k sits at nesting depth 2k+1 and its children array at 2k+2.
     const Manifest deepest = deep_manifest(62);
     EXPECT_EQ(manifest_from_json(manifest_to_pretty_json(deepest)), Result<Manifest>(deepest));
-    EXPECT_EQ(show(manifest_from_json(manifest_to_json(deepest))), show(Result<std::string>(manifest_to_json(deepest))));
+    EXPECT_EQ(show(manifest_from_json(manifest_to_json(deepest))),
+              show(Result<std::string>(manifest_to_json(deepest))));
 
     const std::string too_deep = manifest_to_json(deep_manifest(63));
     const std::size_t last_children = too_deep.rfind("[]");

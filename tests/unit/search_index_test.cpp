@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <sqlite3.h>
+#include <thread>
 
 #include <string>
 #include <utility>
@@ -16,8 +16,8 @@ namespace {
 
 using quorvel::backlinks;
 using quorvel::open_index;
-using quorvel::SearchHit;
 using quorvel::search_pages;
+using quorvel::SearchHit;
 using Links = std::vector<std::pair<std::string, std::string>>;
 
 std::filesystem::path index_file(const TempFolder& workspace) { return workspace.path() / ".lvindex.db"; }
@@ -72,9 +72,8 @@ Links schema_of(const TempFolder& workspace) {
     if (sqlite3_open(index_file(workspace).c_str(), &database) != SQLITE_OK)
         return schema;
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database,
-                       "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'pages_fts_%' ORDER BY name", -1,
-                       &statement, nullptr);
+    sqlite3_prepare_v2(database, "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'pages_fts_%' ORDER BY name",
+                       -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
         schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
                             reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
@@ -167,18 +166,18 @@ TEST(SearchPages, FindsWordPrefixesInTitleOrBodyAndMarksThemInTheSnippet) {
         std::vector<SearchHit> hits;
     };
     const std::vector<Case> cases = {
-        {"a lower-case prefix finds a capital umlaut", "äg",
+        {"a lower-case prefix finds a capital umlaut",
+         "äg",
          {{"egypt", "Reise", "Die Pyramiden stehen in [Ägypten] am Nil."},
           {"title-only", "Ägyptische Notizen", "nichts weiter"}}},
-        {"every term is required", "äg pyra",
-         {{"egypt", "Reise", "Die [Pyramiden] stehen in [Ägypten] am Nil."}}},
-        {"punctuation in the query is removed", "Hello, World!",
+        {"every term is required", "äg pyra", {{"egypt", "Reise", "Die [Pyramiden] stehen in [Ägypten] am Nil."}}},
+        {"punctuation in the query is removed",
+         "Hello, World!",
          {{"hello", "Greeting", "[hello] [world], and more text"}}},
         {"a hyphen joins the word", "x-ray", {{"xray", "Imaging", "An [xray] of the hand"}}},
         {"a term matches only at the start of a word", "ramiden", {}},
         {"a missing word finds nothing", "pyramiden mars", {}},
-        {"a title match with the body as snippet", "notizen",
-         {{"title-only", "Ägyptische Notizen", "nichts weiter"}}},
+        {"a title match with the body as snippet", "notizen", {{"title-only", "Ägyptische Notizen", "nichts weiter"}}},
     };
     for (const auto& [description, query, expected] : cases)
         EXPECT_EQ(search(workspace, query), expected) << description;

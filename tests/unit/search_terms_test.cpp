@@ -45,7 +45,10 @@ TEST(SearchTerms, SplitsFiltersAndLowerCases) {
         {"dotted capital I maps to i and a combining dot", "İstanbul", {"i\u0307stanbul"}},
         {"German sharp s stays", "STRAßE", {"straße"}},
         {"emoji are removed", "🙂 happy🙂", {"happy"}},
-        {"malformed bytes are removed", "ab\xff" "cd \xc3", {"abcd"}},
+        {"malformed bytes are removed",
+         "ab\xff"
+         "cd \xc3",
+         {"abcd"}},
     };
     for (const auto& [description, query, expected] : cases)
         EXPECT_EQ(search_terms(query), expected) << description;

@@ -68,8 +68,8 @@ TEST(ReadMdTree, ANameThatBeginsAnotherComesFirstAndCapitalsBeforeSmallLetters) 
         fs::create_directory(folder.path() / name);
     const auto tree = quorvel::read_md_tree(folder.str());
     ASSERT_TRUE(tree) << tree.error();
-    EXPECT_EQ(*tree, (std::vector<MdTreeEntry>{folder_entry("B"), folder_entry("a"), folder_entry("a b"),
-                                                folder_entry("ab")}))
+    EXPECT_EQ(*tree,
+              (std::vector<MdTreeEntry>{folder_entry("B"), folder_entry("a"), folder_entry("a b"), folder_entry("ab")}))
         << describe(*tree);
 }
 
@@ -79,9 +79,16 @@ TEST(ReadMdTree, DecidesTheKindByTheLowerCasedLastExtension) {
         std::string kind; // empty: left out
     };
     const std::vector<Case> cases = {
-        {"README.MD", "md"},     {"Report.DOCX", "docx"}, {"archive.tar.md", "md"}, {"guide.markdown", "md"},
-        {"scan.Pdf", "pdf"},     {".md", ""},             {"notes", ""},            {"trailing.", ""},
-        {"old.doc", ""},         {"..md", "md"},
+        {"README.MD", "md"},
+        {"Report.DOCX", "docx"},
+        {"archive.tar.md", "md"},
+        {"guide.markdown", "md"},
+        {"scan.Pdf", "pdf"},
+        {".md", ""},
+        {"notes", ""},
+        {"trailing.", ""},
+        {"old.doc", ""},
+        {"..md", "md"},
     };
     for (const auto& [name, kind] : cases) {
         TempFolder folder;
@@ -202,7 +209,8 @@ TEST(UserFiles, RefusePathsHoldingANulByteBeforeTouchingAnything) {
               quorvel::Result<void>(quorvel::fail("path holds a NUL byte")));
     EXPECT_EQ(quorvel::export_tree(folder.str(), {{std::string("a.md\0/b.md", 9), "a"}}),
               quorvel::Result<void>(quorvel::fail("path holds a NUL byte")));
-    EXPECT_EQ(quorvel::read_md_tree(cut), quorvel::Result<std::vector<MdTreeEntry>>(quorvel::fail("path holds a NUL byte")));
+    EXPECT_EQ(quorvel::read_md_tree(cut),
+              quorvel::Result<std::vector<MdTreeEntry>>(quorvel::fail("path holds a NUL byte")));
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
@@ -254,10 +262,9 @@ TEST(ExportTree, WritesEachFileBelowTheFolderInOrder) {
     const auto exported = quorvel::export_tree(
         dir.string(), {{"Guide/index.md", "# Guide"}, {"Guide\\Intro.md", "# Intro"}, {"top.md", "top"}});
     ASSERT_TRUE(exported) << exported.error();
-    EXPECT_EQ(files_below(folder.path()),
-              (std::map<std::string, std::string>{{"export/here/Guide/index.md", "# Guide"},
-                                                  {"export/here/Guide/Intro.md", "# Intro"},
-                                                  {"export/here/top.md", "top"}}));
+    EXPECT_EQ(files_below(folder.path()), (std::map<std::string, std::string>{{"export/here/Guide/index.md", "# Guide"},
+                                                                              {"export/here/Guide/Intro.md", "# Intro"},
+                                                                              {"export/here/top.md", "top"}}));
 }
 
 TEST(ExportTree, StopsAtTheFirstRefusedNameKeepingWhatWasWritten) {
@@ -266,21 +273,17 @@ TEST(ExportTree, StopsAtTheFirstRefusedNameKeepingWhatWasWritten) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"../x.md", "invalid path component"},
-        {"a/../../x.md", "invalid path component"},
-        {"..\\x.md", "invalid path component"},
-        {"./x.md", "invalid path component"},
-        {"/etc/x.md", "absolute paths are not allowed"},
-        {"\\x.md", "absolute paths are not allowed"},
+        {"../x.md", "invalid path component"},           {"a/../../x.md", "invalid path component"},
+        {"..\\x.md", "invalid path component"},          {"./x.md", "invalid path component"},
+        {"/etc/x.md", "absolute paths are not allowed"}, {"\\x.md", "absolute paths are not allowed"},
     };
     for (const auto& [rel_path, message] : cases) {
         TempFolder folder;
-        const auto exported = quorvel::export_tree(
-            (folder.path() / "out").string(), {{"first.md", "1"}, {rel_path, "evil"}, {"after.md", "3"}});
+        const auto exported = quorvel::export_tree((folder.path() / "out").string(),
+                                                   {{"first.md", "1"}, {rel_path, "evil"}, {"after.md", "3"}});
         ASSERT_FALSE(exported) << rel_path;
         EXPECT_EQ(exported.error(), message) << rel_path;
-        EXPECT_EQ(files_below(folder.path()), (std::map<std::string, std::string>{{"out/first.md", "1"}}))
-            << rel_path;
+        EXPECT_EQ(files_below(folder.path()), (std::map<std::string, std::string>{{"out/first.md", "1"}})) << rel_path;
     }
 }
 

@@ -43,7 +43,10 @@ TEST(Utf8SequenceAt, MeasuresWellFormedSequencesAndMaximalIllFormedSubparts) {
         {"two-byte lead at the end", "\xC3", 0, 1, false},
         {"three bytes cut after two", "\xE2\x82", 0, 2, false},
         {"four bytes cut after three", "\xF0\x9F\x98", 0, 3, false},
-        {"three bytes broken by ASCII", "\xE2\x82" "a", 0, 2, false},
+        {"three bytes broken by ASCII",
+         "\xE2\x82"
+         "a",
+         0, 2, false},
         {"four bytes broken at the last", "\xF0\x9F\x98\xC3", 0, 3, false},
         {"lead followed by another lead", "\xC3\xC3\xA4", 0, 1, false},
     };
@@ -60,12 +63,12 @@ TEST(IsValidUtf8, TellsWellFormedTextFromMalformed) {
         {"plain", true},
         {"Ägypten 一 🙂", true},
         {"\xff", false},
-        {"\xc3", false},               // A truncated sequence.
-        {"\xc0\xaf", false},           // An overlong slash.
-        {"\xed\xa0\x80", false},       // A surrogate.
-        {"\xf4\x90\x80\x80", false},   // Beyond U+10FFFF.
-        {"ok \xef\xbf\xbe", true},     // A noncharacter is still well-formed.
-        {"end \xe2\x82", false},       // Cut at the very end.
+        {"\xc3", false},             // A truncated sequence.
+        {"\xc0\xaf", false},         // An overlong slash.
+        {"\xed\xa0\x80", false},     // A surrogate.
+        {"\xf4\x90\x80\x80", false}, // Beyond U+10FFFF.
+        {"ok \xef\xbf\xbe", true},   // A noncharacter is still well-formed.
+        {"end \xe2\x82", false},     // Cut at the very end.
     };
     for (const auto& [text, valid] : cases)
         EXPECT_EQ(is_valid_utf8(text), valid) << "bytes of length " << text.size() << ": " << text;
@@ -75,10 +78,17 @@ TEST(LossyUtf8, ReplacesEachMaximalIllFormedPartByOneReplacementCharacter) {
     const std::string r = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain ASCII", "plain ASCII"},
-        {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"},
-        {"a\xFF" "b", "a" + r + "b"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xF0\x9F\x98\x80",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xF0\x9F\x98\x80"},
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
         {"cut \xE2\x82", "cut " + r},
-        {"\xE2\x82" "x", r + "x"},
+        {"\xE2\x82"
+         "x",
+         r + "x"},
         {"\xC0\xAF", r + r},
         {"\xED\xA0\x80", r + r + r},
         {"\xF4\x90\x80\x80", r + r + r + r},

@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -54,9 +54,7 @@ void listing_order(const fs::path& root, const fs::path& folder, std::vector<std
     }
 }
 
-std::string entry_line(const std::string& name) {
-    return "'" + name + "' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0";
-}
+std::string entry_line(const std::string& name) { return "'" + name + "' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0"; }
 
 // Builds archives with Python's zipfile: argv[1] is the archive, argv[2] the kind.
 constexpr const char* make_zip_script = R"PY(
@@ -202,26 +200,28 @@ TEST(ExportWorkspace, WritesOneDeflatedEntryPerFileInListingOrderWithoutTheIndex
 TEST(ExportWorkspace, NamesEntriesInUtf8AndFlagsThoseThatAreNotAscii) {
     TempFolder scratch;
     const auto workspace = scratch.path() / "ws";
-    write_files(workspace, {{"\xC3\x9C" "bersicht.md", "a"}, {"bad-\xff.md", "b"}, {"back\\slash.md", "c"}});
+    write_files(workspace, {{"\xC3\x9C"
+                             "bersicht.md",
+                             "a"},
+                            {"bad-\xff.md", "b"},
+                            {"back\\slash.md", "c"}});
     const auto archive = scratch.path() / "out.zip";
     ASSERT_TRUE(quorvel::export_workspace(workspace.string(), archive.string()));
     auto lines = describe(scratch, archive);
     std::ranges::sort(lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"'back/slash.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0",
                                                "'bad-\xEF\xBF\xBD.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800",
-                                               "'\xC3\x9C" "bersicht.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800",
+                                               "'\xC3\x9C"
+                                               "bersicht.md' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800",
                                                "ok"}));
 }
 
 TEST(ExportWorkspace, ArchivesPassUnzipAndBsdtarAndRoundTripByteForByte) {
     TempFolder scratch;
     const auto workspace = scratch.path() / "ws";
-    const Files files = {{"manifest.json", "{\n  \"version\": 1\n}"},
-                         {"pages/3f1e-aa.json", std::string(50000, 'x')},
-                         {"assets/photo.jpg", random_bytes(400000, 2)},
-                         {"assets/empty.png", ""},
-                         {"Übersicht/Notizen – 2024.md", "Grüße"},
-                         {"a/b/c/d/e/deep.txt", "deep"},
+    const Files files = {{"manifest.json", "{\n  \"version\": 1\n}"},   {"pages/3f1e-aa.json", std::string(50000, 'x')},
+                         {"assets/photo.jpg", random_bytes(400000, 2)}, {"assets/empty.png", ""},
+                         {"Übersicht/Notizen – 2024.md", "Grüße"},      {"a/b/c/d/e/deep.txt", "deep"},
                          {"sub/.lvindex.db", "not the index"}};
     write_files(workspace, files);
     write_whole_file(workspace / ".lvindex.db", "the index");
@@ -230,8 +230,8 @@ TEST(ExportWorkspace, ArchivesPassUnzipAndBsdtarAndRoundTripByteForByte) {
 
     const auto test = run_tool({"unzip", "-tq", archive.string()}, scratch.path());
     EXPECT_EQ(test.output, "No errors detected in compressed data of " + archive.string() + ".\n");
-    const auto bsdtar = run_tool({"sh", "-c", "mkdir bsdtar && bsdtar -xf \"$0\" -C bsdtar", archive.string()},
-                                 scratch.path());
+    const auto bsdtar =
+        run_tool({"sh", "-c", "mkdir bsdtar && bsdtar -xf \"$0\" -C bsdtar", archive.string()}, scratch.path());
     EXPECT_EQ(bsdtar.status, 0) << bsdtar.output;
     EXPECT_EQ(tree_of(scratch.path() / "bsdtar"), files);
 
@@ -294,8 +294,8 @@ TEST(ExportWorkspace, LeavesOutTheTemporaryFilesOfSaves) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         const auto temporary = quorvel::create_temporary_beside(workspace / "pages" / "p.json");
-        if (temporary)
-            [[maybe_unused]] const auto written = ::write(temporary->fd, "[{\"half", 7);
+        if (temporary) [[maybe_unused]]
+            const auto written = ::write(temporary->fd, "[{\"half", 7);
         ::raise(SIGKILL);
     }
     int status = 0;
@@ -499,7 +499,8 @@ TEST(ImportWorkspace, SkipsNamesWithANulCharacter) {
         for (const auto& name :
              {std::string("a\0/../../../x.txt", 17), std::string("b\0.txt", 6), std::string("kept.txt")}) {
             const std::string content = "bytes";
-            auto entry = deflater->deflate(name, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+            auto entry =
+                deflater->deflate(name, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
             ASSERT_TRUE(writer->add(*entry));
         }
         ASSERT_TRUE(writer->finish());
@@ -530,7 +531,8 @@ TEST(ImportWorkspace, FailsWithTheReadersMessageAndKeepsTheNewFolder) {
     make_zip(scratch, scratch.path() / "bzip2.zip", "bzip2");
     make_zip(scratch, scratch.path() / "damaged.zip", "damaged");
     write_whole_file(scratch.path() / "secret" / "a.txt", "secret");
-    const auto encrypt = run_tool({"sh", "-c", "cd secret && zip -q -P password ../encrypted.zip a.txt"}, scratch.path());
+    const auto encrypt =
+        run_tool({"sh", "-c", "cd secret && zip -q -P password ../encrypted.zip a.txt"}, scratch.path());
     ASSERT_EQ(encrypt.status, 0) << encrypt.output;
 
     struct Case {

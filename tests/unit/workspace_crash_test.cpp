@@ -57,11 +57,14 @@ quorvel::Manifest manifest_of(std::uint32_t generation) {
     manifest.version = generation;
     const std::string filler(16 * 1024, 'm');
     for (int page = 0; page < 24; ++page)
-        manifest.pages.push_back(quorvel::PageNode{.id = "node-" + std::to_string(page),
-                                                   .title = title_of(generation) + " node " + std::to_string(page) +
-                                                            " " + filler,
-                                                   .kind = "page", .icon = {}, .cover = {}, .tags = {"tag"},
-                                                   .children = {}});
+        manifest.pages.push_back(
+            quorvel::PageNode{.id = "node-" + std::to_string(page),
+                              .title = title_of(generation) + " node " + std::to_string(page) + " " + filler,
+                              .kind = "page",
+                              .icon = {},
+                              .cover = {},
+                              .tags = {"tag"},
+                              .children = {}});
     return manifest;
 }
 
@@ -110,8 +113,7 @@ IndexedPage indexed(const TempFolder& workspace, const std::string& id) {
         page.title = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     }
     sqlite3_finalize(statement);
-    sqlite3_prepare_v2(database, "SELECT dst_id FROM links WHERE src_id = ?1 ORDER BY rowid", -1, &statement,
-                       nullptr);
+    sqlite3_prepare_v2(database, "SELECT dst_id FROM links WHERE src_id = ?1 ORDER BY rowid", -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(statement) == SQLITE_ROW)
         page.links.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
@@ -139,7 +141,8 @@ TEST(CrashSafety, AKilledSaveLeavesEveryFileWholeAndTheIndexConsistent) {
     for (const auto& id : page_ids)
         ASSERT_TRUE(quorvel::save_page(workspace.str(), id, content_of(id, 0), title_of(0), "words", links_of(0)));
     ASSERT_TRUE(quorvel::save_manifest(workspace.str(), manifest_of(0)));
-    const auto round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto round =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     std::mt19937 random(std::random_device{}());
     long longest_delay_us = 2 * round.count();
@@ -175,8 +178,8 @@ TEST(CrashSafety, AKilledSaveLeavesEveryFileWholeAndTheIndexConsistent) {
             // process died between writing the file and updating the index.
             const long before = file > in_file[page] + 1 ? file - 1 : in_index[page];
             ASSERT_TRUE(index == file || index == before)
-                << where << ": file generation " << file << ", index generation " << index << ", expected "
-                << file << " or " << before;
+                << where << ": file generation " << file << ", index generation " << index << ", expected " << file
+                << " or " << before;
             EXPECT_EQ(row.links, links_of(index)) << where;
             in_file[page] = file;
             in_index[page] = index;

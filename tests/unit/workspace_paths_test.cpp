@@ -14,7 +14,12 @@ using quorvel::page_path;
 
 TEST(CheckPageId, AcceptsAsciiLettersDigitsAndDashes) {
     const std::vector<std::string> accepted = {
-        "a", "Z", "0", "-", "ABC-123", "0f8fad5b-d9cb-469f-a165-70867728950e",
+        "a",
+        "Z",
+        "0",
+        "-",
+        "ABC-123",
+        "0f8fad5b-d9cb-469f-a165-70867728950e",
         std::string(5000, 'x'), // There is no length limit.
     };
     for (const auto& id : accepted)
@@ -63,7 +68,7 @@ TEST(JoinChecked, AcceptsPlainRelativePaths) {
         {"a/.hidden/..x", "/ws/a/.hidden/..x"},
         {"...", "/ws/..."},
         {"a\\..\\b", "/ws/a\\..\\b"}, // A backslash is an ordinary character of a name here.
-        {"C:/x", "/ws/C:/x"},          // So is a drive letter's colon.
+        {"C:/x", "/ws/C:/x"},         // So is a drive letter's colon.
         {"", "/ws"},
     };
     for (const auto& [relative, expected] : cases) {

@@ -23,13 +23,13 @@ using quorvel::import_cover;
 using quorvel::Manifest;
 using quorvel::open_workspace;
 using quorvel::PageNode;
-using quorvel::save_manifest;
-using quorvel::TrashEntry;
 using quorvel::read_asset;
 using quorvel::read_page;
+using quorvel::save_manifest;
 using quorvel::save_page;
-using quorvel::SearchHit;
 using quorvel::search_pages;
+using quorvel::SearchHit;
+using quorvel::TrashEntry;
 
 std::filesystem::path pages_folder(const TempFolder& workspace) { return workspace.path() / "pages"; }
 
@@ -76,15 +76,21 @@ const std::string new_manifest_text = "{\n  \"version\": 1,\n  \"pages\": []\n}"
 Manifest sample_manifest() {
     Manifest manifest;
     manifest.version = 3;
-    PageNode child{.id = "c", .title = "Child", .kind = "page", .icon = "🙂", .cover = "assets/c-12345678.png",
-                   .tags = {"x"}, .children = {}};
-    manifest.pages = {PageNode{.id = "f", .title = "Folder", .kind = "folder", .icon = {}, .cover = {}, .tags = {},
-                               .children = {child}}};
-    manifest.trash = {TrashEntry{.node = PageNode{.id = "t", .title = "Gone", .kind = "page", .icon = {},
-                                                   .cover = {}, .tags = {}, .children = {}},
-                                 .parent_id = std::nullopt,
-                                 .index = 2,
-                                 .deleted_at = 1700000000000}};
+    PageNode child{.id = "c",
+                   .title = "Child",
+                   .kind = "page",
+                   .icon = "🙂",
+                   .cover = "assets/c-12345678.png",
+                   .tags = {"x"},
+                   .children = {}};
+    manifest.pages = {PageNode{
+        .id = "f", .title = "Folder", .kind = "folder", .icon = {}, .cover = {}, .tags = {}, .children = {child}}};
+    manifest.trash = {TrashEntry{
+        .node =
+            PageNode{.id = "t", .title = "Gone", .kind = "page", .icon = {}, .cover = {}, .tags = {}, .children = {}},
+        .parent_id = std::nullopt,
+        .index = 2,
+        .deleted_at = 1700000000000}};
     manifest.min_app_version = "0.14.0";
     return manifest;
 }
@@ -179,8 +185,13 @@ TEST(SaveManifest, AFullDiskLeavesThePreviousManifestWhole) {
     ASSERT_TRUE(open_workspace(workspace.str()).has_value());
     Manifest large = sample_manifest();
     for (int page = 0; page < 2000; ++page)
-        large.pages.push_back(PageNode{.id = "p" + std::to_string(page), .title = "Page", .kind = "page", .icon = {},
-                                       .cover = {}, .tags = {}, .children = {}});
+        large.pages.push_back(PageNode{.id = "p" + std::to_string(page),
+                                       .title = "Page",
+                                       .kind = "page",
+                                       .icon = {},
+                                       .cover = {},
+                                       .tags = {},
+                                       .children = {}});
     const auto error = with_file_size_limit(4096, [&] { return save_manifest(workspace.str(), large); });
     EXPECT_EQ(error, "File too large");
     EXPECT_EQ(read_whole_file(workspace.path() / "manifest.json"), new_manifest_text);
@@ -213,12 +224,9 @@ TEST(ReadPage, RefusesBadIdsAndReportsUnreadableFiles) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"a_b", "invalid page id"},
-        {"", "invalid page id"},
-        {"1.json", "invalid page id"},
-        {"é", "invalid page id"},
-        {"../manifest", "invalid page id"},
-        {"latin1", "stream did not contain valid UTF-8"},
+        {"a_b", "invalid page id"},         {"", "invalid page id"},
+        {"1.json", "invalid page id"},      {"é", "invalid page id"},
+        {"../manifest", "invalid page id"}, {"latin1", "stream did not contain valid UTF-8"},
         {"folder", "Is a directory"},
     };
     for (const auto& [id, error] : cases) {
@@ -278,7 +286,8 @@ TEST(SavePage, AFullDiskLeavesThePreviousPageFileWhole) {
     const std::string previous = "{\"previous\":true}";
     ASSERT_TRUE(save_page(workspace.str(), "p", previous, "Old", "old", {}).has_value());
     const std::string larger(64 * 1024, 'n');
-    const auto error = with_file_size_limit(4096, [&] { return save_page(workspace.str(), "p", larger, "New", "new", {}); });
+    const auto error =
+        with_file_size_limit(4096, [&] { return save_page(workspace.str(), "p", larger, "New", "new", {}); });
     EXPECT_EQ(error, "File too large");
     EXPECT_EQ(read_whole_file(pages_folder(workspace) / "p.json"), previous);
     EXPECT_EQ(names_in(pages_folder(workspace)), std::vector<std::string>{"p.json"}) << "no temporary file is left";
@@ -419,8 +428,8 @@ TEST(OpenWorkspace, RemovesWhatKilledSavesLeftAndNothingElse) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             const auto temporary = quorvel::create_temporary_beside(target);
-            if (temporary)
-                [[maybe_unused]] const auto written = ::write(temporary->fd, "half a fi", 9);
+            if (temporary) [[maybe_unused]]
+                const auto written = ::write(temporary->fd, "half a fi", 9);
             ::raise(SIGKILL);
         }
         int status = 0;

@@ -47,12 +47,11 @@ TEST(ZipWriter, EntriesHaveTheFixedFormAsPythonReadsThem) {
     write_whole_file(folder.path() / "describe.py", describe_zip_script);
     const auto run = run_tool({"python3", "describe.py", archive.string()}, folder.path());
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output,
-              "'manifest.json' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0\n"
-              "'pages/a.json' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0\n"
-              "'assets/Bild ü.png' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800\n"
-              "'empty.txt' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0\n"
-              "ok\n");
+    EXPECT_EQ(run.output, "'manifest.json' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0\n"
+                          "'pages/a.json' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0\n"
+                          "'assets/Bild ü.png' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x800\n"
+                          "'empty.txt' 8 (1980, 1, 1, 0, 0, 0) 0o100644 3 0x0\n"
+                          "ok\n");
 }
 
 TEST(ZipWriter, CommonReadersExtractTheSameBytes) {

@@ -76,9 +76,9 @@ export function App() {
             onDismissError={frame.errors.dismiss}
             onChooseWorkspace={frame.onChooseWorkspace}
             onCreatePage={frame.onCreateTopPage}
+            onExportNode={exchange.exportNode}
           />
         </div>
-        {/* The settings, cloud backups and Markdown options dialogs are drawn here, from `dialogs`. */}
         <FrameDialogs frame={frame} />
         {menu.menu !== null && <ContextMenu x={menu.menu.x} y={menu.menu.y} items={menu.menu.items} onClose={menu.closeContextMenu} />}
       </div>

@@ -1,8 +1,9 @@
 import { CloudBackupsDialog } from "../components/cloud/CloudBackupsDialog";
+import { MarkdownOptionsDialog } from "../components/markdownOptions/MarkdownOptionsDialog";
 import { SettingsDialog } from "../components/settings/SettingsDialog";
 import type { useFrame } from "./useFrame";
 
-/** The settings and cloud backups dialogs while the frame shows them; each is created anew at opening. */
+/** The settings, cloud backups and Markdown options dialogs while the frame shows them; each is created anew at opening. */
 export function FrameDialogs({ frame }: { frame: ReturnType<typeof useFrame> }) {
   const { dialogs, appearance, workspace } = frame;
   return (
@@ -19,6 +20,16 @@ export function FrameDialogs({ frame }: { frame: ReturnType<typeof useFrame> }) 
             void workspace.switchWorkspace(path);
           }}
           onClose={dialogs.closeCloudBackups}
+        />
+      )}
+      {dialogs.optionsRequest !== null && (
+        <MarkdownOptionsDialog
+          key={dialogs.optionsRequest.id}
+          kind={dialogs.optionsRequest.kind}
+          title={dialogs.optionsRequest.title}
+          onExport={(layout) => dialogs.answerMarkdownOptions(layout)}
+          onImport={(mapping, level) => dialogs.answerMarkdownOptions({ mapping, level })}
+          onCancel={() => dialogs.answerMarkdownOptions(null)}
         />
       )}
     </>

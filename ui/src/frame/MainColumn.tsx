@@ -5,7 +5,7 @@ import { lazy, memo, Suspense, useCallback, useMemo } from "react";
 import { Plus } from "lucide-react";
 import { useI18n } from "../i18n";
 import { pageMaxWidth, type EffectiveTheme, type Settings } from "../lib/appSettings";
-import type { Manifest } from "../lib/records";
+import type { Manifest, PageNode } from "../lib/records";
 import type { PageBlock } from "../editor/pageContent";
 import { PageLinkContext, type PageLinks } from "../editor/blocks/pageLinkContext";
 import { ErrorBoundary } from "../components/ErrorBoundary";
@@ -34,6 +34,7 @@ export interface MainColumnProps {
   onDismissError: () => void;
   onChooseWorkspace: () => void;
   onCreatePage: () => void;
+  onExportNode: (node: PageNode) => void;
 }
 
 export const MainColumn = memo(function MainColumn(props: MainColumnProps) {
@@ -103,6 +104,9 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
   }, [session, persistPage, pageId, workspacePath]);
   const onAutoFocused = useCallback(() => setAutoFocus(false), [setAutoFocus]);
   const onOpen = useCallback((id: string) => void openPage(id), [openPage]);
+  const { onExportNode } = props;
+  // Without the page's node in the tree there is nothing to export.
+  const onExportPage = useMemo(() => (node === null ? undefined : () => onExportNode(node)), [node, onExportNode]);
   // Links are drawn from the tree each time it changes: a renamed page shows its new title at once.
   const pageLinks = useMemo((): PageLinks => ({ openPage: onOpen, lookup: derived.lookup }), [onOpen, derived.lookup]);
 
@@ -133,6 +137,7 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
               theme={props.effectiveTheme}
               autoFocus={page.autoFocus}
               onAutoFocused={onAutoFocused}
+              onExportPage={onExportPage}
             />
           </PageLinkContext.Provider>
         </Suspense>

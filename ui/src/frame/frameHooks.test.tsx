@@ -61,10 +61,13 @@ describe("useFrameDialogs", () => {
       first = dialogs().askMarkdownOptions("import", "Import a");
       second = dialogs().askMarkdownOptions("export", "Export b");
     });
-    expect(dialogs().optionsRequest).toEqual({ kind: "import", title: "Import a" });
+    const asked = dialogs().optionsRequest;
+    expect(asked).toMatchObject({ kind: "import", title: "Import a" });
     await act(async () => dialogs().answerMarkdownOptions({ mapping: "split", level: 2 }));
     await expect(first).resolves.toEqual({ mapping: "split", level: 2 });
-    expect(dialogs().optionsRequest).toEqual({ kind: "export", title: "Export b" });
+    expect(dialogs().optionsRequest).toMatchObject({ kind: "export", title: "Export b" });
+    // A new question is a new dialog, not the last one's choices kept.
+    expect(dialogs().optionsRequest?.id).not.toBe(asked?.id);
     await act(async () => dialogs().answerMarkdownOptions(null));
     await expect(second).resolves.toBeNull();
     expect(dialogs().optionsRequest).toBeNull();

@@ -8,11 +8,11 @@ import type {
 } from "../components/sidebar/sidebarProps";
 import type { PageNode } from "../lib/records";
 import { findNode } from "../lib/pageTree";
-import type { FrameExchange } from "./exchange";
 import { useFrameSettings } from "./useAppearance";
 import { useBinActions } from "./useBinActions";
 import { useContextMenu } from "./useContextMenu";
 import { useErrorBar } from "./useErrorBar";
+import { useExchange } from "./useExchange";
 import { useFrameDialogs } from "./useFrameDialogs";
 import { useFrameMenus } from "./useFrameMenus";
 import { useManifestDerived } from "./useManifestDerived";
@@ -60,6 +60,12 @@ export function useFrame() {
   const bin = useBinActions(context);
   const fields = usePageFields(context);
 
+  const exchange = useExchange({
+    ...context,
+    settings: appearance.settings,
+    askMarkdownOptions: dialogs.askMarkdownOptions,
+  });
+
   const menu = useContextMenu(appearance.settings.zoom);
   const menus = useFrameMenus({
     session: workspace.session,
@@ -68,11 +74,9 @@ export function useFrame() {
     sidebarCollapsed: appearance.settings.sidebarCollapsed,
     flipSidebar: appearance.flipSidebar,
     openSettings: dialogs.openSettings,
+    exchange,
     openContextMenu: menu.openContextMenu,
   });
-
-  // The imports and exports of the frame plug in here, as one object made once per change.
-  const exchange = useMemo<FrameExchange>(() => ({}), []);
 
   const { patchSettings } = appearance;
   const { chooseWorkspace } = workspace;

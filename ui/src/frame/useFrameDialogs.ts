@@ -7,6 +7,8 @@ export type MarkdownOptionsKind = "import" | "export";
 export interface MarkdownOptionsRequest {
   kind: MarkdownOptionsKind;
   title: string;
+  /** Tells one question from the next, so each shows a fresh dialog. */
+  id: number;
 }
 
 /** The dialog's answer: an export layout, an import mapping with its split level, or null for cancel. */
@@ -33,6 +35,7 @@ export function useFrameDialogs(): FrameDialogs {
   const [optionsRequest, setOptionsRequest] = useState<MarkdownOptionsRequest | null>(null);
   const settle = useRef<((answer: MarkdownOptionsAnswer) => void) | null>(null);
   const asked = useRef<Promise<unknown>>(Promise.resolve());
+  const requests = useRef(0);
 
   const openSettings = useCallback(() => setSettingsOpen(true), []);
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
@@ -45,7 +48,7 @@ export function useFrameDialogs(): FrameDialogs {
       () =>
         new Promise<MarkdownOptionsAnswer>((resolve) => {
           settle.current = resolve;
-          setOptionsRequest({ kind, title });
+          setOptionsRequest({ kind, title, id: ++requests.current });
         }),
     );
     asked.current = answer;

@@ -3,6 +3,7 @@ import type { MenuItem } from "../components/contextMenuPosition";
 import type { PageNode } from "../lib/records";
 import { translateCurrent } from "../i18n";
 import { useLatest } from "../hooks/useLatest";
+import type { Exchange } from "./useExchange";
 import type { PageTreeActions } from "./usePageTreeActions";
 import type { SessionRef } from "./session";
 
@@ -13,6 +14,7 @@ export interface FrameMenuContext {
   sidebarCollapsed: boolean;
   flipSidebar: () => void;
   openSettings: () => void;
+  exchange: Exchange;
   openContextMenu: (x: number, y: number, items: MenuItem[]) => void;
 }
 
@@ -25,17 +27,28 @@ export interface FrameMenus {
   onRootContextMenu: (event: MouseEvent) => void;
 }
 
+/** The workspace export, offered with a workspace open, and the workspace import, always offered. */
+function workspaceArchiveItems(closed: boolean, exchange: Exchange): MenuItem[] {
+  const t = translateCurrent;
+  return [
+    { label: t("app.menuExportWorkspace"), disabled: closed, onClick: exchange.onExportWorkspace },
+    { label: t("app.menuImportWorkspace"), onClick: exchange.onImportWorkspace },
+  ];
+}
+
 /** The items of the frame's three context menus. */
 export function useFrameMenus(context: FrameMenuContext): FrameMenus {
   const latest = useLatest(context);
 
   const openNodeMenu = useCallback(
     (node: PageNode, x: number, y: number) => {
-      const { actions, startAutoRename, openContextMenu } = latest.current;
+      const { actions, startAutoRename, exchange, openContextMenu } = latest.current;
       const t = translateCurrent;
       openContextMenu(x, y, [
         { label: t(node.kind === "folder" ? "app.menuNewPageInFolder" : "app.menuNewSubpage"), onClick: () => void actions.createPage(node.id) },
         { label: t("app.menuNewFolderInside"), onClick: () => void actions.createFolder(node.id) },
+        { label: "", sep: true },
+        { label: t("app.menuExportMarkdown"), onClick: () => void exchange.exportNode(node) },
         { label: "", sep: true },
         { label: t("app.menuRename"), onClick: () => startAutoRename(node.id) },
         { label: t("app.menuMoveToBin"), danger: true, onClick: () => void actions.moveToBin(node.id) },
@@ -46,12 +59,17 @@ export function useFrameMenus(context: FrameMenuContext): FrameMenus {
 
   const openWorkspaceMenu = useCallback(
     (x: number, y: number) => {
-      const { session, actions, openSettings, openContextMenu } = latest.current;
+      const { session, actions, openSettings, exchange, openContextMenu } = latest.current;
       const t = translateCurrent;
       const closed = session.current === null;
       openContextMenu(x, y, [
         { label: t("app.menuNewPage"), disabled: closed, onClick: () => void actions.createPage(null) },
         { label: t("app.menuNewFolder"), disabled: closed, onClick: () => void actions.createFolder(null) },
+        { label: "", sep: true },
+        { label: t("app.menuImportFile"), disabled: closed, onClick: exchange.onImportFile },
+        { label: t("app.menuImportFolder"), disabled: closed, onClick: exchange.onImportFolder },
+        { label: "", sep: true },
+        ...workspaceArchiveItems(closed, exchange),
         { label: "", sep: true },
         { label: t("app.menuSettings"), onClick: openSettings },
       ]);
@@ -63,11 +81,13 @@ export function useFrameMenus(context: FrameMenuContext): FrameMenus {
     (event: MouseEvent) => {
       if (event.shiftKey || event.defaultPrevented) return;
       event.preventDefault();
-      const { sidebarCollapsed, flipSidebar, openSettings, openContextMenu } = latest.current;
+      const { session, sidebarCollapsed, flipSidebar, openSettings, exchange, openContextMenu } = latest.current;
       const t = translateCurrent;
       openContextMenu(event.clientX, event.clientY, [
         { label: t("app.menuSettings"), onClick: openSettings },
         { label: t(sidebarCollapsed ? "app.menuExpandSidebar" : "app.menuCollapseSidebar"), onClick: flipSidebar },
+        { label: "", sep: true },
+        ...workspaceArchiveItems(session.current === null, exchange),
       ]);
     },
     [latest],

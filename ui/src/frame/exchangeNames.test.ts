@@ -1,0 +1,42 @@
+import { describe, expect, it } from "vitest";
+import { importTitleFromPath, pageBlocksFromText, workspaceArchiveName } from "./useExchange";
+
+describe("importTitleFromPath", () => {
+  it.each([
+    ["/home/ana/notes/Plan.md", "Plan"],
+    ["C:\\Users\\ana\\Letter.DOCX", "Letter"],
+    ["/tmp/scan.Pdf", "scan"],
+    ["/tmp/long.markdown", "long"],
+    ["/tmp/archive.tar.gz", "archive.tar.gz"],
+    ["/tmp/notes.txt", "notes.txt"],
+    ["/tmp/folder/", "Imported"],
+    ["", "Imported"],
+  ])("%s gives %s", (path, title) => {
+    expect(importTitleFromPath(path)).toBe(title);
+  });
+});
+
+describe("workspaceArchiveName", () => {
+  it.each([
+    ["/home/ana/Team Notes", "Team Notes.zip"],
+    ["/home/ana/ws/", "ws.zip"],
+    ["C:\\data\\wiki\\", "wiki.zip"],
+    ["/", "workspace.zip"],
+    ["", "workspace.zip"],
+  ])("%s gives %s", (path, name) => {
+    expect(workspaceArchiveName(path)).toBe(name);
+  });
+});
+
+describe("pageBlocksFromText", () => {
+  const block = { id: "b1", type: "paragraph", props: {}, content: [], children: [] };
+  it.each([
+    ["", []],
+    ["  \n", []],
+    ["{not json", []],
+    ['{"type":"paragraph"}', []],
+    [JSON.stringify([block]), [block]],
+  ])("%j reads as %j", (text, blocks) => {
+    expect(pageBlocksFromText(text)).toEqual(blocks);
+  });
+});
