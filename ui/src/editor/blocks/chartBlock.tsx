@@ -2,7 +2,7 @@ import { createReactBlockSpec } from "@blocknote/react";
 import { ChartBlockView } from "./ChartBlockView";
 import { DEFAULT_CHART_JSON } from "./chartSpec";
 
-// A chart drawn from the JSON spec it stores; the spec is edited as a table in the block's own panel.
+// A chart drawn from the JSON chart spec it stores, edited as a table in the block's own panel.
 export const chartBlockSpec = createReactBlockSpec(
   {
     type: "chart",

@@ -44,7 +44,7 @@ export const DEFAULT_CHART_SPEC: ChartSpec = {
 
 export const DEFAULT_CHART_JSON = JSON.stringify(DEFAULT_CHART_SPEC, null, 2);
 
-/** The spec of a block's text, or null when it is no JSON, has no type or lacks the columns or rows lists. */
+/** The chart spec of a block's text, or null when it is no JSON, has no type or lacks the columns or rows lists. */
 export function readChartSpec(text: string): ChartSpec | null {
   let value: unknown;
   try {
@@ -80,7 +80,7 @@ function rowsOf(spec: ChartSpec): ChartCell[][] {
   return spec.data.rows.map((row) => (Array.isArray(row) ? row : []));
 }
 
-/** A copy of the spec with one edit of the table editor applied; the input is left as it is. */
+/** A copy of the chart spec with one edit of the table editor applied; the input is left as it is. */
 export function applyChartEdit(spec: ChartSpec, edit: ChartEdit): ChartSpec {
   const next = JSON.parse(JSON.stringify(spec)) as ChartSpec;
   const data = next.data;
