@@ -21,6 +21,10 @@ async function manifestOf(workspace) {
   return JSON.parse(await readFile(join(workspace, 'manifest.json'), 'utf8'));
 }
 
+function textPage(number) {
+  return [{ type: 'paragraph', props: {}, content: [{ type: 'text', text: `Text of page ${number}.`, styles: {} }], children: [] }];
+}
+
 async function makeWorkspace() {
   const workspace = await mkdtemp(join(tmpdir(), 'quorvel-frame-'));
   await mkdir(join(workspace, 'pages'));
@@ -29,6 +33,7 @@ async function makeWorkspace() {
   const last = PAGES - 1;
   const blocks = [{ type: 'paragraph', props: {}, content: [{ type: 'text', text: `The last page, ${last}.`, styles: {} }], children: [] }];
   await writeFile(join(workspace, 'pages', `${idOf(last)}.json`), JSON.stringify(blocks));
+  for (const number of [5, 6, 7]) await writeFile(join(workspace, 'pages', `${idOf(number)}.json`), JSON.stringify(textPage(number)));
   return workspace;
 }
 
@@ -62,6 +67,14 @@ async function rightClickAt(app, origin, x, y) {
     },
   ]);
   await app.session.releaseActions();
+}
+
+// Clicks a page's row and waits until the editor holds the page's text ("" for a page without a file).
+async function openPage(app, number, text = `Text of page ${number}.`) {
+  await (await app.waitForElement(`.tree-row[data-id="${idOf(number)}"]`)).click();
+  await waitFor(() => app.execute(`return document.querySelector('.bn-editor')?.textContent === arguments[0]`, [text]), {
+    what: `page ${number} to open`,
+  });
 }
 
 function menuLabels(app) {
@@ -105,6 +118,42 @@ describe('a large workspace in the frame', () => {
       { what: 'the last page to open' },
     );
     assert.match(await app.execute(`return document.querySelector(arguments[0]).className`, [lastRow]), /\bselected\b/);
+  });
+
+  test('a page switch draws the new page in place of the old one and adds or removes no style sheet', async () => {
+    await app.execute(`document.querySelector('.tree').scrollTop = 0;`);
+    await openPage(app, 5);
+    // Counts the moments the column shows the loading text or no editor, and every style element or sheet link
+    // added to the document or taken out of it.
+    await app.execute(
+      `const watch = { gaps: 0, sheets: [] };
+       window.__switchWatch = watch;
+       const isSheet = (node) => node.nodeName === 'STYLE' || (node.nodeName === 'LINK' && node.rel === 'stylesheet');
+       watch.observer = new MutationObserver((records) => {
+         if (document.querySelector('.placeholder.loading') !== null || document.querySelector('.bn-editor') === null) watch.gaps++;
+         for (const record of records) {
+           for (const node of [...record.addedNodes, ...record.removedNodes]) if (isSheet(node)) watch.sheets.push(node.outerHTML.slice(0, 80));
+         }
+       });
+       watch.observer.observe(document, { childList: true, subtree: true });`,
+    );
+    for (const number of [6, 7, 5]) await openPage(app, number);
+    const watch = await app.execute(`window.__switchWatch.observer.disconnect(); return { gaps: window.__switchWatch.gaps, sheets: window.__switchWatch.sheets }`);
+    assert.deepEqual(watch, { gaps: 0, sheets: [] });
+  });
+
+  test('an empty block shows its hint text, and a block type its own', async () => {
+    await openPage(app, 8, '');
+    const block = '.bn-editor .bn-block-content';
+    await app.waitForElement(block);
+    const hint = () => app.execute(`return getComputedStyle(document.querySelector(arguments[0]), '::after').content`, [block]);
+    await app.click(`${block} .bn-inline-content`);
+    await waitFor(async () => (await hint()) === `"Enter text or type '/' for commands"`, { what: 'the default hint' });
+    await app.type('.bn-editor', '# ');
+    await waitFor(async () => (await app.execute(`return document.querySelector(arguments[0]).dataset.contentType`, [block])) === 'heading', {
+      what: 'the block to become a heading',
+    });
+    assert.equal(await hint(), '"Heading"');
   });
 
   test('a new folder at the end of the tree is scrolled into view and renamed in place', async () => {

@@ -63,7 +63,6 @@ export function App() {
             {...frame.sidebar}
           />
           <MainColumn
-            session={workspace.session}
             workspacePath={workspace.workspacePath}
             manifest={workspace.manifest}
             page={page}

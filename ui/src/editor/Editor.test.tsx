@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { de, en } from "@blocknote/core/locales";
 import { LanguageProvider, type UiLanguage } from "../i18n";
 import { Editor } from "./Editor";
+import { PageEditor } from "./PageEditor";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -51,11 +52,18 @@ function mount(lang: UiLanguage, onSave = vi.fn()) {
   return onSave;
 }
 
-// The editor writes its placeholder texts as rules into a style sheet of its own.
-function styleText(): string {
+// The placeholder texts are rules of a shared style sheet, under a class the editor's element carries.
+function placeholderRules(): string {
+  const editorClass = [...host.querySelector(".ProseMirror")!.classList].find((name) => name.startsWith("lv-placeholders-"));
+  expect(editorClass).toBeDefined();
   return [...document.styleSheets]
     .flatMap((sheet) => [...sheet.cssRules].map((rule) => rule.cssText))
+    .filter((text) => text.startsWith(`.${editorClass} `))
     .join("\n");
+}
+
+function styleRuleCount(): number {
+  return [...document.styleSheets].reduce((count, sheet) => count + sheet.cssRules.length, 0);
 }
 
 describe("Editor", () => {
@@ -66,10 +74,38 @@ describe("Editor", () => {
   for (const c of cases) {
     it(`uses the editor package's ${c.lang} dictionary`, () => {
       mount(c.lang);
-      expect(styleText(), c.lang).toContain(c.expected);
-      expect(styleText(), c.lang).not.toContain(c.other);
+      expect(placeholderRules(), c.lang).toContain(c.expected);
+      expect(placeholderRules(), c.lang).not.toContain(c.other);
     });
   }
+
+  it("the page editor makes a new editor for a new key and adds or removes no style element or rule and leaves the root's style alone", () => {
+    const show = (editorKey: string) =>
+      act(() =>
+        root.render(
+          <LanguageProvider value="en">
+            <PageEditor editorKey={editorKey} onSave={vi.fn()} pages={[]} pageId="p1" mdPaste="ask" theme="light" autoFocus={false} />
+          </LanguageProvider>,
+        ),
+      );
+    show("first");
+    const firstView = host.querySelector(".ProseMirror");
+    const rules = styleRuleCount();
+    const observer = new MutationObserver(() => {});
+    observer.observe(document, { childList: true, subtree: true, attributes: true, attributeFilter: ["style"] });
+    show("second");
+    const records = observer.takeRecords();
+    observer.disconnect();
+    const sheetsMoved = records
+      .flatMap((record) => [...record.addedNodes, ...record.removedNodes])
+      .filter((node) => node.nodeName === "STYLE" || node.nodeName === "LINK");
+    // A style change on the root element restyles the whole window.
+    const rootStyled = records.filter((record) => record.type === "attributes" && record.target === document.documentElement);
+    expect(host.querySelector(".ProseMirror")).not.toBe(firstView);
+    expect(sheetsMoved).toEqual([]);
+    expect(rootStyled).toEqual([]);
+    expect(styleRuleCount()).toBe(rules);
+  });
 
   // Types into the mounted editor through its view, as the browser's input handling would.
   function typeText(text: string) {

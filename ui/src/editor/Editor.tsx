@@ -16,6 +16,7 @@ import { EditorFormattingToolbar } from "./FormattingToolbar";
 import { EditorMentionMenu } from "./mentionMenu";
 import { createPasteHandler, pasteAsMarkdown, pasteAsPlainText, type PastePromptState } from "./pasteHandler";
 import { PastePrompt } from "./PastePrompt";
+import { stablePlaceholders } from "./placeholders";
 import { SaveScheduler } from "./saveScheduler";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix } from "./selectAll";
@@ -65,7 +66,10 @@ export function Editor(props: EditorProps) {
       codeLineNumbers(lineNumbers),
       selectAllFix,
       SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
+      stablePlaceholders(),
     ],
+    // The package's placeholders add and remove a style sheet with every editor; these keep one.
+    disableExtensions: ["placeholder"],
     uploadFile: fileToDataUrl,
     pasteHandler,
   });

@@ -1,7 +1,7 @@
 import {
   BasicTextStyleButton,
   FormattingToolbar,
-  FormattingToolbarController,
+  DesktopFormattingToolbarController,
   getFormattingToolbarItems,
   useBlockNoteEditor,
   useComponentsContext,
@@ -80,7 +80,12 @@ function ToolbarWithStyles() {
   );
 }
 
-/** The package's formatting toolbar with code, superscript and subscript added after its own buttons. */
+/**
+ * The package's formatting toolbar with code, superscript and subscript added after its own buttons. The
+ * desktop controller is used directly: the package's own chooser watches for an on-screen keyboard by
+ * writing custom properties on the root element, which restyles the whole document each time an editor
+ * mounts or unmounts, and this app has no on-screen keyboard.
+ */
 export function EditorFormattingToolbar() {
-  return <FormattingToolbarController formattingToolbar={ToolbarWithStyles} />;
+  return <DesktopFormattingToolbarController formattingToolbar={ToolbarWithStyles} />;
 }

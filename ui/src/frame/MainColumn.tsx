@@ -12,16 +12,14 @@ import { ErrorBoundary } from "../components/ErrorBoundary";
 import { BacklinksPanel } from "../components/backlinks/BacklinksPanel";
 import { PageHeader } from "../components/header/PageHeader";
 import type { ManifestDerived } from "./useManifestDerived";
-import type { OpenPage } from "./useOpenPage";
+import type { OpenPage, ShownPage } from "./useOpenPage";
 import type { PageFields } from "./usePageFields";
 import type { PageSaves } from "./usePageSaves";
-import type { SessionRef } from "./session";
 
 // The editor and everything it draws load when the first page opens: the welcome screen needs none of it.
-const Editor = lazy(() => import("../editor/Editor").then((module) => ({ default: module.Editor })));
+const PageEditor = lazy(() => import("../editor/PageEditor").then((module) => ({ default: module.PageEditor })));
 
 export interface MainColumnProps {
-  session: SessionRef;
   workspacePath: string | null;
   manifest: Manifest | null;
   page: OpenPage;
@@ -78,30 +76,30 @@ function ColumnBody(props: MainColumnProps) {
       </div>
     );
   }
-  if (!page.pageReady) return <div className="placeholder loading">{t("common.loading")}</div>;
-  if (page.unsupportedTypes !== null) {
+  const shown = page.shown;
+  if (shown === null) return <div className="placeholder loading">{t("common.loading")}</div>;
+  if (shown.unsupportedTypes !== null) {
     return (
       <div className="placeholder unsupported">
         <h2 className="text-lg font-semibold">{t("app.unsupportedTitle")}</h2>
-        <p>{t("app.unsupportedBody", { types: page.unsupportedTypes.join(", "), version: manifest.minAppVersion ?? "" })}</p>
+        <p>{t("app.unsupportedBody", { types: shown.unsupportedTypes.join(", "), version: manifest.minAppVersion ?? "" })}</p>
       </div>
     );
   }
-  return <PageColumn {...props} workspacePath={workspacePath} pageId={page.selectedId} />;
+  return <PageColumn {...props} workspacePath={workspacePath} shown={shown} />;
 }
 
-function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: string }) {
+function PageColumn(props: MainColumnProps & { workspacePath: string; shown: ShownPage }) {
   const { lang } = useI18n();
-  const { page, derived, fields, pageId, session, workspacePath } = props;
+  const { page, derived, fields, shown, workspacePath } = props;
   const { persistPage, setAutoFocus, openPage } = page;
+  const pageId = shown.id;
   const node = derived.nodes.get(pageId) ?? null;
 
-  // The editor saves into the workspace the page was opened in, even when its last save comes after
+  // The editor saves into the workspace the page was read from, even when its last save comes after
   // another workspace has opened.
-  const onSave = useMemo(() => {
-    const target = session.current;
-    return (blocks: PageBlock[]) => persistPage(pageId, blocks, target);
-  }, [session, persistPage, pageId, workspacePath]);
+  const target = shown.target;
+  const onSave = useMemo(() => (blocks: PageBlock[]) => persistPage(pageId, blocks, target), [persistPage, pageId, target]);
   const onAutoFocused = useCallback(() => setAutoFocus(false), [setAutoFocus]);
   const onOpen = useCallback((id: string) => void openPage(id), [openPage]);
   const { onExportNode } = props;
@@ -111,7 +109,7 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
   const pageLinks = useMemo((): PageLinks => ({ openPage: onOpen, lookup: derived.lookup }), [onOpen, derived.lookup]);
 
   return (
-    <ErrorBoundary resetKey={pageId}>
+    <ErrorBoundary resetKey={String(shown.serial)}>
       <div className="editor-wrap" style={{ maxWidth: pageMaxWidth(props.settings.width) }}>
         {node !== null && (
           <PageHeader
@@ -126,9 +124,9 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; pageId: st
         )}
         <Suspense fallback={null}>
           <PageLinkContext.Provider value={pageLinks}>
-            <Editor
-              key={`${pageId}:${lang}`}
-              initialContent={page.initialContent}
+            <PageEditor
+              editorKey={`${shown.serial}:${lang}`}
+              initialContent={shown.content}
               onSave={onSave}
               saveNowRef={props.editorSaveNow}
               pages={derived.pageList}

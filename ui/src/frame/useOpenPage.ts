@@ -19,14 +19,28 @@ export interface OpenPageOptions {
   onOpening: () => void;
 }
 
+/**
+ * The page the column shows. It stays on screen while the next page is read, so a page switch draws the page
+ * column once, when the new page is in.
+ */
+export interface ShownPage {
+  id: string;
+  /** The workspace the page was read from; its saves go there. */
+  target: Session;
+  /** Differs for every read, so a page read again is drawn afresh. */
+  serial: number;
+  /** The blocks read, replaced by every later save of the page; absent for an empty page. */
+  content: PageBlock[] | undefined;
+  unsupportedTypes: string[] | null;
+}
+
 export interface OpenPage {
+  /** The page chosen last, shown in the tree at once. */
   selectedId: string | null;
   /** The open page's id for handlers that run later. */
   selectedRef: RefObject<string | null>;
-  pageReady: boolean;
-  /** The blocks read when the page opened, replaced by every later save of it; absent for an empty page. */
-  initialContent: PageBlock[] | undefined;
-  unsupportedTypes: string[] | null;
+  /** Null before the first page is read, and after a read failed. */
+  shown: ShownPage | null;
   /** The next editor takes the keyboard focus. */
   autoFocus: boolean;
   setAutoFocus: (focus: boolean) => void;
@@ -39,12 +53,20 @@ export interface OpenPage {
   persistPage: (id: string, blocks: PageBlock[], target: Session | null) => void;
 }
 
+/** The page's text once the saves queued for it are done. */
+async function readAfterSaves(saves: PageSaves, path: string, id: string): Promise<string> {
+  try {
+    await saves.pendingSaves(path, id);
+  } catch {
+    // A failed save was reported already; the page is read as it is on disk.
+  }
+  return readPage(path, id);
+}
+
 /** The open page: reading it (only the latest request's answer counts) and saving what the editor reports. */
 export function useOpenPage(options: OpenPageOptions): OpenPage {
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [pageReady, setPageReady] = useState(false);
-  const [initialContent, setInitialContent] = useState<PageBlock[] | undefined>(undefined);
-  const [unsupportedTypes, setUnsupportedTypes] = useState<string[] | null>(null);
+  const [shown, setShown] = useState<ShownPage | null>(null);
   const [autoFocus, setAutoFocus] = useState(false);
   const [refreshKey, setRefreshKey] = useState(0);
   const selectedRef = useLatest(selectedId);
@@ -56,22 +78,25 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       const { session, saves, showError, onOpening } = latest.current;
       const target = session.current;
       if (target === null) return;
+      // The page before stays no longer than the read that failed: the column says it is loading.
+      const failed = (reason: unknown) => {
+        setShown(null);
+        showError(reason);
+      };
       saves.saveEditorNow();
       const sequence = ++openSequence.current;
+      // The read goes out before the frame draws the new selection, so the core answers while it draws.
+      const reading = readAfterSaves(saves, target.path, id);
       selectedRef.current = id;
       setSelectedId(id);
-      setPageReady(false);
+      // A page of another workspace never stays on screen while this one is read.
+      setShown((current) => (current !== null && current.target !== target ? null : current));
       onOpening();
-      try {
-        await saves.pendingSaves(target.path, id);
-      } catch {
-        // A failed save was reported already; the page is read as it is on disk.
-      }
       let text: string;
       try {
-        text = await readPage(target.path, id);
+        text = await reading;
       } catch (reason) {
-        if (sequence === openSequence.current) showError(reason);
+        if (sequence === openSequence.current) failed(reason);
         return;
       }
       if (sequence !== openSequence.current) return;
@@ -82,13 +107,11 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
         // The check reads the editor's schema, which loads with the editor when the first page opens.
         unsupported = blocks === null ? null : (await import("../editor/unsupportedTypes")).findUnsupportedTypes(blocks);
       } catch (reason) {
-        if (sequence === openSequence.current) showError(reason);
+        if (sequence === openSequence.current) failed(reason);
         return;
       }
       if (sequence !== openSequence.current) return;
-      setUnsupportedTypes(unsupported);
-      setInitialContent(blocks ?? undefined);
-      setPageReady(true);
+      setShown({ id, target, serial: sequence, content: blocks ?? undefined, unsupportedTypes: unsupported });
     },
     [latest, selectedRef],
   );
@@ -97,12 +120,12 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
     openSequence.current++;
     selectedRef.current = null;
     setSelectedId(null);
-    setPageReady(false);
+    setShown(null);
   }, [selectedRef]);
 
   const persistPage = useCallback(
     (id: string, blocks: PageBlock[], target: Session | null) => {
-      if (id === selectedRef.current) setInitialContent(blocks);
+      setShown((current) => (current !== null && current.id === id && current.target === target ? { ...current, content: blocks } : current));
       if (target === null) return;
       const { saves, commitManifest, showError } = latest.current;
       const untitled = translateCurrent("app.untitled");
@@ -125,16 +148,14 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
         }
       });
     },
-    [latest, selectedRef],
+    [latest],
   );
 
   return useMemo(
     () => ({
       selectedId,
       selectedRef,
-      pageReady,
-      initialContent,
-      unsupportedTypes,
+      shown,
       autoFocus,
       setAutoFocus,
       refreshKey,
@@ -142,6 +163,6 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       closePage,
       persistPage,
     }),
-    [selectedId, selectedRef, pageReady, initialContent, unsupportedTypes, autoFocus, refreshKey, openPage, closePage, persistPage],
+    [selectedId, selectedRef, shown, autoFocus, refreshKey, openPage, closePage, persistPage],
   );
 }
