@@ -7,7 +7,7 @@ import { Decoration, DecorationSet } from "prosemirror-view";
 // restyles the whole window, and a page switch did both. Here the rules live in one sheet that stays: each set
 // of texts (one per language) gets its rules once, under a class of its own, and the editor carries that class.
 
-export type PlaceholderTexts = Record<string, string | undefined>;
+type PlaceholderTexts = Record<string, string | undefined>;
 
 const placeholdersKey = new PluginKey("quorvel-placeholders");
 const classOfTexts = new Map<string, string>();
@@ -23,7 +23,7 @@ function placeholderSheet(): CSSStyleSheet {
 }
 
 /** The class whose rules show these texts; the rules are added the first time a set of texts is asked for. */
-export function placeholderClass(texts: PlaceholderTexts): string {
+function placeholderClass(texts: PlaceholderTexts): string {
   const key = JSON.stringify(texts);
   const known = classOfTexts.get(key);
   if (known !== undefined) return known;
