@@ -106,7 +106,7 @@ async function openAndTime(app, pageId, ready) {
      }, { capture: true, once: true });`,
   );
   await (await app.waitForElement(`.tree-row[data-id="${pageId}"]`)).click();
-  return waitFor(() => app.execute('return window.__opened'), { timeout: 120000, interval: 250, what: 'the page to be drawn' });
+  return waitFor(() => app.execute('return window.__opened'), { timeout: 600000, interval: 500, what: 'the page to be drawn' });
 }
 
 async function typeInto(app, workspace, pageId, blocks) {
