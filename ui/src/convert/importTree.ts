@@ -5,7 +5,7 @@ import type { MdTreeEntry, PageNode } from "../lib/records";
 import { blockPlainText, headingLevelOf, titleFromBlocks } from "../lib/blockText";
 import { base64ToArrayBuffer } from "./base64";
 import type { PageBlock } from "./blockShape";
-import { markdownToBlocks } from "./markdown";
+import { documentToBlocks } from "./documents";
 
 /** The title of a section whose heading has no text. Not translated: it is written into the workspace. */
 export const UNTITLED = "Untitled";
@@ -98,15 +98,9 @@ export function stripDocExtension(name: string): string {
 const INDEX_FILE = /^index\.(md|markdown)$/i;
 
 /** The blocks of one file of a folder listing, by its kind; Word and PDF files come as base64 text. */
-export async function treeEntryToBlocks(entry: MdTreeEntry): Promise<PageBlock[]> {
-  switch (entry.kind) {
-    case "docx":
-      return (await import("./docx")).docxToBlocks(base64ToArrayBuffer(entry.content));
-    case "pdf":
-      return (await import("./pdf")).pdfToBlocks(base64ToArrayBuffer(entry.content));
-    default:
-      return markdownToBlocks(entry.content);
-  }
+export function treeEntryToBlocks(entry: MdTreeEntry): Promise<PageBlock[]> {
+  const { kind, content } = entry;
+  return documentToBlocks(kind === "md" ? { kind: "markdown", text: content } : { kind, bytes: base64ToArrayBuffer(content) });
 }
 
 /**

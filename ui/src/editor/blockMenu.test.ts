@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { documentKind, isPageImportFile } from "./documentFiles";
+import { documentKind } from "../convert/documents";
+import { isPageImportFile } from "./documentFiles";
 import { blockMenuPosition } from "./blockMenu";
 
 describe("blockMenuPosition", () => {

@@ -3,10 +3,8 @@ import {
   exportTree,
   exportWorkspace,
   importWorkspace,
-  readBinaryFile,
   readMdTree,
   readPage,
-  readTextFile,
   savePage,
   writeTextFile,
 } from "../lib/commands";
@@ -15,13 +13,14 @@ import { appendNode } from "../lib/pageTree";
 import type { PageNode } from "../lib/records";
 import type { MdExportLayout, MdImportMapping, MdSplitLevel, Settings } from "../lib/appSettings";
 import { collectPageLinks, indexText } from "../lib/indexInputs";
-import { DOCX_PATTERN, PDF_PATTERN } from "../lib/utils";
 import { saveLastWorkspace } from "../lib/workspaceStorage";
 import { translateCurrent } from "../i18n";
 import type { PageBlock } from "../editor/pageContent";
 import { buildFolderImportTree, buildImportTree, stripDocExtension, type PageSave } from "../convert/importTree";
 import { buildCombinedMarkdown, buildExportFiles, safeFileName } from "../convert/exportTree";
-import { blocksToMarkdown, markdownToBlocks } from "../convert/markdown";
+import { blocksToMarkdown } from "../convert/markdown";
+import { documentKind, documentToBlocks, readDocument, type DocumentData } from "../convert/documents";
+import { documentFilters, fileOnDisk } from "../editor/documentFiles";
 import { useLatest } from "../hooks/useLatest";
 import type { FrameExchange } from "./exchange";
 import type { FrameDialogs } from "./useFrameDialogs";
@@ -29,8 +28,6 @@ import type { TreeContext } from "./treeContext";
 import type { WorkspaceSession } from "./useWorkspaceSession";
 
 /** What an import brings: Markdown text, or the bytes of a Word or PDF file. */
-export type ImportSource = { kind: "markdown"; text: string } | { kind: "docx"; bytes: ArrayBuffer } | { kind: "pdf"; bytes: ArrayBuffer };
-
 export interface ExchangeContext extends TreeContext {
   workspace: TreeContext["workspace"] & Pick<WorkspaceSession, "openWorkspaceAt">;
   settings: Pick<Settings, "mdImportMapping" | "mdSplitLevel" | "mdExportLayout">;
@@ -67,37 +64,8 @@ export function pageBlocksFromText(text: string): PageBlock[] {
   }
 }
 
-function documentFilters(): DialogFilter[] {
-  const t = translateCurrent;
-  return [
-    { name: t("app.filterDocuments"), extensions: ["md", "markdown", "docx", "pdf"] },
-    { name: t("app.filterMarkdown"), extensions: ["md", "markdown"] },
-    { name: t("app.filterWord"), extensions: ["docx"] },
-    { name: t("app.filterPdf"), extensions: ["pdf"] },
-  ];
-}
-
 const markdownFilter = (): DialogFilter[] => [{ name: translateCurrent("app.filterMarkdown"), extensions: ["md"] }];
 const zipFilter = (): DialogFilter[] => [{ name: translateCurrent("app.filterZip"), extensions: ["zip"] }];
-
-async function sourceToBlocks(source: ImportSource): Promise<PageBlock[]> {
-  switch (source.kind) {
-    case "markdown":
-      return markdownToBlocks(source.text);
-    case "docx": {
-      const { docxToBlocks } = await import("../convert/docx");
-      return docxToBlocks(source.bytes);
-    }
-    case "pdf": {
-      const { pdfToBlocks } = await import("../convert/pdf");
-      return (await pdfToBlocks(source.bytes)) as PageBlock[];
-    }
-    default: {
-      const unknown: never = source;
-      throw new Error(`unknown import source ${String(unknown)}`);
-    }
-  }
-}
 
 /**
  * Imports of files and folders into the tree, exports of pages and subtrees as Markdown, and the whole
@@ -129,7 +97,7 @@ export function useExchange(context: ExchangeContext): Exchange {
       if (roots[0].kind === "page" && workspace.session.current === target) await page.openPage(roots[0].id);
     };
 
-    const importDocument = async (source: ImportSource, title: string, parentId: string | null) => {
+    const importDocument = async (source: DocumentData, title: string, parentId: string | null) => {
       const { workspace, settings, askMarkdownOptions } = latest.current;
       if (workspace.session.current === null) return;
       let mapping: MdImportMapping = settings.mdImportMapping;
@@ -140,7 +108,7 @@ export function useExchange(context: ExchangeContext): Exchange {
         ({ mapping, level } = answer);
       }
       try {
-        const blocks = await sourceToBlocks(source);
+        const blocks = await documentToBlocks(source);
         const { roots, saves } = buildImportTree(blocks, title, mapping, level);
         await insertImportedNodes(roots, saves, parentId);
       } catch (reason) {
@@ -160,11 +128,9 @@ export function useExchange(context: ExchangeContext): Exchange {
       const path = await openDialog({ title: translateCurrent("app.dlgImportFile"), multiple: false, filters: documentFilters() });
       if (typeof path !== "string") return;
       const title = importTitleFromPath(path);
-      let source: ImportSource;
+      let source: DocumentData;
       try {
-        if (DOCX_PATTERN.test(path)) source = { kind: "docx", bytes: await readBinaryFile(path) };
-        else if (PDF_PATTERN.test(path)) source = { kind: "pdf", bytes: await readBinaryFile(path) };
-        else source = { kind: "markdown", text: await readTextFile(path) };
+        source = await readDocument(documentKind(path), fileOnDisk(path));
       } catch (reason) {
         showError(reason);
         return;

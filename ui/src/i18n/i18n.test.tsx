@@ -30,7 +30,7 @@ describe("tables", () => {
     const areas: Record<string, number> = {};
     for (const key of Object.keys(STRINGS.en)) areas[key.split(".")[0]] = (areas[key.split(".")[0]] ?? 0) + 1;
     expect(areas).toEqual({
-      common: 7, app: 43, sidebar: 41, topbar: 20, settings: 52, about: 10, editor: 28, mdOptions: 10,
+      common: 7, app: 43, sidebar: 41, topbar: 20, settings: 52, about: 10, editor: 24, mdOptions: 10,
       cloud: 20, hint: 5, toolbar: 2, code: 2, pageLink: 2, pageHeader: 8, backlinks: 2, emoji: 1, visuals: 34,
     });
   });
