@@ -6,20 +6,32 @@ export function textsOf(app, css) {
   return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
 }
 
-export async function rightClick(app, element) {
+/** Opens the workspace from the welcome screen, answering the folder dialog with its path. */
+export async function openWorkspaceFromWelcome(app, workspace) {
+  await app.waitForElement('.welcome');
+  await app.answerDialogs(workspace);
+  await app.click('.welcome .open-workspace');
+}
+
+/** A right click at an offset from an origin: an element's reference, or 'viewport'. */
+export async function rightClickAt(app, origin, x, y) {
   await app.session.performActions([
     {
       type: 'pointer',
       id: 'mouse',
       parameters: { pointerType: 'mouse' },
       actions: [
-        { type: 'pointerMove', origin: element.toJSON(), x: 0, y: 0 },
+        { type: 'pointerMove', origin, x, y },
         { type: 'pointerDown', button: 2 },
         { type: 'pointerUp', button: 2 },
       ],
     },
   ]);
   await app.session.releaseActions();
+}
+
+export function rightClick(app, element) {
+  return rightClickAt(app, element.toJSON(), 0, 0);
 }
 
 /** Presses and releases each key in turn. */

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
+import { openWorkspaceFromWelcome } from './actions.mjs';
 
 const ENTER = '\uE007';
 const SELECT_ALL = '\uE009a\uE009';
@@ -117,9 +118,7 @@ describe('hints, page links and code blocks', () => {
     workspace = await mkdtemp(join(tmpdir(), 'quorvel-blocks-'));
     await writeWorkspace(workspace);
     app = await startApp();
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
     await app.waitForElement(`.tree .tree-row[data-id="${BLOCKS}"]`);
     await openBlocksPage();
   });

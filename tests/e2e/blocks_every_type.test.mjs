@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
+import { openWorkspaceFromWelcome } from './actions.mjs';
 
 const PAGE = '7c1d2e3f-0000-4000-8000-00000000e001';
 const TARGET = '7c1d2e3f-0000-4000-8000-00000000e002';
@@ -77,9 +78,7 @@ describe('a page holding every block type', () => {
     );
     await writeFile(join(workspace, 'pages', `${PAGE}.json`), JSON.stringify(BLOCKS));
     app = await startApp();
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
   });
   after(async () => {
     await app?.quit();

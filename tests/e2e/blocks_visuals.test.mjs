@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
+import { openWorkspaceFromWelcome } from './actions.mjs';
 
 const ESCAPE = '\uE00C';
 const ENTER = '\uE007';
@@ -137,9 +138,7 @@ describe('diagram and chart blocks', () => {
     );
     for (const page of pages) await writeFile(pageFile(page), JSON.stringify(page.blocks));
     app = await startApp();
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
   });
   after(async () => {
     await app?.quit();

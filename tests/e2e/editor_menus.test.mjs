@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
-import { clickTopBarEntry, pressKeys, rightClick, textsOf } from './actions.mjs';
+import { clickTopBarEntry, openWorkspaceFromWelcome, pressKeys, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
@@ -267,9 +267,7 @@ describe('the editor menus, paste and drop', () => {
     files = await mkdtemp(join(tmpdir(), 'quorvel-menus-files-'));
     await writeWorkspace(workspace);
     app = await startApp();
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
     await app.waitForElement(`.tree .tree-row[data-id="${PAGE.slash}"]`);
   });
   after(async () => {

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
+import { openWorkspaceFromWelcome, rightClickAt } from './actions.mjs';
 
 const ENTER = '\uE007';
 const PAGES = 3000;
@@ -53,22 +54,6 @@ function inTreeView(app, css) {
   );
 }
 
-async function rightClickAt(app, origin, x, y) {
-  await app.session.performActions([
-    {
-      type: 'pointer',
-      id: 'mouse',
-      parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', origin, x, y },
-        { type: 'pointerDown', button: 2 },
-        { type: 'pointerUp', button: 2 },
-      ],
-    },
-  ]);
-  await app.session.releaseActions();
-}
-
 // Clicks a page's row and waits until the editor holds the page's text ("" for a page without a file).
 async function openPage(app, number, text = `Text of page ${number}.`) {
   await (await app.waitForElement(`.tree-row[data-id="${idOf(number)}"]`)).click();
@@ -88,9 +73,7 @@ describe('a large workspace in the frame', () => {
   before(async () => {
     workspace = await makeWorkspace();
     app = await startApp();
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
     await app.waitForElement(`.tree-row[data-id="${idOf(0)}"]`, { timeout: 30000 });
   });
 

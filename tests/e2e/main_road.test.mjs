@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { rightClick, textsOf } from './actions.mjs';
+import { openWorkspaceFromWelcome, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 
 const ENTER = '\uE007';
@@ -75,9 +75,7 @@ describe('the main road', () => {
   });
 
   test('opens a workspace folder chosen in the dialog', async () => {
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
     await app.waitForElement('.select-page');
     const [request] = await app.dialogRequests();
     assert.equal(request.kind, 'open');

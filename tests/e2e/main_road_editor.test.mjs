@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
+import { openWorkspaceFromWelcome } from './actions.mjs';
 
 const ENTER = '\uE007';
 const TAB = '\uE004';
@@ -41,9 +42,7 @@ describe('the block editor', () => {
   before(async () => {
     workspace = await mkdtemp(join(tmpdir(), 'quorvel-editor-'));
     app = await startApp();
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
     await (await app.waitForElement('.select-page .create-page')).click();
     const editable = await waitFor(() => app.execute(`return document.activeElement?.closest('.bn-editor') ?? null`), {
       what: 'the new page to take the focus',

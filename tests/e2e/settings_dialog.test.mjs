@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { clickTopBarEntry, pressKeys, rightClick, textsOf } from './actions.mjs';
+import { clickTopBarEntry, openWorkspaceFromWelcome, pressKeys, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 
 const ESCAPE = '\uE00C';
@@ -113,9 +113,7 @@ describe('the settings dialog', () => {
     workspace = await mkdtemp(join(tmpdir(), 'quorvel-settings-'));
     app = await startApp();
     // A page is open so that the page column's width can be seen.
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
+    await openWorkspaceFromWelcome(app, workspace);
     await app.waitForElement('.select-page .create-page');
     await app.click('.select-page .create-page');
     await app.waitForElement('.editor-wrap');
