@@ -79,7 +79,9 @@ export function App() {
           />
         </div>
         <FrameDialogs frame={frame} />
-        {menu.menu !== null && <ContextMenu x={menu.menu.x} y={menu.menu.y} items={menu.menu.items} onClose={menu.closeContextMenu} />}
+        {menu.menu !== null && (
+          <ContextMenu x={menu.menu.x} y={menu.menu.y} items={menu.menu.items} onClose={menu.closeContextMenu} />
+        )}
       </div>
     </LanguageProvider>
   );

@@ -36,7 +36,12 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
           <Button variant="outline" className="confirm-cancel" onClick={props.onCancel}>
             {t("common.cancel")}
           </Button>
-          <Button ref={confirmRef} variant={props.danger ? "destructive" : "default"} className="confirm-ok" onClick={props.onConfirm}>
+          <Button
+            ref={confirmRef}
+            variant={props.danger ? "destructive" : "default"}
+            className="confirm-ok"
+            onClick={props.onConfirm}
+          >
             {props.confirmLabel}
           </Button>
         </div>

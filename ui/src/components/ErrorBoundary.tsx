@@ -24,7 +24,10 @@ export class ErrorBoundary extends Component<ErrorBoundaryProps, ErrorBoundarySt
     return { error, failed: true };
   }
 
-  static getDerivedStateFromProps(props: ErrorBoundaryProps, state: ErrorBoundaryState): Partial<ErrorBoundaryState> | null {
+  static getDerivedStateFromProps(
+    props: ErrorBoundaryProps,
+    state: ErrorBoundaryState,
+  ): Partial<ErrorBoundaryState> | null {
     if (props.resetKey === state.resetKey) return null;
     return { resetKey: props.resetKey, error: null, failed: false };
   }
@@ -40,7 +43,11 @@ export class ErrorBoundary extends Component<ErrorBoundaryProps, ErrorBoundarySt
         <h2 className="text-lg font-semibold">{translateCurrent("app.crashTitle")}</h2>
         <p>{translateCurrent("app.crashBody")}</p>
         <pre className="max-w-full overflow-auto text-xs whitespace-pre-wrap">{errorMessage(this.state.error)}</pre>
-        <button type="button" className="rounded-md border border-border px-3 py-1.5" onClick={() => window.location.reload()}>
+        <button
+          type="button"
+          className="rounded-md border border-border px-3 py-1.5"
+          onClick={() => window.location.reload()}
+        >
           {translateCurrent("app.reload")}
         </button>
       </div>

@@ -4,13 +4,23 @@ import { withEntryRestored, withNodeInBin, withoutEntries } from "./binRules";
 
 const page = (id: string, children: PageNode[] = []): PageNode => ({ id, title: id, kind: "page", children });
 const folder = (id: string, children: PageNode[] = []): PageNode => ({ id, title: id, kind: "folder", children });
-const entry = (node: PageNode, parentId: string | null, index: number, deletedAt = 1): TrashEntry => ({ node, parentId, index, deletedAt });
-const ids = (nodes: PageNode[]): unknown => nodes.map((node) => (node.children.length > 0 ? { [node.id]: ids(node.children) } : node.id));
+const entry = (node: PageNode, parentId: string | null, index: number, deletedAt = 1): TrashEntry => ({
+  node,
+  parentId,
+  index,
+  deletedAt,
+});
+const ids = (nodes: PageNode[]): unknown =>
+  nodes.map((node) => (node.children.length > 0 ? { [node.id]: ids(node.children) } : node.id));
 
 describe("withNodeInBin", () => {
   it("moves the subtree to the front of the bin with its place and time", () => {
     const earlier = entry(page("old"), null, 0);
-    const manifest: Manifest = { version: 1, pages: [page("a"), folder("f", [page("b"), page("c")])], trash: [earlier] };
+    const manifest: Manifest = {
+      version: 1,
+      pages: [page("a"), folder("f", [page("b"), page("c")])],
+      trash: [earlier],
+    };
     const moved = withNodeInBin(manifest, "c", 42)!;
     expect(ids(moved.manifest.pages)).toEqual(["a", { f: ["b"] }]);
     expect(moved.manifest.trash).toEqual([{ node: page("c"), parentId: "f", index: 1, deletedAt: 42 }, earlier]);
@@ -19,54 +29,59 @@ describe("withNodeInBin", () => {
 
   it("an absent bin counts as empty and an unknown id changes nothing", () => {
     const manifest: Manifest = { version: 1, pages: [page("a")] };
-    expect(withNodeInBin(manifest, "a", 7)!.manifest).toEqual({ version: 1, pages: [], trash: [entry(page("a"), null, 0, 7)] });
+    expect(withNodeInBin(manifest, "a", 7)!.manifest).toEqual({
+      version: 1,
+      pages: [],
+      trash: [entry(page("a"), null, 0, 7)],
+    });
     expect(withNodeInBin(manifest, "zz", 7)).toBeNull();
   });
 });
 
 describe("withEntryRestored", () => {
-  const cases: { name: string; pages: PageNode[]; trash: TrashEntry[]; id: string; expected: unknown; left: number }[] = [
-    {
-      name: "back under its parent at its index",
-      pages: [folder("f", [page("x"), page("y")])],
-      trash: [entry(page("p"), "f", 1)],
-      id: "p",
-      expected: [{ f: ["x", "p", "y"] }],
-      left: 0,
-    },
-    {
-      name: "index beyond the parent's children appends",
-      pages: [folder("f", [page("x"), page("y")])],
-      trash: [entry(page("p"), "f", 5)],
-      id: "p",
-      expected: [{ f: ["x", "y", "p"] }],
-      left: 0,
-    },
-    {
-      name: "parent deleted for good: end of the top level",
-      pages: [page("a"), page("b")],
-      trash: [entry(page("p"), "gone", 0)],
-      id: "p",
-      expected: ["a", "b", "p"],
-      left: 0,
-    },
-    {
-      name: "parent still in the bin: end of the top level, the parent's entry stays",
-      pages: [page("a")],
-      trash: [entry(page("p"), "f", 0), entry(folder("f"), null, 1)],
-      id: "p",
-      expected: ["a", "p"],
-      left: 1,
-    },
-    {
-      name: "top-level entry back at its former index",
-      pages: [page("a"), page("b")],
-      trash: [entry(page("p"), null, 1)],
-      id: "p",
-      expected: ["a", "p", "b"],
-      left: 0,
-    },
-  ];
+  const cases: { name: string; pages: PageNode[]; trash: TrashEntry[]; id: string; expected: unknown; left: number }[] =
+    [
+      {
+        name: "back under its parent at its index",
+        pages: [folder("f", [page("x"), page("y")])],
+        trash: [entry(page("p"), "f", 1)],
+        id: "p",
+        expected: [{ f: ["x", "p", "y"] }],
+        left: 0,
+      },
+      {
+        name: "index beyond the parent's children appends",
+        pages: [folder("f", [page("x"), page("y")])],
+        trash: [entry(page("p"), "f", 5)],
+        id: "p",
+        expected: [{ f: ["x", "y", "p"] }],
+        left: 0,
+      },
+      {
+        name: "parent deleted for good: end of the top level",
+        pages: [page("a"), page("b")],
+        trash: [entry(page("p"), "gone", 0)],
+        id: "p",
+        expected: ["a", "b", "p"],
+        left: 0,
+      },
+      {
+        name: "parent still in the bin: end of the top level, the parent's entry stays",
+        pages: [page("a")],
+        trash: [entry(page("p"), "f", 0), entry(folder("f"), null, 1)],
+        id: "p",
+        expected: ["a", "p"],
+        left: 1,
+      },
+      {
+        name: "top-level entry back at its former index",
+        pages: [page("a"), page("b")],
+        trash: [entry(page("p"), null, 1)],
+        id: "p",
+        expected: ["a", "p", "b"],
+        left: 0,
+      },
+    ];
   for (const c of cases) {
     it(c.name, () => {
       const restored = withEntryRestored({ version: 1, pages: c.pages, trash: c.trash }, c.id)!;

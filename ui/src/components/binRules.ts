@@ -2,7 +2,11 @@ import { findNode, insertNodeAt, locateNode, removeNode } from "../lib/pageTree"
 import type { Manifest, TrashEntry } from "../lib/records";
 
 /** The manifest with a node and its subtree moved to the front of the bin, or null when it is not in the tree. */
-export function withNodeInBin(manifest: Manifest, id: string, now: number): { manifest: Manifest; entry: TrashEntry } | null {
+export function withNodeInBin(
+  manifest: Manifest,
+  id: string,
+  now: number,
+): { manifest: Manifest; entry: TrashEntry } | null {
   const node = findNode(manifest.pages, id);
   const place = locateNode(manifest.pages, id);
   if (node === null || place === null) return null;
@@ -28,13 +32,24 @@ export function withEntryRestored(manifest: Manifest, id: string): { manifest: M
   const at = trash.findIndex((entry) => entry.node.id === id);
   if (at < 0) return null;
   const entry = trash[at];
-  const pages =
-    insertNodeAt(manifest.pages, entry.node, entry.parentId, entry.index) ?? [...manifest.pages, entry.node];
-  return { manifest: withoutTrash({ ...manifest, pages }, trash.filter((_, i) => i !== at)), entry };
+  const pages = insertNodeAt(manifest.pages, entry.node, entry.parentId, entry.index) ?? [
+    ...manifest.pages,
+    entry.node,
+  ];
+  return {
+    manifest: withoutTrash(
+      { ...manifest, pages },
+      trash.filter((_, i) => i !== at),
+    ),
+    entry,
+  };
 }
 
 /** The manifest without the given bin entries; entries added meanwhile stay. */
 export function withoutEntries(manifest: Manifest, removed: readonly TrashEntry[]): Manifest {
   const gone = new Set(removed);
-  return withoutTrash(manifest, (manifest.trash ?? []).filter((entry) => !gone.has(entry)));
+  return withoutTrash(
+    manifest,
+    (manifest.trash ?? []).filter((entry) => !gone.has(entry)),
+  );
 }

@@ -94,14 +94,24 @@ describe("ContextMenu", () => {
 
   const closers: { name: string; fire: () => void }[] = [
     { name: "Escape", fire: () => press("Escape") },
-    { name: "a click outside", fire: () => document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })) },
-    { name: "a right click elsewhere", fire: () => document.body.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true })) },
+    {
+      name: "a click outside",
+      fire: () => document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })),
+    },
+    {
+      name: "a right click elsewhere",
+      fire: () => document.body.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true })),
+    },
     { name: "a resize", fire: () => window.dispatchEvent(new Event("resize")) },
   ];
   for (const closer of closers) {
     it(`${closer.name} closes it`, () => {
       const onClose = vi.fn();
-      open(onClose, () => {}, () => {});
+      open(
+        onClose,
+        () => {},
+        () => {},
+      );
       act(closer.fire);
       expect(onClose, closer.name).toHaveBeenCalledTimes(1);
     });
@@ -109,7 +119,11 @@ describe("ContextMenu", () => {
 
   it("a click inside the panel does not close it", () => {
     const onClose = vi.fn();
-    open(onClose, () => {}, () => {});
+    open(
+      onClose,
+      () => {},
+      () => {},
+    );
     act(() => {
       host.querySelector('[role="menu"]')!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
     });
@@ -121,7 +135,12 @@ describe("a right click while a menu is open", () => {
   // The press comes first and closes the menu, which is gone before the context-menu event arrives.
   const cases: { name: string; place: string; withPress: boolean; opensMenu: boolean }[] = [
     { name: "on the page column only closes it", place: "main", withPress: true, opensMenu: false },
-    { name: "on a tree row opens the row's menu", place: "div.sidebar > div.tree-row", withPress: true, opensMenu: true },
+    {
+      name: "on a tree row opens the row's menu",
+      place: "div.sidebar > div.tree-row",
+      withPress: true,
+      opensMenu: true,
+    },
     { name: "on the sidebar opens its menu", place: "div.sidebar", withPress: true, opensMenu: true },
     { name: "in the editor opens its menu", place: "div.editor-dnd > p", withPress: true, opensMenu: true },
     { name: "from the menu key on the page column only closes it", place: "main", withPress: false, opensMenu: false },
@@ -169,7 +188,14 @@ describe("a right click while a menu is open", () => {
 describe("ConfirmDialog", () => {
   function open(onConfirm: () => void, onCancel: () => void) {
     render(
-      <ConfirmDialog title="Empty Bin" message={"Delete 2 items?\nThis cannot be undone."} confirmLabel="Delete permanently" danger onConfirm={onConfirm} onCancel={onCancel} />,
+      <ConfirmDialog
+        title="Empty Bin"
+        message={"Delete 2 items?\nThis cannot be undone."}
+        confirmLabel="Delete permanently"
+        danger
+        onConfirm={onConfirm}
+        onCancel={onCancel}
+      />,
     );
   }
 

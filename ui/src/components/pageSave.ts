@@ -9,7 +9,9 @@ function holdsDrawing(blocks: readonly Json[]): boolean {
   return blocks.some(
     (block) =>
       isRecord(block) &&
-      (block.type === "diagram" || block.type === "chart" || (Array.isArray(block.children) && holdsDrawing(block.children))),
+      (block.type === "diagram" ||
+        block.type === "chart" ||
+        (Array.isArray(block.children) && holdsDrawing(block.children))),
   );
 }
 

@@ -53,7 +53,13 @@ describe("docxToBlocks", { timeout: 60_000 }, () => {
       ["bulletListItem", "lamp"],
       ["numberedListItem", "pack"],
       ["numberedListItem", "leave"],
-      ["table", [["Item", "Count"], ["rope", "2"]]],
+      [
+        "table",
+        [
+          ["Item", "Count"],
+          ["rope", "2"],
+        ],
+      ],
       ["image", `data:image/png;base64,${base64(png)}`],
     ]);
   });

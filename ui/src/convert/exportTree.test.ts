@@ -1,12 +1,29 @@
 import { describe, expect, it } from "vitest";
 import type { PageNode } from "../lib/records";
 import type { PageBlock } from "./blockShape";
-import { buildCombinedMarkdown, buildExportFiles, demoteHeadings, joinCombinedMarkdown, safeFileName, stripLeadingTitle, uniqueName } from "./exportTree";
+import {
+  buildCombinedMarkdown,
+  buildExportFiles,
+  demoteHeadings,
+  joinCombinedMarkdown,
+  safeFileName,
+  stripLeadingTitle,
+  uniqueName,
+} from "./exportTree";
 
-const page = (id: string, title: string, children: PageNode[] = []): PageNode => ({ id, title, kind: "page", children });
+const page = (id: string, title: string, children: PageNode[] = []): PageNode => ({
+  id,
+  title,
+  kind: "page",
+  children,
+});
 const folder = (id: string, title: string, children: PageNode[]): PageNode => ({ id, title, kind: "folder", children });
 const paragraph = (text: string): PageBlock => ({ type: "paragraph", content: [{ type: "text", text, styles: {} }] });
-const heading = (level: number, text: string): PageBlock => ({ type: "heading", props: { level }, content: [{ type: "text", text, styles: {} }] });
+const heading = (level: number, text: string): PageBlock => ({
+  type: "heading",
+  props: { level },
+  content: [{ type: "text", text, styles: {} }],
+});
 
 function readerOf(pages: Record<string, PageBlock[]>, read: string[] = []) {
   return async (id: string) => {
@@ -33,15 +50,31 @@ describe("safeFileName", () => {
 describe("uniqueName", () => {
   it("counts up past taken names, ignoring letter case", () => {
     const taken = new Set(["index"]);
-    expect(["Index", "index", "Intro", "intro", "INTRO-1"].map((name) => uniqueName(name, taken))).toEqual(["Index-1", "index-2", "Intro", "intro-1", "INTRO-1-1"]);
+    expect(["Index", "index", "Intro", "intro", "INTRO-1"].map((name) => uniqueName(name, taken))).toEqual([
+      "Index-1",
+      "index-2",
+      "Intro",
+      "intro-1",
+      "INTRO-1-1",
+    ]);
     expect([...taken]).toEqual(["index", "index-1", "index-2", "intro", "intro-1", "intro-1-1"]);
   });
 });
 
 describe("buildExportFiles", () => {
   it("names files after titles, with -1 for repeats and never the index file's name", async () => {
-    const tree = folder("f", "Docs", [page("p1", "Intro"), page("p2", "intro"), page("p3", "Guide", [page("p4", "index"), page("p5", "Setup")])]);
-    const pages = { p1: [paragraph("one")], p2: [paragraph("two")], p3: [paragraph("guide")], p4: [paragraph("four")], p5: [] };
+    const tree = folder("f", "Docs", [
+      page("p1", "Intro"),
+      page("p2", "intro"),
+      page("p3", "Guide", [page("p4", "index"), page("p5", "Setup")]),
+    ]);
+    const pages = {
+      p1: [paragraph("one")],
+      p2: [paragraph("two")],
+      p3: [paragraph("guide")],
+      p4: [paragraph("four")],
+      p5: [],
+    };
     const read: string[] = [];
     const files = await buildExportFiles(tree, readerOf(pages, read));
     expect(files).toEqual([
@@ -55,7 +88,9 @@ describe("buildExportFiles", () => {
   });
 
   it("exports a lone page as one file and an empty folder as nothing", async () => {
-    expect(await buildExportFiles(page("p", "a/b"), readerOf({ p: [heading(1, "T")] }))).toEqual([{ rel_path: "a-b.md", content: "# T\n" }]);
+    expect(await buildExportFiles(page("p", "a/b"), readerOf({ p: [heading(1, "T")] }))).toEqual([
+      { rel_path: "a-b.md", content: "# T\n" },
+    ]);
     expect(await buildExportFiles(folder("f", "Empty", []), readerOf({}))).toEqual([]);
   });
 
@@ -66,7 +101,9 @@ describe("buildExportFiles", () => {
   });
 
   it("rejects with the reader's error", async () => {
-    await expect(buildExportFiles(page("p", "P", [page("gone", "G")]), readerOf({ p: [] }))).rejects.toThrow("no page gone");
+    await expect(buildExportFiles(page("p", "P", [page("gone", "G")]), readerOf({ p: [] }))).rejects.toThrow(
+      "no page gone",
+    );
   });
 });
 
@@ -97,7 +134,11 @@ describe("demoteHeadings", () => {
 
 describe("joinCombinedMarkdown", () => {
   it("writes an outline heading per entry with each page's text below it", () => {
-    const texts: Record<string, string> = { g: "# Guide\n\nIntro\n\n## Part\n", s: "# Setup\n\n## Step\n\nDo it\n", e: "  \n" };
+    const texts: Record<string, string> = {
+      g: "# Guide\n\nIntro\n\n## Part\n",
+      s: "# Setup\n\n## Step\n\nDo it\n",
+      e: "  \n",
+    };
     const text = joinCombinedMarkdown(
       [
         { title: "Guide", id: "g", depth: 0 },
@@ -114,7 +155,11 @@ describe("joinCombinedMarkdown", () => {
 describe("buildCombinedMarkdown", () => {
   it("combines a page and its subpages, reading them one after another", async () => {
     const tree = page("g", "Guide", [page("s", "Setup"), folder("f", "More", [page("d", "Deep")])]);
-    const pages = { g: [heading(1, "Guide"), paragraph("Intro"), heading(2, "Part")], s: [heading(1, "Setup"), heading(2, "Step")], d: [paragraph("deep text")] };
+    const pages = {
+      g: [heading(1, "Guide"), paragraph("Intro"), heading(2, "Part")],
+      s: [heading(1, "Setup"), heading(2, "Step")],
+      d: [paragraph("deep text")],
+    };
     const read: string[] = [];
     expect(await buildCombinedMarkdown(tree, readerOf(pages, read))).toBe(
       "# Guide\n\nIntro\n\n## Part\n\n## Setup\n\n### Step\n\n## More\n\n### Deep\n\ndeep text\n",

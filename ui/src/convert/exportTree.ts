@@ -77,7 +77,10 @@ export function stripLeadingTitle(text: string): string {
 /** Pushes every heading line n levels deeper, at most to level 6; fenced code is not spared. */
 export function demoteHeadings(text: string, n: number): string {
   if (n < 1) return text;
-  return text.replace(/^(#{1,6})(\s)/gm, (_, hashes: string, space: string) => "#".repeat(Math.min(6, hashes.length + n)) + space);
+  return text.replace(
+    /^(#{1,6})(\s)/gm,
+    (_, hashes: string, space: string) => "#".repeat(Math.min(6, hashes.length + n)) + space,
+  );
 }
 
 /** The outline's headings, each followed by its page's text with its own title removed and its headings pushed down. */

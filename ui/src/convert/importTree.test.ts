@@ -5,10 +5,20 @@ import { describe, expect, it } from "vitest";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import type { MdTreeEntry, PageNode } from "../lib/records";
 import type { PageBlock } from "./blockShape";
-import { buildFolderImportTree, buildImportTree, splitByHeading, stripDocExtension, treeEntryToBlocks } from "./importTree";
+import {
+  buildFolderImportTree,
+  buildImportTree,
+  splitByHeading,
+  stripDocExtension,
+  treeEntryToBlocks,
+} from "./importTree";
 import { writePng, writeReport } from "./testing/wordSamples";
 
-const heading = (level: number, text: string): PageBlock => ({ type: "heading", props: { level }, content: [{ type: "text", text, styles: {} }] });
+const heading = (level: number, text: string): PageBlock => ({
+  type: "heading",
+  props: { level },
+  content: [{ type: "text", text, styles: {} }],
+});
 const paragraph = (text: string): PageBlock => ({ type: "paragraph", content: [{ type: "text", text, styles: {} }] });
 
 // The tree as titles only, to compare shapes without the random ids.
@@ -27,7 +37,13 @@ function idsInPreOrder(nodes: PageNode[]): string[] {
 
 describe("splitByHeading", () => {
   it("cuts at the level and again one level deeper inside each section", () => {
-    const [a, text1, a1, text2, b] = [heading(1, "A"), paragraph("one"), heading(2, "A1"), paragraph("two"), heading(1, "B")];
+    const [a, text1, a1, text2, b] = [
+      heading(1, "A"),
+      paragraph("one"),
+      heading(2, "A1"),
+      paragraph("two"),
+      heading(1, "B"),
+    ];
     expect(splitByHeading([a, text1, a1, text2, b], 1)).toEqual({
       lead: [],
       sections: [
@@ -58,7 +74,14 @@ describe("splitByHeading", () => {
 });
 
 describe("buildImportTree", () => {
-  const cases: { name: string; blocks: PageBlock[]; mapping: MdImportMapping; level: MdSplitLevel; tree: Shape[]; saves: string[] }[] = [
+  const cases: {
+    name: string;
+    blocks: PageBlock[];
+    mapping: MdImportMapping;
+    level: MdSplitLevel;
+    tree: Shape[];
+    saves: string[];
+  }[] = [
     {
       name: "split at 1 gives a root per H1 with H2 children",
       blocks: [heading(1, "A"), paragraph("p"), heading(2, "A1"), paragraph("q"), heading(1, "B")],
@@ -117,7 +140,11 @@ describe("buildImportTree", () => {
     },
     {
       name: "a PDF heading with plain text content names the page",
-      blocks: [{ type: "heading", props: { level: 1 }, content: "Annual report" }, paragraph("x"), { type: "heading", props: { level: 1 }, content: "Outlook" }],
+      blocks: [
+        { type: "heading", props: { level: 1 }, content: "Annual report" },
+        paragraph("x"),
+        { type: "heading", props: { level: 1 }, content: "Outlook" },
+      ],
       mapping: "split",
       level: 1,
       tree: [{ title: "Annual report" }, { title: "Outlook" }],
@@ -129,7 +156,10 @@ describe("buildImportTree", () => {
       const result = buildImportTree(c.blocks, "notes", c.mapping, c.level);
       expect(shape(result.roots)).toEqual(c.tree);
       expect(result.saves.map((save) => save.title)).toEqual(c.saves);
-      expect(result.saves.map((save) => save.id), "saves follow the tree in pre-order").toEqual(idsInPreOrder(result.roots));
+      expect(
+        result.saves.map((save) => save.id),
+        "saves follow the tree in pre-order",
+      ).toEqual(idsInPreOrder(result.roots));
     });
   }
   it("gives each page its own blocks and a fresh id", () => {
@@ -137,7 +167,8 @@ describe("buildImportTree", () => {
     const result = buildImportTree(blocks, "notes", "split", 1);
     expect(result.saves.map((save) => save.blocks)).toEqual([blocks.slice(0, 2), blocks.slice(2)]);
     expect(new Set(result.saves.map((save) => save.id)).size).toBe(2);
-    for (const save of result.saves) expect(save.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    for (const save of result.saves)
+      expect(save.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
   });
 });
 
@@ -151,45 +182,85 @@ describe("stripDocExtension", () => {
     ["plain.txt", "plain.txt"],
     ["two.md.md", "two.md"],
   ];
-  for (const [name, expected] of cases) it(`${name} → ${expected}`, () => expect(stripDocExtension(name)).toBe(expected));
+  for (const [name, expected] of cases)
+    it(`${name} → ${expected}`, () => expect(stripDocExtension(name)).toBe(expected));
 });
 
 // Word files go through mammoth, which takes a while on a busy machine.
 describe("buildFolderImportTree", { timeout: 60_000 }, () => {
-  const file = (name: string, content: string): MdTreeEntry => ({ name, is_dir: false, kind: "md", content, children: [] });
-  const folder = (name: string, children: MdTreeEntry[]): MdTreeEntry => ({ name, is_dir: true, kind: "md", content: "", children });
+  const file = (name: string, content: string): MdTreeEntry => ({
+    name,
+    is_dir: false,
+    kind: "md",
+    content,
+    children: [],
+  });
+  const folder = (name: string, children: MdTreeEntry[]): MdTreeEntry => ({
+    name,
+    is_dir: true,
+    kind: "md",
+    content: "",
+    children,
+  });
 
   it("makes a folder with an index file a page holding it, and one without a folder node", async () => {
     const listing = [folder("Guide", [file("Index.MD", "# Welcome"), file("b.md", "bee"), folder("img", [])])];
     const result = await buildFolderImportTree(listing);
-    expect(shape(result.roots)).toEqual([{ title: "Guide", children: [{ title: "b" }, { title: "img", kind: "folder" }] }]);
+    expect(shape(result.roots)).toEqual([
+      { title: "Guide", children: [{ title: "b" }, { title: "img", kind: "folder" }] },
+    ]);
     const guide = result.saves.find((save) => save.id === result.roots[0].id);
     expect(guide?.blocks).toMatchObject([{ type: "heading", content: [{ text: "Welcome" }] }]);
-    expect(result.saves.map((save) => save.title), "a folder's entries are saved before its page").toEqual(["b", "Guide"]);
+    expect(
+      result.saves.map((save) => save.title),
+      "a folder's entries are saved before its page",
+    ).toEqual(["b", "Guide"]);
   });
 
   it("takes the first index file that is not a folder and keeps the others as pages", async () => {
-    const listing = [folder("Docs", [folder("index.md", []), file("index.markdown", "first"), file("INDEX.md", "second")])];
+    const listing = [
+      folder("Docs", [folder("index.md", []), file("index.markdown", "first"), file("INDEX.md", "second")]),
+    ];
     const result = await buildFolderImportTree(listing);
-    expect(shape(result.roots)).toEqual([{ title: "Docs", children: [{ title: "index.md", kind: "folder" }, { title: "INDEX" }] }]);
-    expect(result.saves.find((save) => save.id === result.roots[0].id)?.blocks).toMatchObject([{ content: [{ text: "first" }] }]);
+    expect(shape(result.roots)).toEqual([
+      { title: "Docs", children: [{ title: "index.md", kind: "folder" }, { title: "INDEX" }] },
+    ]);
+    expect(result.saves.find((save) => save.id === result.roots[0].id)?.blocks).toMatchObject([
+      { content: [{ text: "first" }] },
+    ]);
   });
 
   it("reads a Word file from its base64 content and names the page without the extension", async () => {
     const scratch = mkdtempSync(join(tmpdir(), "quorvel-tree-"));
     try {
       const docx = await writeReport(writePng(join(scratch, "square.png")));
-      const entry: MdTreeEntry = { name: "Report.DOCX", is_dir: false, kind: "docx", content: Buffer.from(docx).toString("base64"), children: [] };
+      const entry: MdTreeEntry = {
+        name: "Report.DOCX",
+        is_dir: false,
+        kind: "docx",
+        content: Buffer.from(docx).toString("base64"),
+        children: [],
+      };
       const result = await buildFolderImportTree([entry]);
       expect(shape(result.roots)).toEqual([{ title: "Report" }]);
-      expect(result.saves[0].blocks[0]).toMatchObject({ type: "heading", props: { level: 1 }, content: [{ text: "Quarterly Report" }] });
+      expect(result.saves[0].blocks[0]).toMatchObject({
+        type: "heading",
+        props: { level: 1 },
+        content: [{ text: "Quarterly Report" }],
+      });
     } finally {
       rmSync(scratch, { recursive: true, force: true });
     }
   });
 
   it("rejects when a file cannot be read", async () => {
-    const broken: MdTreeEntry = { name: "broken.docx", is_dir: false, kind: "docx", content: Buffer.from("not a zip").toString("base64"), children: [] };
+    const broken: MdTreeEntry = {
+      name: "broken.docx",
+      is_dir: false,
+      kind: "docx",
+      content: Buffer.from("not a zip").toString("base64"),
+      children: [],
+    };
     await expect(treeEntryToBlocks(broken)).rejects.toThrow();
     await expect(buildFolderImportTree([file("fine.md", "x"), folder("f", [broken])])).rejects.toThrow();
   });
@@ -197,7 +268,11 @@ describe("buildFolderImportTree", { timeout: 60_000 }, () => {
   it("keeps the listing order and saves every page once", async () => {
     const listing = [file("z.md", "z"), folder("m", [file("two.md", "2"), file("one.md", "1")]), file("a.md", "a")];
     const result = await buildFolderImportTree(listing);
-    expect(shape(result.roots)).toEqual([{ title: "z" }, { title: "m", kind: "folder", children: [{ title: "two" }, { title: "one" }] }, { title: "a" }]);
+    expect(shape(result.roots)).toEqual([
+      { title: "z" },
+      { title: "m", kind: "folder", children: [{ title: "two" }, { title: "one" }] },
+      { title: "a" },
+    ]);
     expect(result.saves.map((save) => save.title).sort()).toEqual(["a", "one", "two", "z"]);
   });
 });

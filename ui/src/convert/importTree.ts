@@ -68,7 +68,12 @@ export function splitByHeading(blocks: readonly PageBlock[], level: number): Spl
 }
 
 /** One document as one page, or as a tree of pages cut at its headings; saves in pre-order. */
-export function buildImportTree(blocks: PageBlock[], fallbackTitle: string, mapping: MdImportMapping, level: MdSplitLevel): ImportResult {
+export function buildImportTree(
+  blocks: PageBlock[],
+  fallbackTitle: string,
+  mapping: MdImportMapping,
+  level: MdSplitLevel,
+): ImportResult {
   const saves: PageSave[] = [];
   const addPage = (title: string, pageBlocks: PageBlock[]) => {
     const id = newId();
@@ -100,7 +105,9 @@ const INDEX_FILE = /^index\.(md|markdown)$/i;
 /** The blocks of one file of a folder listing, by its kind; Word and PDF files come as base64 text. */
 export function treeEntryToBlocks(entry: MdTreeEntry): Promise<PageBlock[]> {
   const { kind, content } = entry;
-  return documentToBlocks(kind === "md" ? { kind: "markdown", text: content } : { kind, bytes: base64ToArrayBuffer(content) });
+  return documentToBlocks(
+    kind === "md" ? { kind: "markdown", text: content } : { kind, bytes: base64ToArrayBuffer(content) },
+  );
 }
 
 /**

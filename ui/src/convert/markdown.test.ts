@@ -24,7 +24,14 @@ describe("blocksToMarkdown", () => {
     },
     {
       name: "a hint's list child lies between the tags",
-      blocks: [{ type: "hint", props: { style: "success" }, content: [text("Do")], children: [{ type: "bulletListItem", content: [text("one")] }] }],
+      blocks: [
+        {
+          type: "hint",
+          props: { style: "success" },
+          content: [text("Do")],
+          children: [{ type: "bulletListItem", content: [text("one")] }],
+        },
+      ],
       expected: '{% hint style="success" %}\n\nDo\n\n* one\n\n{% endhint %}\n',
     },
     {
@@ -34,7 +41,16 @@ describe("blocksToMarkdown", () => {
     },
     {
       name: "superscript, subscript and both",
-      blocks: [paragraph(text("x"), text("2", { superscript: true }), text(" H"), text("2", { subscript: true }), text(" "), text("2", { superscript: true, subscript: true }))],
+      blocks: [
+        paragraph(
+          text("x"),
+          text("2", { superscript: true }),
+          text(" H"),
+          text("2", { subscript: true }),
+          text(" "),
+          text("2", { superscript: true, subscript: true }),
+        ),
+      ],
       expected: "x^2^ H~2~ ~^2^~\n",
     },
     {
@@ -45,7 +61,8 @@ describe("blocksToMarkdown", () => {
     {
       name: "a chart is a quorvel-chart fence with its spec indented",
       blocks: [{ type: "chart", props: { spec: '{"type":"pie","data":{"columns":["L","A"],"rows":[]}}' } }],
-      expected: '```quorvel-chart\n{\n  "type": "pie",\n  "data": {\n    "columns": [\n      "L",\n      "A"\n    ],\n    "rows": []\n  }\n}\n```\n',
+      expected:
+        '```quorvel-chart\n{\n  "type": "pie",\n  "data": {\n    "columns": [\n      "L",\n      "A"\n    ],\n    "rows": []\n  }\n}\n```\n',
     },
     {
       name: "a chart spec that does not parse is written as it is",
@@ -77,7 +94,9 @@ describe("markdownToBlocks", () => {
     {
       name: "a hint's paragraphs become lines of one hint",
       markdown: '{% hint style="warning" %}\nA\n\nB\n{% endhint %}',
-      expected: [{ type: "hint", props: { style: "warning" }, content: [text("A"), text("\n"), text("B")], children: [] }],
+      expected: [
+        { type: "hint", props: { style: "warning" }, content: [text("A"), text("\n"), text("B")], children: [] },
+      ],
     },
     {
       name: "an unknown style is info",
@@ -87,7 +106,14 @@ describe("markdownToBlocks", () => {
     {
       name: "a hint's list becomes its child",
       markdown: '{% hint style="success" %}\n\nDo\n\n* one\n\n{% endhint %}\n',
-      expected: [{ type: "hint", props: { style: "success" }, content: [text("Do")], children: [{ type: "bulletListItem", content: [text("one")] }] }],
+      expected: [
+        {
+          type: "hint",
+          props: { style: "success" },
+          content: [text("Do")],
+          children: [{ type: "bulletListItem", content: [text("one")] }],
+        },
+      ],
     },
     {
       name: "text around a hint stays in order",
@@ -101,7 +127,10 @@ describe("markdownToBlocks", () => {
     {
       name: "the first closing tag ends a region",
       markdown: "{% hint %}a{% hint %}b{% endhint %}c{% endhint %}",
-      expected: [{ type: "hint", content: [text("a{% hint %}b")] }, { type: "paragraph", content: [text("c{% endhint %}")] }],
+      expected: [
+        { type: "hint", content: [text("a{% hint %}b")] },
+        { type: "paragraph", content: [text("c{% endhint %}")] },
+      ],
     },
     {
       name: "a backslash after the opening tag and at the body's end is dropped",
@@ -134,7 +163,9 @@ describe("markdownToBlocks", () => {
     {
       name: "superscript at the end keeps the other styles",
       markdown: "**x^2^**",
-      expected: [{ type: "paragraph", content: [text("x", { bold: true }), text("2", { bold: true, superscript: true })] }],
+      expected: [
+        { type: "paragraph", content: [text("x", { bold: true }), text("2", { bold: true, superscript: true })] },
+      ],
     },
     {
       name: "markers with white space inside them stay text",
@@ -163,7 +194,8 @@ describe("markdownToBlocks", () => {
     },
     {
       name: "a quorvel-chart fence is a chart with its spec compact",
-      markdown: '```quorvel-chart\n{\n  "type": "bar",\n  "data": { "columns": ["L", "A"], "rows": [["Q1", 4]] }\n}\n```',
+      markdown:
+        '```quorvel-chart\n{\n  "type": "bar",\n  "data": { "columns": ["L", "A"], "rows": [["Q1", 4]] }\n}\n```',
       expected: [{ type: "chart", props: { spec: '{"type":"bar","data":{"columns":["L","A"],"rows":[["Q1",4]]}}' } }],
     },
     {
@@ -185,19 +217,50 @@ describe("markdownToBlocks", () => {
 
   it("reads CR LF and lone CR line ends as LF", async () => {
     const lf = "# Title\n\n{% hint %}\nA\n\nB\n{% endhint %}\n\n```mermaid\ngraph TD\n```\n- item\n";
-    const strip = (blocks: unknown) => JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
+    const strip = (blocks: unknown) =>
+      JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
     expect(strip(await markdownToBlocks(lf.replaceAll("\n", "\r\n")))).toEqual(strip(await markdownToBlocks(lf)));
     expect(strip(await markdownToBlocks(lf.replaceAll("\n", "\r")))).toEqual(strip(await markdownToBlocks(lf)));
   });
 });
 
 describe("round trips", () => {
-  const strip = (blocks: unknown) => JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
+  const strip = (blocks: unknown) =>
+    JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
   const cases: { name: string; blocks: PageBlock[] }[] = [
-    { name: "a hint with a list", blocks: [{ type: "hint", props: { style: "warning" }, content: [text("Do")], children: [{ type: "bulletListItem", content: [text("one")] }] }] },
+    {
+      name: "a hint with a list",
+      blocks: [
+        {
+          type: "hint",
+          props: { style: "warning" },
+          content: [text("Do")],
+          children: [{ type: "bulletListItem", content: [text("one")] }],
+        },
+      ],
+    },
     { name: "a diagram", blocks: [{ type: "diagram", props: { source: "sequenceDiagram\n  A->>B: hi" } }] },
-    { name: "a chart", blocks: [{ type: "chart", props: { spec: '{"type":"line","data":{"columns":["L","A"],"rows":[["x",1]]},"options":{"legend":true}}' } }] },
-    { name: "superscript and subscript", blocks: [paragraph(text("E=mc"), text("2", { superscript: true }), text(" H"), text("2", { subscript: true }), text("O"))] },
+    {
+      name: "a chart",
+      blocks: [
+        {
+          type: "chart",
+          props: { spec: '{"type":"line","data":{"columns":["L","A"],"rows":[["x",1]]},"options":{"legend":true}}' },
+        },
+      ],
+    },
+    {
+      name: "superscript and subscript",
+      blocks: [
+        paragraph(
+          text("E=mc"),
+          text("2", { superscript: true }),
+          text(" H"),
+          text("2", { subscript: true }),
+          text("O"),
+        ),
+      ],
+    },
   ];
   for (const c of cases) {
     it(c.name, async () => {
@@ -220,10 +283,26 @@ describe("htmlToBlocks", () => {
 });
 
 describe("looksLikeMarkdown", () => {
-  const yes = ["# Title", "- item", "1. first", "> quote", "| a | b |", "see [docs](./docs.md)", "**bold**", "text\n\n   \n  * nested", "```\ncode", "~~~", "{% hint %}", "#\nnext", "use `npm ci` here"];
+  const yes = [
+    "# Title",
+    "- item",
+    "1. first",
+    "> quote",
+    "| a | b |",
+    "see [docs](./docs.md)",
+    "**bold**",
+    "text\n\n   \n  * nested",
+    "```\ncode",
+    "~~~",
+    "{% hint %}",
+    "#\nnext",
+    "use `npm ci` here",
+  ];
   const no = ["Hello world", "a | b", "#hashtag", "1.5 litres", ">quote", "**not\nbold**", "[a](\n)", "", "-item"];
-  for (const sample of yes) it(`true for ${JSON.stringify(sample)}`, () => expect(looksLikeMarkdown(sample)).toBe(true));
-  for (const sample of no) it(`false for ${JSON.stringify(sample)}`, () => expect(looksLikeMarkdown(sample)).toBe(false));
+  for (const sample of yes)
+    it(`true for ${JSON.stringify(sample)}`, () => expect(looksLikeMarkdown(sample)).toBe(true));
+  for (const sample of no)
+    it(`false for ${JSON.stringify(sample)}`, () => expect(looksLikeMarkdown(sample)).toBe(false));
 });
 
 describe("normalizeNewlines", () => {

@@ -7,7 +7,14 @@ import { getConverterEditor } from "../editor/converter";
 import type { EditorPartialBlock } from "../editor/schema";
 import { childrenOf, textItem, type PageBlock } from "./blockShape";
 import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "./markdownExport";
-import { applySupSub, codeBlocksToVisuals, findFenceRanges, HINT_PATTERN, normalizeNewlines, type TextRange } from "./markdownImport";
+import {
+  applySupSub,
+  codeBlocksToVisuals,
+  findFenceRanges,
+  HINT_PATTERN,
+  normalizeNewlines,
+  type TextRange,
+} from "./markdownImport";
 
 export { normalizeNewlines } from "./markdownImport";
 export { looksLikeMarkdown } from "./looksLikeMarkdown";

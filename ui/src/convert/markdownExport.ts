@@ -3,7 +3,15 @@
 // Every step copies what it changes and leaves its input as it was.
 import { isHintStyle } from "../editor/blocks/hintStyles";
 import { isRecord } from "../lib/json";
-import { childrenOf, isStyledText, propsOf, stylesOf, textItem, withConvertedChildren, type PageBlock } from "./blockShape";
+import {
+  childrenOf,
+  isStyledText,
+  propsOf,
+  stylesOf,
+  textItem,
+  withConvertedChildren,
+  type PageBlock,
+} from "./blockShape";
 
 export const MERMAID_LANGUAGE = "mermaid";
 export const CHART_LANGUAGE = "quorvel-chart";

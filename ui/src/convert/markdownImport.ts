@@ -1,7 +1,16 @@
 // The steps that repair the package's Markdown reading into the application's own blocks, styles and
 // hint regions. Every step copies what it changes and leaves its input as it was.
 import { isRecord } from "../lib/json";
-import { childrenOf, isStyledText, propsOf, stylesOf, textItem, withConvertedChildren, type PageBlock, type StyledText } from "./blockShape";
+import {
+  childrenOf,
+  isStyledText,
+  propsOf,
+  stylesOf,
+  textItem,
+  withConvertedChildren,
+  type PageBlock,
+  type StyledText,
+} from "./blockShape";
 import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./markdownExport";
 
 /** Every CR LF pair and every lone CR becomes LF. */
@@ -59,7 +68,9 @@ export function splitSupSub(text: string, styles: Record<string, unknown>): Styl
   for (const match of text.matchAll(SUP_SUB_PATTERN)) {
     if (match.index > last) items.push(textItem(text.slice(last, match.index), { ...styles }));
     const superscript = match[1] !== undefined;
-    items.push(textItem(superscript ? match[1] : match[2], { ...styles, [superscript ? "superscript" : "subscript"]: true }));
+    items.push(
+      textItem(superscript ? match[1] : match[2], { ...styles, [superscript ? "superscript" : "subscript"]: true }),
+    );
     last = match.index + match[0].length;
   }
   if (items.length === 0) return null;
@@ -78,7 +89,9 @@ function supSubItems(item: unknown): unknown[] {
 export function applySupSub(blocks: readonly PageBlock[]): PageBlock[] {
   return blocks.map((block) => {
     const styled =
-      block.type !== "codeBlock" && Array.isArray(block.content) ? { ...block, content: block.content.flatMap(supSubItems) } : block;
+      block.type !== "codeBlock" && Array.isArray(block.content)
+        ? { ...block, content: block.content.flatMap(supSubItems) }
+        : block;
     return withConvertedChildren(styled, applySupSub);
   });
 }

@@ -146,7 +146,9 @@ describe("measures read from the samples", { timeout: 60_000 }, () => {
   test("heading lines and their levels", async () => {
     const lines = (await linesOf("headings.pdf")).flat();
     const levelOf = headingLevelMapper(lines, 11);
-    const headings = lines.filter((line) => isHeadingLine(line, 11)).map((line) => [line.text, line.size, levelOf(line.size)]);
+    const headings = lines
+      .filter((line) => isHeadingLine(line, 11))
+      .map((line) => [line.text, line.size, levelOf(line.size)]);
     expect(headings).toEqual([
       ["Annual Report", 18, 1],
       ["Background", 14, 2],

@@ -1,7 +1,14 @@
 // PDF import: pdf.js extracts each page's positioned text in its worker, and pdfLayout rebuilds the blocks.
 // pdf.js and its worker are chunks of their own, fetched at the first import and kept loaded afterwards.
 import type { PDFWorker } from "pdfjs-dist";
-import { groupTextLines, pagesToBlocks, toTextRun, type PdfBlock, type PositionedText, type TextLine } from "./pdfLayout";
+import {
+  groupTextLines,
+  pagesToBlocks,
+  toTextRun,
+  type PdfBlock,
+  type PositionedText,
+  type TextLine,
+} from "./pdfLayout";
 
 export type PdfLibrary = typeof import("pdfjs-dist");
 

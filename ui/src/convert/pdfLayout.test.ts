@@ -38,11 +38,23 @@ describe("toTextRun", () => {
 
 describe("groupTextLines", () => {
   test.each([
-    { what: "touching runs join without a space", runs: [run("Hel", 0, 100, 15), run("lo", 15, 100, 10)], texts: ["Hello"] },
-    { what: "a gap of a quarter size or less adds nothing", runs: [run("a", 0, 100, 5), run("b", 7.5, 100, 5)], texts: ["ab"] },
+    {
+      what: "touching runs join without a space",
+      runs: [run("Hel", 0, 100, 15), run("lo", 15, 100, 10)],
+      texts: ["Hello"],
+    },
+    {
+      what: "a gap of a quarter size or less adds nothing",
+      runs: [run("a", 0, 100, 5), run("b", 7.5, 100, 5)],
+      texts: ["ab"],
+    },
     { what: "a wider gap is a space", runs: [run("a", 0, 100, 5), run("b", 7.6, 100, 5)], texts: ["a b"] },
     { what: "a run's own space is kept once", runs: [run("a", 0, 100, 5), run(" b", 20, 100, 5)], texts: ["a b"] },
-    { what: "runs are read in x order", runs: [run("world", 40, 100, 25), run("hello", 0, 100, 25)], texts: ["hello world"] },
+    {
+      what: "runs are read in x order",
+      runs: [run("world", 40, 100, 25), run("hello", 0, 100, 25)],
+      texts: ["hello world"],
+    },
     { what: "blank runs are dropped", runs: [run("  ", 0, 120, 5), run("a", 0, 100, 5)], texts: ["a"] },
     { what: "white space collapses", runs: [run(" a \t  b ", 0, 100, 30)], texts: ["a b"] },
     {
@@ -115,9 +127,9 @@ describe("measures", () => {
     { what: "of three, the last", rights: [300, 100, 200], edge: 300 },
     { what: "none", rights: [], edge: Number.POSITIVE_INFINITY },
   ])("findRightEdge: $what", ({ rights, edge }) => {
-    expect(findRightEdge([...rights.map((right) => line("t", { right })), line("big", { size: 30, right: 5000 })], 11)).toBe(
-      edge,
-    );
+    expect(
+      findRightEdge([...rights.map((right) => line("t", { right })), line("big", { size: 30, right: 5000 })], 11),
+    ).toBe(edge);
   });
 });
 
@@ -177,7 +189,13 @@ describe("linesToBlocks", () => {
   test.each([
     {
       what: "an item whose lines reach the edge goes on until a short line",
-      lines: page([["Heading", { size: 18 }], ["one", indented], ["two", indented], ["three", { ...indented, ...short }], ["four", indented]]),
+      lines: page([
+        ["Heading", { size: 18 }],
+        ["one", indented],
+        ["two", indented],
+        ["three", { ...indented, ...short }],
+        ["four", indented],
+      ]),
       blocks: [
         { type: "heading", props: { level: 1 }, content: "Heading" },
         { type: "bulletListItem", content: "one two three" },
@@ -186,7 +204,10 @@ describe("linesToBlocks", () => {
     },
     {
       what: "an indented line without a list before it is body text",
-      lines: page([["Text", short], ["indented", indented]]),
+      lines: page([
+        ["Text", short],
+        ["indented", indented],
+      ]),
       blocks: [
         { type: "paragraph", content: "Text" },
         { type: "paragraph", content: "indented" },
@@ -199,7 +220,12 @@ describe("linesToBlocks", () => {
     },
     {
       what: "body text ends the list",
-      lines: page([["Steps:", short], ["item", indented], ["body", short], ["indented", indented]]),
+      lines: page([
+        ["Steps:", short],
+        ["item", indented],
+        ["body", short],
+        ["indented", indented],
+      ]),
       blocks: [
         { type: "paragraph", content: "Steps:" },
         { type: "bulletListItem", content: "item" },
@@ -222,7 +248,11 @@ describe("linesToBlocks", () => {
     },
     {
       what: "a number of four digits is text; a bullet needs white space after it",
-      lines: page([["2024. A year", short], ["•tight", short], ["999) last", short]]),
+      lines: page([
+        ["2024. A year", short],
+        ["•tight", short],
+        ["999) last", short],
+      ]),
       blocks: [
         { type: "paragraph", content: "2024. A year" },
         { type: "paragraph", content: "•tight" },

@@ -34,8 +34,20 @@ export function useBlockMenu() {
   return { menu, onContextMenu, close };
 }
 
-export function BlockMenu(props: { editor: QuorvelEditor; menu: BlockMenuState; onExportPage?: () => void; onClose: () => void }) {
+export function BlockMenu(props: {
+  editor: QuorvelEditor;
+  menu: BlockMenuState;
+  onExportPage?: () => void;
+  onClose: () => void;
+}) {
   const { t } = useI18n();
   const { editor, menu, onExportPage } = props;
-  return <ContextMenu x={menu.x} y={menu.y} items={blockMenuItems({ editor, t, onExportPage }, menu.blockId)} onClose={props.onClose} />;
+  return (
+    <ContextMenu
+      x={menu.x}
+      y={menu.y}
+      items={blockMenuItems({ editor, t, onExportPage }, menu.blockId)}
+      onClose={props.onClose}
+    />
+  );
 }

@@ -54,7 +54,9 @@ function mount(lang: UiLanguage, onSave = vi.fn()) {
 
 // The placeholder texts are rules of a shared style sheet, under a class the editor's element carries.
 function placeholderRules(): string {
-  const editorClass = [...host.querySelector(".ProseMirror")!.classList].find((name) => name.startsWith("lv-placeholders-"));
+  const editorClass = [...host.querySelector(".ProseMirror")!.classList].find((name) =>
+    name.startsWith("lv-placeholders-"),
+  );
   expect(editorClass).toBeDefined();
   return [...document.styleSheets]
     .flatMap((sheet) => [...sheet.cssRules].map((rule) => rule.cssText))
@@ -84,7 +86,15 @@ describe("Editor", () => {
       act(() =>
         root.render(
           <LanguageProvider value="en">
-            <PageEditor editorKey={editorKey} onSave={vi.fn()} pages={[]} pageId="p1" mdPaste="ask" theme="light" autoFocus={false} />
+            <PageEditor
+              editorKey={editorKey}
+              onSave={vi.fn()}
+              pages={[]}
+              pageId="p1"
+              mdPaste="ask"
+              theme="light"
+              autoFocus={false}
+            />
           </LanguageProvider>,
         ),
       );
@@ -100,7 +110,9 @@ describe("Editor", () => {
       .flatMap((record) => [...record.addedNodes, ...record.removedNodes])
       .filter((node) => node.nodeName === "STYLE" || node.nodeName === "LINK");
     // A style change on the root element restyles the whole window.
-    const rootStyled = records.filter((record) => record.type === "attributes" && record.target === document.documentElement);
+    const rootStyled = records.filter(
+      (record) => record.type === "attributes" && record.target === document.documentElement,
+    );
     expect(host.querySelector(".ProseMirror")).not.toBe(firstView);
     expect(sheetsMoved).toEqual([]);
     expect(rootStyled).toEqual([]);
@@ -109,7 +121,9 @@ describe("Editor", () => {
 
   // Types into the mounted editor through its view, as the browser's input handling would.
   function typeText(text: string) {
-    const dom = host.querySelector(".ProseMirror") as HTMLElement & { editor?: { view: import("prosemirror-view").EditorView } };
+    const dom = host.querySelector(".ProseMirror") as HTMLElement & {
+      editor?: { view: import("prosemirror-view").EditorView };
+    };
     const view = dom.editor!.view;
     act(() => view.dispatch(view.state.tr.insertText(text)));
   }

@@ -28,7 +28,11 @@ export function onlyDrawingsSelected(types: readonly string[]): boolean {
 /** A toolbar button that switches a boolean style of the application over the selection. */
 export function StyleToggleButton(props: { styleKey: ToggleStyle; label: string; title: string }) {
   const Components = useComponentsContext()!;
-  const editor = useBlockNoteEditor<EditorSchema["blockSchema"], EditorSchema["inlineContentSchema"], EditorSchema["styleSchema"]>();
+  const editor = useBlockNoteEditor<
+    EditorSchema["blockSchema"],
+    EditorSchema["inlineContentSchema"],
+    EditorSchema["styleSchema"]
+  >();
   const active = useEditorState({
     editor,
     selector: ({ editor: current }) => {
@@ -58,7 +62,11 @@ export function StyleToggleButton(props: { styleKey: ToggleStyle; label: string;
 
 function ToolbarWithStyles() {
   const { t } = useI18n();
-  const editor = useBlockNoteEditor<EditorSchema["blockSchema"], EditorSchema["inlineContentSchema"], EditorSchema["styleSchema"]>();
+  const editor = useBlockNoteEditor<
+    EditorSchema["blockSchema"],
+    EditorSchema["inlineContentSchema"],
+    EditorSchema["styleSchema"]
+  >();
   const hidden = useEditorState({
     editor,
     selector: ({ editor: current }) => {

@@ -34,7 +34,11 @@ export function PastePrompt(props: PastePromptProps) {
   };
 
   return (
-    <div ref={setBackdrop} className="paste-prompt fixed inset-0 z-70 flex items-center justify-center bg-black/60" onClick={props.onClose}>
+    <div
+      ref={setBackdrop}
+      className="paste-prompt fixed inset-0 z-70 flex items-center justify-center bg-black/60"
+      onClick={props.onClose}
+    >
       <div
         role="dialog"
         aria-label={t("editor.pasteTitle")}

@@ -30,7 +30,9 @@ export function blockMenuPosition(
 
 /** The block a menu entry acts on: the clicked block while it exists, else the cursor's, else the last one. */
 export function blockMenuTarget(editor: QuorvelEditor, blockId: string | null) {
-  return (blockId === null ? undefined : editor.getBlock(blockId)) ?? cursorBlock(editor) ?? editor.document.at(-1) ?? null;
+  return (
+    (blockId === null ? undefined : editor.getBlock(blockId)) ?? cursorBlock(editor) ?? editor.document.at(-1) ?? null
+  );
 }
 
 /** Converts a chosen document and inserts it at the cursor's block; a failure inserts nothing. */

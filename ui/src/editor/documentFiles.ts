@@ -49,6 +49,10 @@ export function documentFilters(): DialogFilter[] {
 
 /** Asks for one document to import into the open page; null when the dialog was cancelled. */
 export async function chooseDocumentToImport(): Promise<DocumentSource | null> {
-  const answer = await openDialog({ title: translateCurrent("editor.dlgImportHere"), multiple: false, filters: documentFilters() });
+  const answer = await openDialog({
+    title: translateCurrent("editor.dlgImportHere"),
+    multiple: false,
+    filters: documentFilters(),
+  });
   return typeof answer === "string" ? fileOnDisk(answer) : null;
 }

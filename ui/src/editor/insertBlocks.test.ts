@@ -9,13 +9,21 @@ const text = (value: string) => [{ type: "text" as const, text: value, styles: {
 
 function shape(editor: QuorvelEditor) {
   return editor.document.map((block) => {
-    const content = Array.isArray(block.content) ? block.content.map((item) => ("text" in item ? item.text : item.type)).join("") : null;
+    const content = Array.isArray(block.content)
+      ? block.content.map((item) => ("text" in item ? item.text : item.type)).join("")
+      : null;
     return `${block.type}:${content}`;
   });
 }
 
 function editorWith(...paragraphs: string[]): QuorvelEditor {
-  return mountEditor(paragraphs.map((value, index) => ({ id: `b${index}`, type: "paragraph", content: value === "" ? [] : text(value) })));
+  return mountEditor(
+    paragraphs.map((value, index) => ({
+      id: `b${index}`,
+      type: "paragraph",
+      content: value === "" ? [] : text(value),
+    })),
+  );
 }
 
 describe("replacesTarget", () => {

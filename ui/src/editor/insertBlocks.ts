@@ -71,10 +71,17 @@ export type Placement = "replaceEmpty" | "after";
  * Places one new block at a target and moves the cursor into it. "replaceEmpty" turns a target whose
  * content is an empty list into the new block and follows any other target; "after" always follows it.
  */
-export function placeNewBlock(editor: QuorvelEditor, target: EditorBlock, block: PageBlock, placement: Placement): void {
+export function placeNewBlock(
+  editor: QuorvelEditor,
+  target: EditorBlock,
+  block: PageBlock,
+  placement: Placement,
+): void {
   const partial = block as EditorPartialBlock;
   const empty = Array.isArray(target.content) && target.content.length === 0;
   const placed =
-    placement === "replaceEmpty" && empty ? editor.updateBlock(target, partial) : editor.insertBlocks([partial], target, "after")[0];
+    placement === "replaceEmpty" && empty
+      ? editor.updateBlock(target, partial)
+      : editor.insertBlocks([partial], target, "after")[0];
   focusBlockEnd(editor, placed.id);
 }

@@ -37,7 +37,11 @@ export function mentionItems(
 
 /** The menu over the latest pages the host passed, read when the menu asks for its items. */
 export function EditorMentionMenu(props: { pagesRef: RefObject<readonly MentionPage[]> }) {
-  const editor = useBlockNoteEditor<EditorSchema["blockSchema"], EditorSchema["inlineContentSchema"], EditorSchema["styleSchema"]>();
+  const editor = useBlockNoteEditor<
+    EditorSchema["blockSchema"],
+    EditorSchema["inlineContentSchema"],
+    EditorSchema["styleSchema"]
+  >();
   const { t } = useI18n();
   const { pagesRef } = props;
   const getItems = useCallback(

@@ -7,4 +7,6 @@ export const newHint = (): PageBlock => ({ type: "hint", props: { style: "info" 
 export const newDiagram = (): PageBlock => ({ type: "diagram", props: { source: DEFAULT_DIAGRAM_SOURCE } });
 export const newChart = (): PageBlock => ({ type: "chart", props: { spec: DEFAULT_CHART_JSON } });
 export const newHeading = (level: 1 | 2 | 3): PageBlock => ({ type: "heading", props: { level } });
-export const newBlockOfType = (type: "paragraph" | "bulletListItem" | "numberedListItem" | "quote" | "codeBlock"): PageBlock => ({ type });
+export const newBlockOfType = (
+  type: "paragraph" | "bulletListItem" | "numberedListItem" | "quote" | "codeBlock",
+): PageBlock => ({ type });

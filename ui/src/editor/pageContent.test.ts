@@ -17,7 +17,9 @@ describe("parsePageContent", () => {
   }
 
   it("an array of blocks is the page's content", () => {
-    expect(parsePageContent('[{"type":"heading","props":{"level":1}}]')).toEqual([{ type: "heading", props: { level: 1 } }]);
+    expect(parsePageContent('[{"type":"heading","props":{"level":1}}]')).toEqual([
+      { type: "heading", props: { level: 1 } },
+    ]);
   });
 
   it("text that is not JSON throws the parser's message", () => {

@@ -14,7 +14,11 @@ export interface PastePromptState {
 }
 
 type PasteHandler = NonNullable<
-  BlockNoteEditorOptions<EditorSchema["blockSchema"], EditorSchema["inlineContentSchema"], EditorSchema["styleSchema"]>["pasteHandler"]
+  BlockNoteEditorOptions<
+    EditorSchema["blockSchema"],
+    EditorSchema["inlineContentSchema"],
+    EditorSchema["styleSchema"]
+  >["pasteHandler"]
 >;
 
 /** Converts Markdown text and inserts the blocks at the block that exists once the conversion is done. */
@@ -37,7 +41,10 @@ export function pasteAsPlainText(editor: QuorvelEditor, text: string, blockId: s
  * The handler the editor is made with. The paste setting is read from `mdPaste` at each paste, so a change
  * of the setting never has to make the editor anew.
  */
-export function createPasteHandler(mdPaste: RefObject<MdPasteBehavior>, openPrompt: (prompt: PastePromptState) => void): PasteHandler {
+export function createPasteHandler(
+  mdPaste: RefObject<MdPasteBehavior>,
+  openPrompt: (prompt: PastePromptState) => void,
+): PasteHandler {
   return ({ event, editor, defaultPasteHandler }) => {
     const data = event.clipboardData;
     const text = data?.getData("text/plain") ?? "";

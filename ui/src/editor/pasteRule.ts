@@ -27,7 +27,8 @@ export function isInternalPaste(types: readonly string[], html: string): boolean
 export function pasteAction(input: PasteInput): PasteAction {
   if (input.inCodeBlock) return "default";
   const fenced = FENCE.test(input.text);
-  const markdown = input.text !== "" && looksLikeMarkdown(input.text) && (!isInternalPaste(input.types, input.html) || fenced);
+  const markdown =
+    input.text !== "" && looksLikeMarkdown(input.text) && (!isInternalPaste(input.types, input.html) || fenced);
   if (!markdown) return "default";
   switch (input.mdPaste) {
     case "markdown":

@@ -54,7 +54,9 @@ function placeholderDecorations(state: EditorState): DecorationSet | undefined {
   const { $anchor } = selection;
   if ($anchor.parent.content.size === 0) {
     const before = $anchor.before();
-    decorations.push(Decoration.node(before, before + $anchor.parent.nodeSize, { "data-is-empty-and-focused": "true" }));
+    decorations.push(
+      Decoration.node(before, before + $anchor.parent.nodeSize, { "data-is-empty-and-focused": "true" }),
+    );
   }
   return DecorationSet.create(doc, decorations);
 }

@@ -15,9 +15,23 @@ describe("editorSchema", () => {
   it("holds the fourteen package block types, the application's blocks, page links and styles", () => {
     expect(Object.keys(editorSchema.blockSchema).sort()).toEqual(
       [
-        "chart", "diagram",
-        "audio", "bulletListItem", "checkListItem", "codeBlock", "divider", "file", "heading", "image",
-        "numberedListItem", "paragraph", "quote", "table", "toggleListItem", "video", "hint",
+        "chart",
+        "diagram",
+        "audio",
+        "bulletListItem",
+        "checkListItem",
+        "codeBlock",
+        "divider",
+        "file",
+        "heading",
+        "image",
+        "numberedListItem",
+        "paragraph",
+        "quote",
+        "table",
+        "toggleListItem",
+        "video",
+        "hint",
       ].sort(),
     );
     expect(Object.keys(editorSchema.inlineContentSchema).sort()).toEqual(["link", "pageLink", "text"]);

@@ -11,10 +11,30 @@ const nextFrame = () => new Promise((done) => requestAnimationFrame(() => done(u
 
 describe("placeByGroup", () => {
   const item = (title: string, group?: string) => ({ title, group });
-  const cases: { name: string; items: ReturnType<typeof item>[]; extras: ReturnType<typeof item>[]; expected: string[] }[] = [
-    { name: "after the last item of the group", items: [item("a", "A"), item("b", "B"), item("c", "A"), item("d", "C")], extras: [item("x", "A")], expected: ["a", "b", "c", "x", "d"] },
-    { name: "at the end without a group of its own", items: [item("a", "A")], extras: [item("x", "V"), item("y", "V")], expected: ["a", "x", "y"] },
-    { name: "an earlier extra counts for a later one", items: [item("a", "A"), item("b", "B")], extras: [item("x", "A"), item("y", "A")], expected: ["a", "x", "y", "b"] },
+  const cases: {
+    name: string;
+    items: ReturnType<typeof item>[];
+    extras: ReturnType<typeof item>[];
+    expected: string[];
+  }[] = [
+    {
+      name: "after the last item of the group",
+      items: [item("a", "A"), item("b", "B"), item("c", "A"), item("d", "C")],
+      extras: [item("x", "A")],
+      expected: ["a", "b", "c", "x", "d"],
+    },
+    {
+      name: "at the end without a group of its own",
+      items: [item("a", "A")],
+      extras: [item("x", "V"), item("y", "V")],
+      expected: ["a", "x", "y"],
+    },
+    {
+      name: "an earlier extra counts for a later one",
+      items: [item("a", "A"), item("b", "B")],
+      extras: [item("x", "A"), item("y", "A")],
+      expected: ["a", "x", "y", "b"],
+    },
     { name: "an empty list", items: [], extras: [item("x", "A")], expected: ["x"] },
   ];
   for (const c of cases) {
@@ -33,10 +53,26 @@ describe("editorSlashItems", () => {
     }
     expect(groups).toEqual([
       ["Headings", ["Heading 1", "Heading 2", "Heading 3"]],
-      ["Basic blocks", ["Quote", "Toggle List", "Numbered List", "Bullet List", "Check List", "Paragraph", "Code Block", "Divider", "Hint"]],
+      [
+        "Basic blocks",
+        [
+          "Quote",
+          "Toggle List",
+          "Numbered List",
+          "Bullet List",
+          "Check List",
+          "Paragraph",
+          "Code Block",
+          "Divider",
+          "Hint",
+        ],
+      ],
       ["Advanced", ["Table"]],
       ["Media", ["Image", "Video", "Audio", "File"]],
-      ["Subheadings", ["Toggle Heading 1", "Toggle Heading 2", "Toggle Heading 3", "Heading 4", "Heading 5", "Heading 6"]],
+      [
+        "Subheadings",
+        ["Toggle Heading 1", "Toggle Heading 2", "Toggle Heading 3", "Heading 4", "Heading 5", "Heading 6"],
+      ],
       ["Others", ["Emoji"]],
       ["Visuals", ["Chart", "Diagram"]],
     ]);
@@ -63,7 +99,10 @@ describe("editorSlashItems", () => {
   }
 
   it("turns an empty paragraph into the hint and puts the cursor in it", async () => {
-    const editor = mountEditor([{ id: "a", type: "paragraph", content: "Before" }, { id: "b", type: "paragraph" }]);
+    const editor = mountEditor([
+      { id: "a", type: "paragraph", content: "Before" },
+      { id: "b", type: "paragraph" },
+    ]);
     editor.setTextCursorPosition("b", "start");
     choose(editor, "Hint");
     expect(editor.document.map((block) => block.type).slice(0, 2)).toEqual(["paragraph", "hint"]);

@@ -1,7 +1,12 @@
 // The slash menu: the package's own items with Hint, Chart and Diagram placed into their groups.
 import { useCallback } from "react";
 import { filterSuggestionItems } from "@blocknote/core/extensions";
-import { getDefaultReactSlashMenuItems, SuggestionMenuController, useBlockNoteEditor, type DefaultReactSuggestionItem } from "@blocknote/react";
+import {
+  getDefaultReactSlashMenuItems,
+  SuggestionMenuController,
+  useBlockNoteEditor,
+  type DefaultReactSuggestionItem,
+} from "@blocknote/react";
 import { ChartColumn, Workflow } from "lucide-react";
 import { useI18n, type TextKey } from "../i18n";
 import { HINT_STYLE_META } from "./blocks/hintStyleMeta";
@@ -65,7 +70,11 @@ export function editorSlashItems(editor: QuorvelEditor, t: Translate, query: str
 }
 
 export function EditorSlashMenu() {
-  const editor = useBlockNoteEditor<EditorSchema["blockSchema"], EditorSchema["inlineContentSchema"], EditorSchema["styleSchema"]>();
+  const editor = useBlockNoteEditor<
+    EditorSchema["blockSchema"],
+    EditorSchema["inlineContentSchema"],
+    EditorSchema["styleSchema"]
+  >();
   const { t } = useI18n();
   const getItems = useCallback(async (query: string) => editorSlashItems(editor, t, query), [editor, t]);
   return <SuggestionMenuController triggerCharacter="/" getItems={getItems} />;

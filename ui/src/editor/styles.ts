@@ -11,10 +11,18 @@ function wrapIn(tag: "sup" | "sub") {
 
 export const superscriptStyleSpec = createStyleSpec(
   { type: "superscript", propSchema: "boolean" },
-  { render: wrapIn("sup"), toExternalHTML: wrapIn("sup"), parse: (element) => (element.tagName === "SUP" ? true : undefined) },
+  {
+    render: wrapIn("sup"),
+    toExternalHTML: wrapIn("sup"),
+    parse: (element) => (element.tagName === "SUP" ? true : undefined),
+  },
 );
 
 export const subscriptStyleSpec = createStyleSpec(
   { type: "subscript", propSchema: "boolean" },
-  { render: wrapIn("sub"), toExternalHTML: wrapIn("sub"), parse: (element) => (element.tagName === "SUB" ? true : undefined) },
+  {
+    render: wrapIn("sub"),
+    toExternalHTML: wrapIn("sub"),
+    parse: (element) => (element.tagName === "SUB" ? true : undefined),
+  },
 );

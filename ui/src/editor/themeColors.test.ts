@@ -25,7 +25,12 @@ describe("readThemeColors", () => {
     root.style.setProperty("--background", "  oklch(14.7% .004 49.25) ");
     root.style.setProperty("--card", "#123456");
     document.body.append(root);
-    expect(readThemeColors()).toMatchObject({ background: "oklch(14.7% .004 49.25)", card: "#123456", border: "#44403c", dark: true });
+    expect(readThemeColors()).toMatchObject({
+      background: "oklch(14.7% .004 49.25)",
+      card: "#123456",
+      border: "#44403c",
+      dark: true,
+    });
   });
 });
 

@@ -10,10 +10,16 @@ describe("findUnsupportedTypes", () => {
         { type: "paragraph", content: [text("a"), { type: "link", href: "h", content: [text("l")] }] },
         { type: "heading" },
         { type: "quote" },
-        { type: "bulletListItem", children: [{ type: "numberedListItem" }, { type: "checkListItem" }, { type: "toggleListItem" }] },
+        {
+          type: "bulletListItem",
+          children: [{ type: "numberedListItem" }, { type: "checkListItem" }, { type: "toggleListItem" }],
+        },
         { type: "codeBlock" },
         { type: "divider" },
-        { type: "table", content: { type: "tableContent", rows: [{ cells: [{ type: "tableCell", content: [{ type: "weird" }] }] }] } },
+        {
+          type: "table",
+          content: { type: "tableContent", rows: [{ cells: [{ type: "tableCell", content: [{ type: "weird" }] }] }] },
+        },
         { type: "image" },
         { type: "video" },
         { type: "audio" },
@@ -32,7 +38,13 @@ describe("findUnsupportedTypes", () => {
     },
     {
       name: "hints and page links are the application's own",
-      blocks: [{ type: "hint", props: { style: "note" }, content: [text("see "), { type: "pageLink", props: { pageId: "p", label: "P" } }] }],
+      blocks: [
+        {
+          type: "hint",
+          props: { style: "note" },
+          content: [text("see "), { type: "pageLink", props: { pageId: "p", label: "P" } }],
+        },
+      ],
       expected: null,
     },
     { name: "blocks without type are passed over", blocks: [{ content: [text("x")] }, null, "x"], expected: null },

@@ -9,7 +9,11 @@ export function FrameDialogs({ frame }: { frame: ReturnType<typeof useFrame> }) 
   return (
     <>
       {dialogs.settingsOpen && (
-        <SettingsDialog settings={appearance.settings} onChange={appearance.changeSettings} onClose={dialogs.closeSettings} />
+        <SettingsDialog
+          settings={appearance.settings}
+          onChange={appearance.changeSettings}
+          onClose={dialogs.closeSettings}
+        />
       )}
       {dialogs.cloudDialogOpen && (
         <CloudBackupsDialog

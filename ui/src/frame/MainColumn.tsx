@@ -57,7 +57,11 @@ function ColumnBody(props: MainColumnProps) {
       <div className="placeholder welcome">
         <h1 className="text-2xl font-semibold">Quorvel Docs</h1>
         <p>{t("app.welcomeText")}</p>
-        <button type="button" className="open-workspace rounded-md bg-primary px-4 py-2 text-primary-foreground" onClick={props.onChooseWorkspace}>
+        <button
+          type="button"
+          className="open-workspace rounded-md bg-primary px-4 py-2 text-primary-foreground"
+          onClick={props.onChooseWorkspace}
+        >
           {t("app.openWorkspace")}
         </button>
       </div>
@@ -68,7 +72,11 @@ function ColumnBody(props: MainColumnProps) {
       <div className="placeholder select-page">
         <p>{t("app.selectPage")}</p>
         {manifest.pages.length === 0 && (
-          <button type="button" className="create-page flex items-center gap-1.5 rounded-md border border-border px-3 py-1.5" onClick={props.onCreatePage}>
+          <button
+            type="button"
+            className="create-page flex items-center gap-1.5 rounded-md border border-border px-3 py-1.5"
+            onClick={props.onCreatePage}
+          >
             <Plus className="size-4" />
             {t("app.createPage")}
           </button>
@@ -82,7 +90,12 @@ function ColumnBody(props: MainColumnProps) {
     return (
       <div className="placeholder unsupported">
         <h2 className="text-lg font-semibold">{t("app.unsupportedTitle")}</h2>
-        <p>{t("app.unsupportedBody", { types: shown.unsupportedTypes.join(", "), version: manifest.minAppVersion ?? "" })}</p>
+        <p>
+          {t("app.unsupportedBody", {
+            types: shown.unsupportedTypes.join(", "),
+            version: manifest.minAppVersion ?? "",
+          })}
+        </p>
       </div>
     );
   }
@@ -99,7 +112,10 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; shown: Sho
   // The editor saves into the workspace the page was read from, even when its last save comes after
   // another workspace has opened.
   const target = shown.target;
-  const onSave = useMemo(() => (blocks: PageBlock[]) => persistPage(pageId, blocks, target), [persistPage, pageId, target]);
+  const onSave = useMemo(
+    () => (blocks: PageBlock[]) => persistPage(pageId, blocks, target),
+    [persistPage, pageId, target],
+  );
   const onAutoFocused = useCallback(() => setAutoFocus(false), [setAutoFocus]);
   const onOpen = useCallback((id: string) => void openPage(id), [openPage]);
   const { onExportNode } = props;

@@ -23,7 +23,10 @@ function renderHook<T, P>(hook: (props: P) => T, props: P) {
 describe("useManifestDerived", () => {
   const manifest: Manifest = {
     version: 1,
-    pages: [node("f", "folder", [node("a", "page", [], { icon: "📘", tags: ["x"] })]), node("b", "page", [], { tags: ["x", "y"] })],
+    pages: [
+      node("f", "folder", [node("a", "page", [], { icon: "📘", tags: ["x"] })]),
+      node("b", "page", [], { tags: ["x", "y"] }),
+    ],
     trash: [{ node: node("t", "page", [node("u", "page")]), parentId: null, index: 0, deletedAt: 0 }],
   };
 
@@ -34,7 +37,13 @@ describe("useManifestDerived", () => {
       { id: "a", title: "A", icon: "📘" },
       { id: "b", title: "B", icon: undefined },
     ]);
-    expect(["a", "b", "f", "t", "zz"].map(derived.lookup)).toEqual([{ title: "A", icon: "📘" }, { title: "B", icon: undefined }, null, null, null]);
+    expect(["a", "b", "f", "t", "zz"].map(derived.lookup)).toEqual([
+      { title: "A", icon: "📘" },
+      { title: "B", icon: undefined },
+      null,
+      null,
+      null,
+    ]);
     expect(derived.tagNames).toEqual(["x", "y"]);
     expect([...derived.binPageIds]).toEqual(["t", "u"]);
     expect(derived.nodes.get("f")?.kind).toBe("folder");

@@ -47,8 +47,14 @@ export function useFrameSettings(saveEditorNow: () => void): FrameSettings {
     [latest, saveEditorNow],
   );
 
-  const patchSettings = useCallback((fields: Partial<Settings>) => changeSettings({ ...latest.current, ...fields }), [changeSettings, latest]);
-  const flipSidebar = useCallback(() => patchSettings({ sidebarCollapsed: !latest.current.sidebarCollapsed }), [latest, patchSettings]);
+  const patchSettings = useCallback(
+    (fields: Partial<Settings>) => changeSettings({ ...latest.current, ...fields }),
+    [changeSettings, latest],
+  );
+  const flipSidebar = useCallback(
+    () => patchSettings({ sidebarCollapsed: !latest.current.sidebarCollapsed }),
+    [latest, patchSettings],
+  );
 
   useEffect(() => watchSystemColorScheme(setSystemPrefersDark), []);
 

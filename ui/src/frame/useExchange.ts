@@ -49,7 +49,10 @@ export function importTitleFromPath(path: string): string {
 
 /** The name an exported workspace archive is offered under: the folder's own name. */
 export function workspaceArchiveName(path: string): string {
-  const name = path.split(/[\\/]/).filter((part) => part !== "").pop();
+  const name = path
+    .split(/[\\/]/)
+    .filter((part) => part !== "")
+    .pop();
   return `${name ?? "workspace"}.zip`;
 }
 
@@ -91,7 +94,9 @@ export function useExchange(context: ExchangeContext): Exchange {
         const title = save.title === "" ? translateCurrent("app.untitled") : save.title;
         const content = JSON.stringify(save.blocks);
         await queue.enqueueSave(target.path, save.id, () =>
-          savePage(target.path, save.id, content, title, indexText(save.blocks), collectPageLinks(save.blocks)).then(() => undefined),
+          savePage(target.path, save.id, content, title, indexText(save.blocks), collectPageLinks(save.blocks)).then(
+            () => undefined,
+          ),
         );
       }
       if (roots[0].kind === "page" && workspace.session.current === target) await page.openPage(roots[0].id);
@@ -125,7 +130,11 @@ export function useExchange(context: ExchangeContext): Exchange {
 
     const importFileFromDialog = async () => {
       if (latest.current.workspace.session.current === null) return;
-      const path = await openDialog({ title: translateCurrent("app.dlgImportFile"), multiple: false, filters: documentFilters() });
+      const path = await openDialog({
+        title: translateCurrent("app.dlgImportFile"),
+        multiple: false,
+        filters: documentFilters(),
+      });
       if (typeof path !== "string") return;
       const title = importTitleFromPath(path);
       let source: DocumentData;
@@ -140,7 +149,11 @@ export function useExchange(context: ExchangeContext): Exchange {
 
     const importFolderFromDialog = async () => {
       if (latest.current.workspace.session.current === null) return;
-      const folder = await openDialog({ title: translateCurrent("app.dlgImportFolder"), directory: true, multiple: false });
+      const folder = await openDialog({
+        title: translateCurrent("app.dlgImportFolder"),
+        directory: true,
+        multiple: false,
+      });
       if (typeof folder !== "string") return;
       try {
         const { roots, saves } = await buildFolderImportTree(await readMdTree(folder));
@@ -183,7 +196,11 @@ export function useExchange(context: ExchangeContext): Exchange {
           await saveMarkdownAs(node.title, () => buildCombinedMarkdown(node, readPageBlocks));
           return;
         }
-        const folder = await openDialog({ title: translateCurrent("app.dlgExportFolder"), directory: true, multiple: false });
+        const folder = await openDialog({
+          title: translateCurrent("app.dlgExportFolder"),
+          directory: true,
+          multiple: false,
+        });
         if (typeof folder !== "string") return;
         await exportTree(folder, await buildExportFiles(node, readPageBlocks));
       } catch (reason) {
@@ -209,9 +226,17 @@ export function useExchange(context: ExchangeContext): Exchange {
     };
 
     const importWorkspaceFromZip = async () => {
-      const archive = await openDialog({ title: translateCurrent("app.dlgChooseWorkspaceZip"), multiple: false, filters: zipFilter() });
+      const archive = await openDialog({
+        title: translateCurrent("app.dlgChooseWorkspaceZip"),
+        multiple: false,
+        filters: zipFilter(),
+      });
       if (typeof archive !== "string") return;
-      const parent = await openDialog({ title: translateCurrent("app.dlgImportWorkspaceDest"), directory: true, multiple: false });
+      const parent = await openDialog({
+        title: translateCurrent("app.dlgImportWorkspaceDest"),
+        directory: true,
+        multiple: false,
+      });
       if (typeof parent !== "string") return;
       let path: string;
       try {

@@ -119,7 +119,21 @@ export function useFrame() {
       onEmptyTrash: () => void bin.emptyBin(),
     };
     return { box, workspaceActions, treeActions: treeCallbacks, findActions, binActions };
-  }, [appearance.flipSidebar, patchSettings, dialogs.openSettings, menus, onChooseWorkspace, workspace.switchWorkspace, workspace.forgetRecentWorkspace, toggleCollapsed, openPage, treeActions, search.changeQuery, search.selectTag, bin]);
+  }, [
+    appearance.flipSidebar,
+    patchSettings,
+    dialogs.openSettings,
+    menus,
+    onChooseWorkspace,
+    workspace.switchWorkspace,
+    workspace.forgetRecentWorkspace,
+    toggleCollapsed,
+    openPage,
+    treeActions,
+    search.changeQuery,
+    search.selectTag,
+    bin,
+  ]);
 
   const { results } = search;
   const { binPageIds } = derived;

@@ -74,6 +74,16 @@ export function useFrameDialogs(): FrameDialogs {
       askMarkdownOptions,
       answerMarkdownOptions,
     }),
-    [settingsOpen, cloudDialogOpen, optionsRequest, openSettings, closeSettings, openCloudBackups, closeCloudBackups, askMarkdownOptions, answerMarkdownOptions],
+    [
+      settingsOpen,
+      cloudDialogOpen,
+      optionsRequest,
+      openSettings,
+      closeSettings,
+      openCloudBackups,
+      closeCloudBackups,
+      askMarkdownOptions,
+      answerMarkdownOptions,
+    ],
   );
 }

@@ -45,7 +45,10 @@ export function useFrameMenus(context: FrameMenuContext): FrameMenus {
       const { actions, startAutoRename, exchange, openContextMenu } = latest.current;
       const t = translateCurrent;
       openContextMenu(x, y, [
-        { label: t(node.kind === "folder" ? "app.menuNewPageInFolder" : "app.menuNewSubpage"), onClick: () => void actions.createPage(node.id) },
+        {
+          label: t(node.kind === "folder" ? "app.menuNewPageInFolder" : "app.menuNewSubpage"),
+          onClick: () => void actions.createPage(node.id),
+        },
         { label: t("app.menuNewFolderInside"), onClick: () => void actions.createFolder(node.id) },
         { label: "", sep: true },
         { label: t("app.menuExportMarkdown"), onClick: () => void exchange.exportNode(node) },
@@ -93,5 +96,8 @@ export function useFrameMenus(context: FrameMenuContext): FrameMenus {
     [latest],
   );
 
-  return useMemo(() => ({ openNodeMenu, openWorkspaceMenu, onRootContextMenu }), [openNodeMenu, openWorkspaceMenu, onRootContextMenu]);
+  return useMemo(
+    () => ({ openNodeMenu, openWorkspaceMenu, onRootContextMenu }),
+    [openNodeMenu, openWorkspaceMenu, onRootContextMenu],
+  );
 }

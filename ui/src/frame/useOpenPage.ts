@@ -105,7 +105,8 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       try {
         blocks = parsePageContent(text);
         // The check reads the editor's schema, which loads with the editor when the first page opens.
-        unsupported = blocks === null ? null : (await import("../editor/unsupportedTypes")).findUnsupportedTypes(blocks);
+        unsupported =
+          blocks === null ? null : (await import("../editor/unsupportedTypes")).findUnsupportedTypes(blocks);
       } catch (reason) {
         if (sequence === openSequence.current) failed(reason);
         return;
@@ -125,7 +126,9 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
 
   const persistPage = useCallback(
     (id: string, blocks: PageBlock[], target: Session | null) => {
-      setShown((current) => (current !== null && current.id === id && current.target === target ? { ...current, content: blocks } : current));
+      setShown((current) =>
+        current !== null && current.id === id && current.target === target ? { ...current, content: blocks } : current,
+      );
       if (target === null) return;
       const { saves, commitManifest, showError } = latest.current;
       const untitled = translateCurrent("app.untitled");

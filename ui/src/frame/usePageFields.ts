@@ -31,12 +31,18 @@ export function usePageFields(context: Pick<TreeContext, "workspace" | "showErro
       const { workspace } = latest.current;
       const target = workspace.session.current;
       if (target === null) return;
-      await workspace.writeManifest(target, { ...target.manifest, pages: patchNode(target.manifest.pages, id, fields) });
+      await workspace.writeManifest(target, {
+        ...target.manifest,
+        pages: patchNode(target.manifest.pages, id, fields),
+      });
     },
     [latest],
   );
 
-  const setPageIcon = useCallback((id: string, icon: string | undefined) => updateNodeFields(id, { icon }), [updateNodeFields]);
+  const setPageIcon = useCallback(
+    (id: string, icon: string | undefined) => updateNodeFields(id, { icon }),
+    [updateNodeFields],
+  );
   const setPageTags = useCallback(
     (id: string, tags: string[]) => updateNodeFields(id, { tags: tags.length > 0 ? tags : undefined }),
     [updateNodeFields],
@@ -67,5 +73,8 @@ export function usePageFields(context: Pick<TreeContext, "workspace" | "showErro
     [latest, updateNodeFields],
   );
 
-  return useMemo(() => ({ setPageIcon, setPageTags, pickCover, removeCover }), [setPageIcon, setPageTags, pickCover, removeCover]);
+  return useMemo(
+    () => ({ setPageIcon, setPageTags, pickCover, removeCover }),
+    [setPageIcon, setPageTags, pickCover, removeCover],
+  );
 }

@@ -33,7 +33,10 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
       const target = workspace.session.current;
       if (target === null) return false;
       if (parentId !== null) tree.expandNode(parentId);
-      return workspace.writeManifest(target, { ...target.manifest, pages: appendNode(target.manifest.pages, node, parentId) });
+      return workspace.writeManifest(target, {
+        ...target.manifest,
+        pages: appendNode(target.manifest.pages, node, parentId),
+      });
     },
     [latest],
   );
@@ -63,7 +66,13 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
   const createFolder = useCallback(
     async (parentId: string | null) => {
       const id = crypto.randomUUID();
-      if (!(await appendNew({ id, title: translateCurrent("app.newFolderTitle"), kind: "folder", children: [] }, parentId))) return;
+      if (
+        !(await appendNew(
+          { id, title: translateCurrent("app.newFolderTitle"), kind: "folder", children: [] },
+          parentId,
+        ))
+      )
+        return;
       latest.current.tree.startAutoRename(id);
     },
     [appendNew, latest],
@@ -75,7 +84,13 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
       const target = workspace.session.current;
       if (target === null) return;
       const node = findNode(target.manifest.pages, id);
-      if (!(await workspace.writeManifest(target, { ...target.manifest, pages: renameNode(target.manifest.pages, id, title) }))) return;
+      if (
+        !(await workspace.writeManifest(target, {
+          ...target.manifest,
+          pages: renameNode(target.manifest.pages, id, title),
+        }))
+      )
+        return;
       if (node === null || node.kind === "folder") return;
       // The page is written again with its content unchanged, so the index learns the new title.
       try {

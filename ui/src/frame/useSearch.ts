@@ -52,5 +52,8 @@ export function useSearch(workspacePath: string | null): Search {
     };
   }, [query, workspacePath]);
 
-  return useMemo(() => ({ query, results, activeTag, changeQuery, selectTag }), [query, results, activeTag, changeQuery, selectTag]);
+  return useMemo(
+    () => ({ query, results, activeTag, changeQuery, selectTag }),
+    [query, results, activeTag, changeQuery, selectTag],
+  );
 }

@@ -52,7 +52,11 @@ export function useTreeView(): TreeView {
 }
 
 /** Writes the open workspace's view state whenever its open page or its collapsed set changes. */
-export function useViewStateRecord(workspacePath: string | null, selectedId: string | null, collapsed: ReadonlySet<string>): void {
+export function useViewStateRecord(
+  workspacePath: string | null,
+  selectedId: string | null,
+  collapsed: ReadonlySet<string>,
+): void {
   useEffect(() => {
     if (workspacePath !== null) saveWorkspaceState(workspacePath, { selectedId, collapsed: [...collapsed] });
   }, [workspacePath, selectedId, collapsed]);

@@ -90,7 +90,11 @@ export function useWorkspaceSession(options: WorkspaceSessionOptions): Workspace
   );
 
   const chooseWorkspace = useCallback(async () => {
-    const chosen = await openDialog({ directory: true, multiple: false, title: translateCurrent("app.dlgChooseWorkspace") });
+    const chosen = await openDialog({
+      directory: true,
+      multiple: false,
+      title: translateCurrent("app.dlgChooseWorkspace"),
+    });
     if (typeof chosen !== "string") return;
     saveLastWorkspace(chosen);
     await openWorkspaceAt(chosen);
@@ -128,6 +132,16 @@ export function useWorkspaceSession(options: WorkspaceSessionOptions): Workspace
       switchWorkspace,
       forgetRecentWorkspace,
     }),
-    [workspacePath, manifest, workspaces, commitManifest, writeManifest, openWorkspaceAt, chooseWorkspace, switchWorkspace, forgetRecentWorkspace],
+    [
+      workspacePath,
+      manifest,
+      workspaces,
+      commitManifest,
+      writeManifest,
+      openWorkspaceAt,
+      chooseWorkspace,
+      switchWorkspace,
+      forgetRecentWorkspace,
+    ],
   );
 }

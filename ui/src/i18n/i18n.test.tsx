@@ -30,14 +30,30 @@ describe("tables", () => {
     const areas: Record<string, number> = {};
     for (const key of Object.keys(STRINGS.en)) areas[key.split(".")[0]] = (areas[key.split(".")[0]] ?? 0) + 1;
     expect(areas).toEqual({
-      common: 7, app: 43, sidebar: 41, topbar: 20, settings: 52, about: 10, editor: 24, mdOptions: 10,
-      cloud: 20, hint: 5, toolbar: 2, code: 2, pageLink: 2, pageHeader: 8, backlinks: 2, emoji: 1, visuals: 34,
+      common: 7,
+      app: 43,
+      sidebar: 41,
+      topbar: 20,
+      settings: 52,
+      about: 10,
+      editor: 24,
+      mdOptions: 10,
+      cloud: 20,
+      hint: 5,
+      toolbar: 2,
+      code: 2,
+      pageLink: 2,
+      pageHeader: 8,
+      backlinks: 2,
+      emoji: 1,
+      visuals: 34,
     });
   });
 
   it("hold a text for every key in both languages", () => {
     for (const language of ["en", "de"] as const) {
-      for (const [key, text] of Object.entries(STRINGS[language])) expect(text.trim(), `${language} ${key}`).not.toBe("");
+      for (const [key, text] of Object.entries(STRINGS[language]))
+        expect(text.trim(), `${language} ${key}`).not.toBe("");
     }
   });
 
@@ -84,11 +100,23 @@ describe("resolveLanguage", () => {
 });
 
 describe("translate", () => {
-  const cases: { name: string; language: string; key: string; values?: Record<string, string | number>; expected: string }[] = [
+  const cases: {
+    name: string;
+    language: string;
+    key: string;
+    values?: Record<string, string | number>;
+    expected: string;
+  }[] = [
     { name: "a German singular", language: "de", key: "topbar.pageOne", expected: "Seite" },
     { name: "an English plural", language: "en", key: "topbar.pageOther", expected: "pages" },
     { name: "an unknown key", language: "de", key: "nope.missing", expected: "nope.missing" },
-    { name: "an unknown key with values", language: "en", key: "x.{count}", values: { count: 3 }, expected: "x.{count}" },
+    {
+      name: "an unknown key with values",
+      language: "en",
+      key: "x.{count}",
+      values: { count: 3 },
+      expected: "x.{count}",
+    },
     { name: "a third language falls back to English", language: "fr", key: "sidebar.bin", expected: "Bin" },
     {
       name: "the English search placeholder",
@@ -140,7 +168,12 @@ describe("formatMessage", () => {
     { name: "a fraction", text: "{n} MB", values: { n: 1.5 }, expected: "1.5 MB" },
     { name: "a value that looks like a placeholder", text: "{a} {b}", values: { a: "{b}", b: "x" }, expected: "{b} x" },
     { name: "a placeholder twice", text: "{a}+{a}", values: { a: 1 }, expected: "1+1" },
-    { name: "a name outside the allowed letters", text: "{a-b} {a_1}", values: { "a-b": 1, a_1: 2 }, expected: "{a-b} 2" },
+    {
+      name: "a name outside the allowed letters",
+      text: "{a-b} {a_1}",
+      values: { "a-b": 1, a_1: 2 },
+      expected: "{a-b} 2",
+    },
     { name: "an inherited name", text: "{toString}", values: {}, expected: "{toString}" },
   ];
   it.each(cases)("$name", ({ text, values, expected }) => {

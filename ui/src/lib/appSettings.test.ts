@@ -182,7 +182,9 @@ describe("classes and colour mode", () => {
     const settings: Settings = { ...DEFAULT_SETTINGS, basePreset: "slate" };
     expect(bodyClassName(settings, "dark")).toBe("preset-slate dark");
     expect(rootClassName(settings, "dark", { isMac: false, isFullscreen: false })).toBe("app preset-slate dark");
-    expect(rootClassName(settings, "light", { isMac: true, isFullscreen: true })).toBe("app preset-slate light is-mac is-fullscreen");
+    expect(rootClassName(settings, "light", { isMac: true, isFullscreen: true })).toBe(
+      "app preset-slate light is-mac is-fullscreen",
+    );
   });
 
   it("counts a web view without media queries as dark", () => {

@@ -13,16 +13,34 @@ describe("headingLevelOf", () => {
 
 describe("blockPlainText", () => {
   const cases: [string, unknown, string][] = [
-    ["joins the items and trims", { type: "heading", content: [{ type: "text", text: " Plans ", styles: {} }, { type: "link", href: "x", content: [{ type: "text", text: "for May ", styles: {} }] }] }, "Plans for May"],
+    [
+      "joins the items and trims",
+      {
+        type: "heading",
+        content: [
+          { type: "text", text: " Plans ", styles: {} },
+          { type: "link", href: "x", content: [{ type: "text", text: "for May ", styles: {} }] },
+        ],
+      },
+      "Plans for May",
+    ],
     ["a plain text content", { type: "heading", content: "  From a PDF " }, "From a PDF"],
-    ["children are not its text", { type: "heading", content: [], children: [{ type: "paragraph", content: "inner" }] }, ""],
+    [
+      "children are not its text",
+      { type: "heading", content: [], children: [{ type: "paragraph", content: "inner" }] },
+      "",
+    ],
     ["a table's content gives nothing", { type: "table", content: { type: "tableContent", rows: [] } }, ""],
   ];
   for (const [name, block, expected] of cases) it(name, () => expect(blockPlainText(block)).toBe(expected));
 });
 
 describe("titleFromBlocks", () => {
-  const heading = (text: string) => ({ type: "heading", props: { level: 1 }, content: [{ type: "text", text, styles: {} }] });
+  const heading = (text: string) => ({
+    type: "heading",
+    props: { level: 1 },
+    content: [{ type: "text", text, styles: {} }],
+  });
   it("takes the first heading's text, else the fallback", () => {
     expect(titleFromBlocks([heading(" Report ")], "file")).toBe("Report");
     expect(titleFromBlocks([heading("  ")], "file")).toBe("file");

@@ -47,28 +47,48 @@ const wireCases: { name: string; call: () => Promise<unknown>; command: string; 
     command: "save_manifest",
     body: '{"path":"/w","manifest":{"version":1,"pages":[{"id":"a","title":"A","kind":"page","children":[]}]}}',
   },
-  { name: "readPage", call: () => commands.readPage("/w", "p1"), command: "read_page", body: '{"path":"/w","id":"p1"}' },
+  {
+    name: "readPage",
+    call: () => commands.readPage("/w", "p1"),
+    command: "read_page",
+    body: '{"path":"/w","id":"p1"}',
+  },
   {
     name: "savePage",
     call: () => commands.savePage("/w", "p1", "[]", "T", "body", ["p2", "p3"]),
     command: "save_page",
     body: '{"path":"/w","id":"p1","content":"[]","title":"T","text":"body","links":["p2","p3"]}',
   },
-  { name: "deletePage", call: () => commands.deletePage("/w", "p1"), command: "delete_page", body: '{"path":"/w","id":"p1"}' },
+  {
+    name: "deletePage",
+    call: () => commands.deletePage("/w", "p1"),
+    command: "delete_page",
+    body: '{"path":"/w","id":"p1"}',
+  },
   {
     name: "searchPages",
     call: () => commands.searchPages("/w", "foo bar"),
     command: "search_pages",
     body: '{"path":"/w","query":"foo bar"}',
   },
-  { name: "fetchBacklinks", call: () => commands.fetchBacklinks("/w", "p1"), command: "backlinks", body: '{"path":"/w","id":"p1"}' },
+  {
+    name: "fetchBacklinks",
+    call: () => commands.fetchBacklinks("/w", "p1"),
+    command: "backlinks",
+    body: '{"path":"/w","id":"p1"}',
+  },
   {
     name: "importCover",
     call: () => commands.importCover("/w", "assets/c.png", "/home/u/c.png"),
     command: "import_cover",
     body: '{"path":"/w","dest":"assets/c.png","src":"/home/u/c.png"}',
   },
-  { name: "readAsset", call: () => commands.readAsset("/w", "assets/c.png"), command: "read_asset", body: '{"path":"/w","rel":"assets/c.png"}' },
+  {
+    name: "readAsset",
+    call: () => commands.readAsset("/w", "assets/c.png"),
+    command: "read_asset",
+    body: '{"path":"/w","rel":"assets/c.png"}',
+  },
   {
     name: "exportWorkspace",
     call: () => commands.exportWorkspace("/w", "/tmp/w.zip"),
@@ -81,7 +101,12 @@ const wireCases: { name: string; call: () => Promise<unknown>; command: string; 
     command: "import_workspace",
     body: '{"zipPath":"/tmp/w.zip","parent":"/home/u"}',
   },
-  { name: "readTextFile", call: () => commands.readTextFile("/a.md"), command: "read_text_file", body: '{"path":"/a.md"}' },
+  {
+    name: "readTextFile",
+    call: () => commands.readTextFile("/a.md"),
+    command: "read_text_file",
+    body: '{"path":"/a.md"}',
+  },
   {
     name: "writeTextFile",
     call: () => commands.writeTextFile("/a.md", "# A"),
@@ -165,7 +190,8 @@ describe("replies", () => {
   });
 
   it("fulfils read_binary_file of an empty file with zero bytes", async () => {
-    answer = () => new Response(new Uint8Array(0), { status: 200, headers: { "Content-Type": "application/octet-stream" } });
+    answer = () =>
+      new Response(new Uint8Array(0), { status: 200, headers: { "Content-Type": "application/octet-stream" } });
     expect((await commands.readBinaryFile("/empty")).byteLength).toBe(0);
   });
 
@@ -178,7 +204,8 @@ describe("replies", () => {
     { name: "the core's error text", response: () => json("invalid page id", 400), text: "invalid page id" },
     {
       name: "an argument error with backticks",
-      response: () => json("invalid args `path` for command `open_workspace`: command open_workspace missing required key path", 400),
+      response: () =>
+        json("invalid args `path` for command `open_workspace`: command open_workspace missing required key path", 400),
       text: "invalid args `path` for command `open_workspace`: command open_workspace missing required key path",
     },
     { name: "an unknown command", response: () => json("Command nope not found", 400), text: "Command nope not found" },
@@ -188,7 +215,11 @@ describe("replies", () => {
       response: () => new Response("Forbidden", { status: 403 }),
       text: "Forbidden",
     },
-    { name: "an empty body", response: () => new Response("", { status: 403 }), text: "request failed with status 403" },
+    {
+      name: "an empty body",
+      response: () => new Response("", { status: 403 }),
+      text: "request failed with status 403",
+    },
   ];
 
   it.each(failures)("rejects with $name unchanged", async ({ response, text }) => {
@@ -232,6 +263,11 @@ describe("host calls", () => {
   it("asks the host for the application version", async () => {
     answer = () => json("0.14.2");
     await expect(getAppVersion()).resolves.toBe("0.14.2");
-    expect(sent[0]).toEqual({ url: "ipc://localhost/host/app_version", method: "POST", contentType: "application/json", body: "{}" });
+    expect(sent[0]).toEqual({
+      url: "ipc://localhost/host/app_version",
+      method: "POST",
+      contentType: "application/json",
+      body: "{}",
+    });
   });
 });

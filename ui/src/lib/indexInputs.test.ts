@@ -49,7 +49,12 @@ describe("indexText", () => {
     },
     {
       name: "a hint's lines and the blocks inside its card",
-      blocks: [block("hint", [text("Careful\nnow "), pageLink("p2", "Setup")], { props: { style: "warning" }, children: [block("paragraph", [text("inside")])] })],
+      blocks: [
+        block("hint", [text("Careful\nnow "), pageLink("p2", "Setup")], {
+          props: { style: "warning" },
+          children: [block("paragraph", [text("inside")])],
+        }),
+      ],
       expected: "Careful\nnow Setup\ninside\n",
     },
     {
@@ -57,10 +62,26 @@ describe("indexText", () => {
       blocks: [{ type: "diagram", props: { source: "graph TD; A-->B" }, children: [] }],
       expected: "graph TD; A-->B\n",
     },
-    { name: "diagram with empty source", blocks: [{ type: "diagram", props: { source: "" }, children: [] }], expected: "" },
+    {
+      name: "diagram with empty source",
+      blocks: [{ type: "diagram", props: { source: "" }, children: [] }],
+      expected: "",
+    },
     {
       name: "chart columns and first cells",
-      blocks: [chart(JSON.stringify({ data: { columns: ["Label", "Series A"], rows: [["Q1", 3], ["Q2", 4]] } }))],
+      blocks: [
+        chart(
+          JSON.stringify({
+            data: {
+              columns: ["Label", "Series A"],
+              rows: [
+                ["Q1", 3],
+                ["Q2", 4],
+              ],
+            },
+          }),
+        ),
+      ],
       expected: "Label Series A Q1 Q2\n",
     },
     {
@@ -137,9 +158,17 @@ describe("collectPageLinks", () => {
       blocks: [block("paragraph", [{ type: "link", href: "h", content: [pageLink("L", "l")] }])],
       expected: [],
     },
-    { name: "nested list inside content is walked", blocks: [block("paragraph", [[pageLink("N", "n")]])], expected: ["N"] },
+    {
+      name: "nested list inside content is walked",
+      blocks: [block("paragraph", [[pageLink("N", "n")]])],
+      expected: ["N"],
+    },
     { name: "text content is passed over", blocks: [{ type: "paragraph", content: "pageLink" }], expected: [] },
-    { name: "a link to the page itself is listed", blocks: [block("paragraph", [pageLink("self", "me")])], expected: ["self"] },
+    {
+      name: "a link to the page itself is listed",
+      blocks: [block("paragraph", [pageLink("self", "me")])],
+      expected: ["self"],
+    },
   ];
   for (const c of cases) {
     it(c.name, () => {

@@ -18,7 +18,9 @@ import {
 } from "./pageTree";
 
 function node(id: string, children: PageNode[] = [], kind: PageKind = "page", tags?: string[]): PageNode {
-  return tags === undefined ? { id, title: id.toUpperCase(), kind, children } : { id, title: id.toUpperCase(), kind, tags, children };
+  return tags === undefined
+    ? { id, title: id.toUpperCase(), kind, children }
+    : { id, title: id.toUpperCase(), kind, tags, children };
 }
 
 function folder(id: string, children: PageNode[] = [], tags?: string[]): PageNode {
@@ -68,12 +70,20 @@ describe("building new forests", () => {
   const edits: { name: string; run: (forest: PageNode[]) => PageNode[] | null; expected: string | null }[] = [
     { name: "append at the top level", run: (f) => appendNode(f, node("n"), null), expected: "f[b c[d]] e n" },
     { name: "append into a page", run: (f) => appendNode(f, node("n"), "c"), expected: "f[b c[d n]] e" },
-    { name: "append under an unknown parent keeps the node", run: (f) => appendNode(f, node("n"), "zz"), expected: "f[b c[d]] e n" },
+    {
+      name: "append under an unknown parent keeps the node",
+      run: (f) => appendNode(f, node("n"), "zz"),
+      expected: "f[b c[d]] e n",
+    },
     { name: "remove a subtree", run: (f) => removeNode(f, "c"), expected: "f[b] e" },
     { name: "remove an unknown id", run: (f) => removeNode(f, "zz"), expected: "f[b c[d]] e" },
     { name: "insert at an index", run: (f) => insertNodeAt(f, node("n"), "f", 1), expected: "f[b n c[d]] e" },
     { name: "insert past the end appends", run: (f) => insertNodeAt(f, node("n"), "f", 99), expected: "f[b c[d] n] e" },
-    { name: "insert at a negative index goes first", run: (f) => insertNodeAt(f, node("n"), "f", -3), expected: "f[n b c[d]] e" },
+    {
+      name: "insert at a negative index goes first",
+      run: (f) => insertNodeAt(f, node("n"), "f", -3),
+      expected: "f[n b c[d]] e",
+    },
     { name: "insert at the top level", run: (f) => insertNodeAt(f, node("n"), null, 1), expected: "f[b c[d]] n e" },
     { name: "insert under an unknown parent", run: (f) => insertNodeAt(f, node("n"), "zz", 0), expected: null },
     { name: "place before", run: (f) => placeNode(f, node("n"), "c", "before"), expected: "f[b n c[d]] e" },
@@ -84,7 +94,11 @@ describe("building new forests", () => {
       run: (f) => placeNode(f, node("n"), "e", "sideways" as DropPosition),
       expected: "f[b c[d]] e[n]",
     },
-    { name: "place at an unknown target keeps the node", run: (f) => placeNode(f, node("n"), "zz", "before"), expected: "f[b c[d]] e n" },
+    {
+      name: "place at an unknown target keeps the node",
+      run: (f) => placeNode(f, node("n"), "zz", "before"),
+      expected: "f[b c[d]] e n",
+    },
   ];
 
   it.each(edits)("$name", ({ run, expected }) => {
@@ -113,12 +127,16 @@ describe("building new forests", () => {
   });
 
   it("patches fields and removes those given without a value", () => {
-    const forest: PageNode[] = [{ id: "a", title: "A", kind: "page", icon: "📄", cover: "assets/a.png", tags: ["x"], children: [] }];
+    const forest: PageNode[] = [
+      { id: "a", title: "A", kind: "page", icon: "📄", cover: "assets/a.png", tags: ["x"], children: [] },
+    ];
     const input = frozen(forest);
     const result = patchNode(input.forest, "a", { icon: "🌿", cover: undefined, tags: ["x", "y"] });
     expect(result[0]).toEqual({ id: "a", title: "A", kind: "page", icon: "🌿", tags: ["x", "y"], children: [] });
     expect("cover" in result[0]).toBe(false);
-    expect(JSON.stringify(result[0])).toBe('{"id":"a","title":"A","kind":"page","icon":"🌿","tags":["x","y"],"children":[]}');
+    expect(JSON.stringify(result[0])).toBe(
+      '{"id":"a","title":"A","kind":"page","icon":"🌿","tags":["x","y"],"children":[]}',
+    );
     input.check();
   });
 });
@@ -137,10 +155,28 @@ describe("moveNode", () => {
   });
 
   const moves: { name: string; dragged: string; target: string; position: DropPosition; expected: string }[] = [
-    { name: "inside a page makes it a child of that page", dragged: "e", target: "b", position: "inside", expected: "f[b[e] c[d]]" },
-    { name: "a subtree before a top-level node", dragged: "c", target: "f", position: "before", expected: "c[d] f[b] e" },
+    {
+      name: "inside a page makes it a child of that page",
+      dragged: "e",
+      target: "b",
+      position: "inside",
+      expected: "f[b[e] c[d]]",
+    },
+    {
+      name: "a subtree before a top-level node",
+      dragged: "c",
+      target: "f",
+      position: "before",
+      expected: "c[d] f[b] e",
+    },
     { name: "a child after its own parent", dragged: "d", target: "c", position: "after", expected: "f[b c d] e" },
-    { name: "a node out of a folder to the end", dragged: "b", target: "e", position: "after", expected: "f[c[d]] e b" },
+    {
+      name: "a node out of a folder to the end",
+      dragged: "b",
+      target: "e",
+      position: "after",
+      expected: "f[c[d]] e b",
+    },
   ];
 
   it.each(moves)("moves $name", ({ dragged, target, position, expected }) => {

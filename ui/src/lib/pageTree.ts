@@ -139,7 +139,10 @@ export function insertNodeAt(
   if (parentId === null) return insertInto(forest, clamp(forest.length), node);
   return editAt(forest, parentId, (siblings, i) => {
     const parent = siblings[i];
-    return replaceAt(siblings, i, { ...parent, children: insertInto(parent.children, clamp(parent.children.length), node) });
+    return replaceAt(siblings, i, {
+      ...parent,
+      children: insertInto(parent.children, clamp(parent.children.length), node),
+    });
   });
 }
 
@@ -190,12 +193,7 @@ export function placeNode(
  * to be done (the node onto itself, an unknown dragged id, a target inside the dragged subtree), so
  * callers can tell by identity that there is nothing to save.
  */
-export function moveNode(
-  forest: PageNode[],
-  draggedId: string,
-  targetId: string,
-  position: DropPosition,
-): PageNode[] {
+export function moveNode(forest: PageNode[], draggedId: string, targetId: string, position: DropPosition): PageNode[] {
   if (draggedId === targetId) return forest;
   const dragged = findNode(forest, draggedId);
   if (dragged === null) return forest;

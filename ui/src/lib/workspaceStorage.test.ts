@@ -70,8 +70,16 @@ describe("view state", () => {
     { name: "text that is not JSON", text: "{oops", expected: { selectedId: null, collapsed: [] } },
     { name: "JSON null", text: "null", expected: { selectedId: null, collapsed: [] } },
     { name: "an array", text: "[1,2]", expected: { selectedId: null, collapsed: [] } },
-    { name: "collapsed as an object", text: '{"selectedId":"p1","collapsed":{"a":1}}', expected: { selectedId: "p1", collapsed: [] } },
-    { name: "a whole state", text: '{"selectedId":"p1","collapsed":["f1","f2"]}', expected: { selectedId: "p1", collapsed: ["f1", "f2"] } },
+    {
+      name: "collapsed as an object",
+      text: '{"selectedId":"p1","collapsed":{"a":1}}',
+      expected: { selectedId: "p1", collapsed: [] },
+    },
+    {
+      name: "a whole state",
+      text: '{"selectedId":"p1","collapsed":["f1","f2"]}',
+      expected: { selectedId: "p1", collapsed: ["f1", "f2"] },
+    },
     { name: "no selected id", text: '{"collapsed":["f1"]}', expected: { selectedId: null, collapsed: ["f1"] } },
   ];
 
@@ -165,7 +173,11 @@ describe("recent workspaces", () => {
   it("keeps two entries for one folder written with different separators", () => {
     rememberWorkspace("C:\\Docs\\ws");
     rememberWorkspace("C:/Docs/ws");
-    expect(loadRecentWorkspaces().map((e) => e.path).sort()).toEqual(["C:/Docs/ws", "C:\\Docs\\ws"]);
+    expect(
+      loadRecentWorkspaces()
+        .map((e) => e.path)
+        .sort(),
+    ).toEqual(["C:/Docs/ws", "C:\\Docs\\ws"]);
   });
 
   it("forgets only the entry and leaves the view state and last workspace alone", () => {

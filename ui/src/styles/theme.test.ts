@@ -6,9 +6,22 @@ import { join } from "node:path";
 const themeCss = readFileSync(join(import.meta.dirname, "theme.css"), "utf8");
 
 const TOKENS = [
-  "--background", "--foreground", "--card", "--card-foreground", "--popover", "--popover-foreground",
-  "--primary", "--primary-foreground", "--secondary", "--secondary-foreground", "--muted",
-  "--muted-foreground", "--destructive", "--border", "--input", "--ring",
+  "--background",
+  "--foreground",
+  "--card",
+  "--card-foreground",
+  "--popover",
+  "--popover-foreground",
+  "--primary",
+  "--primary-foreground",
+  "--secondary",
+  "--secondary-foreground",
+  "--muted",
+  "--muted-foreground",
+  "--destructive",
+  "--border",
+  "--input",
+  "--ring",
 ];
 
 // The declarations of one exact selector's rule in the stylesheet.

@@ -14,7 +14,13 @@ describe("BacklinksPanel", () => {
     hostAnswers.set("backlinks", { ok: hits });
     const opened: string[] = [];
     const panel = (hidden: Set<string>) => (
-      <BacklinksPanel workspacePath="/ws" pageId="p" refreshKey={0} hiddenIds={hidden} onOpen={(id) => opened.push(id)} />
+      <BacklinksPanel
+        workspacePath="/ws"
+        pageId="p"
+        refreshKey={0}
+        hiddenIds={hidden}
+        onOpen={(id) => opened.push(id)}
+      />
     );
     const { host, rerender } = render(panel(new Set(["c"])));
     await settle();

@@ -45,7 +45,13 @@ export function BacklinksPanel(props: BacklinksPanelProps) {
       </div>
       <div className="backlinks-list flex flex-col gap-0.5">
         {rows.map((hit) => (
-          <button key={hit.id} type="button" className="backlink-row text-left" data-id={hit.id} onClick={() => props.onOpen(hit.id)}>
+          <button
+            key={hit.id}
+            type="button"
+            className="backlink-row text-left"
+            data-id={hit.id}
+            onClick={() => props.onOpen(hit.id)}
+          >
             {hit.title === "" ? t("backlinks.untitled") : hit.title}
           </button>
         ))}

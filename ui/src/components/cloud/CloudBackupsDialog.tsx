@@ -21,7 +21,10 @@ function BackupRow({ entry, cloud }: { entry: BackupEntry; cloud: CloudBackups }
   const { t, lang } = useI18n();
   const busy = cloud.busyAction !== null;
   return (
-    <li className="backup-row flex items-center gap-2 rounded-md border px-3 py-2 hover:bg-muted" data-name={entry.name}>
+    <li
+      className="backup-row flex items-center gap-2 rounded-md border px-3 py-2 hover:bg-muted"
+      data-name={entry.name}
+    >
       <div className="min-w-0 flex-1">
         <div className="backup-name truncate text-sm font-medium">{backupDisplayName(entry.name)}</div>
         <div className="backup-meta text-[11px] text-muted-foreground">
@@ -54,7 +57,15 @@ function BackupRow({ entry, cloud }: { entry: BackupEntry; cloud: CloudBackups }
   );
 }
 
-function SignedIn({ account, cloud, workspacePath }: { account: CloudAccount; cloud: CloudBackups; workspacePath: string | null }) {
+function SignedIn({
+  account,
+  cloud,
+  workspacePath,
+}: {
+  account: CloudAccount;
+  cloud: CloudBackups;
+  workspacePath: string | null;
+}) {
   const { t } = useI18n();
   const busy = cloud.busyAction !== null;
   return (

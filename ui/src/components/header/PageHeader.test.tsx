@@ -89,7 +89,10 @@ describe("tags", () => {
     click(host.querySelectorAll(".tag-remove")[0]);
     rerender(<PageHeader {...props} node={{ ...props.node, tags: ["two"] }} />);
     click(host.querySelector(".tag-remove"));
-    expect(calls).toEqual([["onSetTags", ["two"]], ["onSetTags", []]]);
+    expect(calls).toEqual([
+      ["onSetTags", ["two"]],
+      ["onSetTags", []],
+    ]);
   });
 });
 

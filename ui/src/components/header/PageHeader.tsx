@@ -170,7 +170,11 @@ export function PageHeader(props: PageHeaderProps) {
               </button>
             )}
             {(node.cover === undefined || coverBroken) && (
-              <button type="button" className="hdr-btn add-cover inline-flex items-center gap-1" onClick={() => props.onPickCover()}>
+              <button
+                type="button"
+                className="hdr-btn add-cover inline-flex items-center gap-1"
+                onClick={() => props.onPickCover()}
+              >
                 <Image className="size-3" />
                 {t("pageHeader.addCover")}
               </button>

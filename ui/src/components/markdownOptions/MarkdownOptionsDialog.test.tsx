@@ -20,7 +20,10 @@ afterEach(() => {
 });
 
 function show(kind: "import" | "export", language: "en" | "de" = "en") {
-  const answers = { onExport: vi.fn(), onImport: vi.fn(), onCancel: vi.fn() } satisfies Omit<MarkdownOptionsDialogProps, "kind" | "title">;
+  const answers = { onExport: vi.fn(), onImport: vi.fn(), onCancel: vi.fn() } satisfies Omit<
+    MarkdownOptionsDialogProps,
+    "kind" | "title"
+  >;
   act(() =>
     root.render(
       <LanguageProvider value={language}>
@@ -37,14 +40,22 @@ function click(element: Element | null | undefined) {
 }
 
 const choices = () => [...host.querySelectorAll(".md-choice")];
-const levelButton = (label: string) => [...host.querySelectorAll(".seg button")].find((button) => button.textContent === label);
+const levelButton = (label: string) =>
+  [...host.querySelectorAll(".seg button")].find((button) => button.textContent === label);
 
 describe("MarkdownOptionsDialog", () => {
   it("offers the two export layouts and answers with the chosen one", () => {
     const answers = show("export");
-    expect(host.querySelector(".modal-overlay > .panel.modal.md-modal > .panel-title")?.textContent).toBe("Import notes.md");
-    expect(choices().map((choice) => choice.querySelector(".md-choice-title")?.textContent)).toEqual(["Folder of files", "Single combined .md"]);
-    expect(choices()[0].querySelector(".md-choice-desc")?.textContent).toBe("Keeps the tree — a directory of .md files that re-imports cleanly.");
+    expect(host.querySelector(".modal-overlay > .panel.modal.md-modal > .panel-title")?.textContent).toBe(
+      "Import notes.md",
+    );
+    expect(choices().map((choice) => choice.querySelector(".md-choice-title")?.textContent)).toEqual([
+      "Folder of files",
+      "Single combined .md",
+    ]);
+    expect(choices()[0].querySelector(".md-choice-desc")?.textContent).toBe(
+      "Keeps the tree — a directory of .md files that re-imports cleanly.",
+    );
     expect(host.querySelector(".seg"), "no split level for an export").toBeNull();
     click(choices()[1]);
     expect(answers.onExport).toHaveBeenCalledWith("combined");
@@ -55,7 +66,10 @@ describe("MarkdownOptionsDialog", () => {
 
   it("answers an import with the mapping and the level chosen before it", () => {
     const answers = show("import");
-    expect(choices().map((choice) => choice.querySelector(".md-choice-title")?.textContent)).toEqual(["One page", "Split into pages"]);
+    expect(choices().map((choice) => choice.querySelector(".md-choice-title")?.textContent)).toEqual([
+      "One page",
+      "Split into pages",
+    ]);
     expect(host.querySelector(".field-row .field-name")?.textContent).toBe("Split at heading");
     expect([...host.querySelectorAll(".seg button.active")].map((button) => button.textContent)).toEqual(["H1"]);
     click(levelButton("H2"));

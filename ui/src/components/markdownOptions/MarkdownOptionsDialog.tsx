@@ -39,18 +39,39 @@ export function MarkdownOptionsDialog({ kind, title, onExport, onImport, onCance
         <div className="panel-title">{title}</div>
         {kind === "export" ? (
           <>
-            <Choice title="mdOptions.folderTitle" description="mdOptions.folderDesc" onClick={() => onExport("folder")} />
-            <Choice title="mdOptions.combinedTitle" description="mdOptions.combinedDesc" onClick={() => onExport("combined")} />
+            <Choice
+              title="mdOptions.folderTitle"
+              description="mdOptions.folderDesc"
+              onClick={() => onExport("folder")}
+            />
+            <Choice
+              title="mdOptions.combinedTitle"
+              description="mdOptions.combinedDesc"
+              onClick={() => onExport("combined")}
+            />
           </>
         ) : (
           <>
-            <Choice title="mdOptions.singleTitle" description="mdOptions.singleDesc" onClick={() => onImport("single", level)} />
-            <Choice title="mdOptions.splitTitle" description="mdOptions.splitDesc" onClick={() => onImport("split", level)} />
+            <Choice
+              title="mdOptions.singleTitle"
+              description="mdOptions.singleDesc"
+              onClick={() => onImport("single", level)}
+            />
+            <Choice
+              title="mdOptions.splitTitle"
+              description="mdOptions.splitDesc"
+              onClick={() => onImport("split", level)}
+            />
             <div className="field-row">
               <span className="field-name">{t("mdOptions.splitAt")}</span>
               <div className="seg">
                 {SPLIT_LEVELS.map((choice) => (
-                  <button key={choice} type="button" className={cn(choice === level && "active")} onClick={() => setLevel(choice)}>
+                  <button
+                    key={choice}
+                    type="button"
+                    className={cn(choice === level && "active")}
+                    onClick={() => setLevel(choice)}
+                  >
                     H{choice}
                   </button>
                 ))}

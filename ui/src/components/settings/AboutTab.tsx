@@ -31,7 +31,9 @@ function LicenseEntry(props: { entry: LicensePackage; text: string | undefined; 
   return (
     <li className="license-entry border-b last:border-b-0">
       <button type="button" className="license-entry-button" aria-expanded={open} onClick={props.onToggle}>
-        <ChevronRight className={cn("size-3 shrink-0 text-muted-foreground transition-transform", open && "rotate-90")} />
+        <ChevronRight
+          className={cn("size-3 shrink-0 text-muted-foreground transition-transform", open && "rotate-90")}
+        />
         <span className="license-name min-w-0 flex-1 truncate text-[13px]">
           {entry.name} <span className="text-muted-foreground">{entry.version}</span>
         </span>

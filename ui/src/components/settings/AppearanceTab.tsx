@@ -1,11 +1,6 @@
 import { SlidersHorizontal } from "lucide-react";
 import { UI_LANGUAGES, useI18n } from "../../i18n";
-import {
-  ACCENT_SWATCHES,
-  BASE_PRESETS,
-  SPELLCHECK_LANGUAGES,
-  UI_FONTS,
-} from "../../lib/appSettings";
+import { ACCENT_SWATCHES, BASE_PRESETS, SPELLCHECK_LANGUAGES, UI_FONTS } from "../../lib/appSettings";
 import { cn } from "../../lib/utils";
 import { Button, Slider } from "../ui";
 import { ColorPicker } from "./ColorPicker";
@@ -102,7 +97,11 @@ export function AppearanceTab(props: AppearanceTabProps) {
           <OptionButtons options={modes} value={settings.theme} onPick={(v) => set("theme", v)} />
         </SettingRow>
         <span className="text-[13px] text-muted-foreground">{t("settings.baseColor")}</span>
-        <OptionButtons options={choices(BASE_PRESETS)} value={settings.basePreset} onPick={(v) => set("basePreset", v)} />
+        <OptionButtons
+          options={choices(BASE_PRESETS)}
+          value={settings.basePreset}
+          onPick={(v) => set("basePreset", v)}
+        />
       </SettingSection>
       <AccentSection {...props} />
       <SettingSection title={t("settings.font")}>

@@ -95,7 +95,9 @@ export function ColorPicker({ value, onChange }: ColorPickerProps) {
     <div className="color-picker">
       <div
         className="cp-sv"
-        style={{ background: `linear-gradient(to top, #000, transparent), linear-gradient(to right, #fff, ${pureHue})` }}
+        style={{
+          background: `linear-gradient(to top, #000, transparent), linear-gradient(to right, #fff, ${pureHue})`,
+        }}
         onPointerDown={dragField}
       >
         <span className="cp-thumb" style={{ left: `${hsv.s * 100}%`, top: `${(1 - hsv.v) * 100}%` }} />

@@ -19,7 +19,11 @@ export function MarkdownTab({ settings, set }: SettingsTabProps) {
       </SettingSection>
       <SettingSection title={t("settings.import")}>
         <SettingRow label={t("settings.importFileBecomes")}>
-          <OptionButtons options={mappings} value={settings.mdImportMapping} onPick={(v) => set("mdImportMapping", v)} />
+          <OptionButtons
+            options={mappings}
+            value={settings.mdImportMapping}
+            onPick={(v) => set("mdImportMapping", v)}
+          />
         </SettingRow>
         <SettingRow label={t("settings.importSplitAt")}>
           <OptionButtons

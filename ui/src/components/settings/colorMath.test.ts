@@ -30,13 +30,31 @@ describe("colorMath", () => {
 
   describe("RGB to HSV", () => {
     it.each([
-      [{ r: 255, g: 0, b: 0 }, { h: 0, s: 1, v: 1 }],
-      [{ r: 0, g: 255, b: 0 }, { h: 120, s: 1, v: 1 }],
-      [{ r: 0, g: 0, b: 255 }, { h: 240, s: 1, v: 1 }],
+      [
+        { r: 255, g: 0, b: 0 },
+        { h: 0, s: 1, v: 1 },
+      ],
+      [
+        { r: 0, g: 255, b: 0 },
+        { h: 120, s: 1, v: 1 },
+      ],
+      [
+        { r: 0, g: 0, b: 255 },
+        { h: 240, s: 1, v: 1 },
+      ],
       // Red is the largest channel and blue above green: the raw hue is negative and gets 360 added.
-      [{ r: 255, g: 0, b: 128 }, { h: 360 - (128 / 255) * 60, s: 1, v: 1 }],
-      [{ r: 0, g: 0, b: 0 }, { h: 0, s: 0, v: 0 }],
-      [{ r: 255, g: 255, b: 255 }, { h: 0, s: 0, v: 1 }],
+      [
+        { r: 255, g: 0, b: 128 },
+        { h: 360 - (128 / 255) * 60, s: 1, v: 1 },
+      ],
+      [
+        { r: 0, g: 0, b: 0 },
+        { h: 0, s: 0, v: 0 },
+      ],
+      [
+        { r: 255, g: 255, b: 255 },
+        { h: 0, s: 0, v: 1 },
+      ],
     ])("converts %j", (rgb, hsv) => {
       const result = rgbToHsv(rgb);
       expect(result.h).toBeCloseTo(hsv.h, 9);
@@ -67,10 +85,18 @@ describe("colorMath", () => {
     });
   });
 
-  it.each(["#4fd8ff", "#7c9cff", "#67e8c3", "#b58cff", "#ff9f6b", "#ff7ab2", "#ffd166", "#8be28b", "#abcdef", "#010203"])(
-    "round-trips %s through HSV",
-    (hex) => {
-      expect(hsvToHex(hexToHsv(hex))).toBe(hex);
-    },
-  );
+  it.each([
+    "#4fd8ff",
+    "#7c9cff",
+    "#67e8c3",
+    "#b58cff",
+    "#ff9f6b",
+    "#ff7ab2",
+    "#ffd166",
+    "#8be28b",
+    "#abcdef",
+    "#010203",
+  ])("round-trips %s through HSV", (hex) => {
+    expect(hsvToHex(hexToHsv(hex))).toBe(hex);
+  });
 });

@@ -206,7 +206,10 @@ describe("header", () => {
     click(host.querySelector(".workspace-button"));
     click(host.querySelectorAll(".switcher-row")[1]);
     expect(host.querySelector(".switcher")).toBeNull();
-    expect(calls).toEqual([["onForgetWorkspace", "/home/ada/Old"], ["onSwitchWorkspace", "/home/ada/Old"]]);
+    expect(calls).toEqual([
+      ["onForgetWorkspace", "/home/ada/Old"],
+      ["onSwitchWorkspace", "/home/ada/Old"],
+    ]);
   });
 
   it("switcher without recent workspaces and its Open folder entry", () => {
@@ -252,20 +255,29 @@ describe("search", () => {
     expect(input.getAttribute("placeholder")).toBe("Search pages…");
     typeInto(input, "zzz");
     key(input, "Escape");
-    expect(calls).toEqual([["onQueryChange", "zzz"], ["onQueryChange", ""]]);
+    expect(calls).toEqual([
+      ["onQueryChange", "zzz"],
+      ["onQueryChange", ""],
+    ]);
   });
 });
 
 describe("tag view", () => {
   it("lists the tagged nodes in pre-order, folders included, and clears the tag", () => {
-    const pages = [folder("f1", "Docs", [page("p2", "", [], { tags: ["x"] })], { tags: ["x"] }), page("p1", "Plan", [], { tags: ["X"] })];
+    const pages = [
+      folder("f1", "Docs", [page("p2", "", [], { tags: ["x"] })], { tags: ["x"] }),
+      page("p1", "Plan", [], { tags: ["X"] }),
+    ];
     const { props, calls } = setup({ manifest: { version: 1, pages }, activeTag: "x" });
     const { host } = render(<Sidebar {...props} />);
     expect(host.querySelector(".tag-filter-head")!.textContent).toBe("Tagged #xClear");
     expect(texts(host, ".result-title")).toEqual(["Docs", "Untitled"]);
     click(host.querySelectorAll(".result-row")[1]);
     click(button(host, "Clear"));
-    expect(calls).toEqual([["onSelect", "p2"], ["onSelectTag", null]]);
+    expect(calls).toEqual([
+      ["onSelect", "p2"],
+      ["onSelectTag", null],
+    ]);
   });
 
   it("says Nothing tagged when no node carries the tag", () => {
@@ -330,11 +342,35 @@ describe("tree", () => {
 
 describe("inline rename", () => {
   const cases = [
-    { what: "Enter commits the trimmed text", typed: "  New name ", finish: "Enter", lang: "en", want: [["onRename", "p1", "New name"]] },
-    { what: "Enter with a blank field gives Untitled", typed: "  ", finish: "Enter", lang: "en", want: [["onRename", "p1", "Untitled"]] },
-    { what: "Enter with a blank field gives Ohne Titel in German", typed: "", finish: "Enter", lang: "de", want: [["onRename", "p1", "Ohne Titel"]] },
+    {
+      what: "Enter commits the trimmed text",
+      typed: "  New name ",
+      finish: "Enter",
+      lang: "en",
+      want: [["onRename", "p1", "New name"]],
+    },
+    {
+      what: "Enter with a blank field gives Untitled",
+      typed: "  ",
+      finish: "Enter",
+      lang: "en",
+      want: [["onRename", "p1", "Untitled"]],
+    },
+    {
+      what: "Enter with a blank field gives Ohne Titel in German",
+      typed: "",
+      finish: "Enter",
+      lang: "de",
+      want: [["onRename", "p1", "Ohne Titel"]],
+    },
     { what: "Escape keeps the old title", typed: "Other", finish: "Escape", lang: "en", want: [] },
-    { what: "leaving the field commits", typed: "Left", finish: "blur", lang: "en", want: [["onRename", "p1", "Left"]] },
+    {
+      what: "leaving the field commits",
+      typed: "Left",
+      finish: "blur",
+      lang: "en",
+      want: [["onRename", "p1", "Left"]],
+    },
   ] as const;
   for (const c of cases) {
     it(c.what, () => {
@@ -369,7 +405,8 @@ describe("inline rename", () => {
 
 describe("a long tree", () => {
   const many = Array.from({ length: 400 }, (_, index) => page(`n${index}`, `Page ${index}`));
-  const drawn = (host: HTMLElement) => [...host.querySelectorAll<HTMLElement>(".tree .tree-row")].map((element) => element.dataset.id);
+  const drawn = (host: HTMLElement) =>
+    [...host.querySelectorAll<HTMLElement>(".tree .tree-row")].map((element) => element.dataset.id);
 
   it("draws only the rows in view and a few beyond, and the others as they scroll into view", () => {
     const { props } = setup({ manifest: { version: 1, pages: many } });
@@ -548,7 +585,12 @@ describe("drag and drop", () => {
 
 describe("Tags and Bin sections", () => {
   it("shows Tags only with tags, expanded, and reports a pill", () => {
-    const { props, calls } = setup({ tags: [{ tag: "alpha", count: 2 }, { tag: "beta", count: 1 }] });
+    const { props, calls } = setup({
+      tags: [
+        { tag: "alpha", count: 2 },
+        { tag: "beta", count: 1 },
+      ],
+    });
     const { host, rerender } = render(<Sidebar {...props} />);
     expect(texts(host, ".tag-pill")).toEqual(["#alpha2", "#beta1"]);
     click(host.querySelectorAll(".tag-pill")[1]);
@@ -561,7 +603,16 @@ describe("Tags and Bin sections", () => {
 
   it("starts collapsed, offers Empty only while expanded, and empties after confirming", () => {
     const trash: TrashEntry[] = [
-      { node: folder("b1", "Old", Array.from({ length: 10 }, (_, i) => page(`c${i}`, "x"))), parentId: null, index: 0, deletedAt: 0 },
+      {
+        node: folder(
+          "b1",
+          "Old",
+          Array.from({ length: 10 }, (_, i) => page(`c${i}`, "x")),
+        ),
+        parentId: null,
+        index: 0,
+        deletedAt: 0,
+      },
     ];
     const { props, calls } = setup({ trash });
     const { host } = render(<Sidebar {...props} />);
@@ -619,7 +670,10 @@ describe("Tags and Bin sections", () => {
       'Permanently delete "Untitled"?\nThis cannot be undone.',
     );
     key(document.body, "Escape");
-    expect(calls).toEqual([["onRestore", "b2"], ["onDeleteForever", "b1"]]);
+    expect(calls).toEqual([
+      ["onRestore", "b2"],
+      ["onDeleteForever", "b1"],
+    ]);
   });
 });
 

@@ -1,7 +1,15 @@
 // The left panel: workspace switcher, page search, tag view, page tree, Tags and Bin sections; or, while
 // collapsed, a narrow rail. It holds view state only and reports every action to the frame.
 
-import { memo, useEffect, useRef, useState, type MouseEvent, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import {
+  memo,
+  useEffect,
+  useRef,
+  useState,
+  type MouseEvent,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from "react";
 import { ChevronDown, PanelLeftClose, PanelLeftOpen, Plus, Settings, X } from "lucide-react";
 import { useI18n } from "../../i18n";
 import type { PageNode } from "../../lib/records";
@@ -127,9 +135,17 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
   const pages = props.manifest?.pages ?? NO_PAGES;
 
   function body() {
-    if (props.query.trim() !== "") return <SearchView results={props.results} onSelectResult={findActions.onSelectResult} />;
+    if (props.query.trim() !== "")
+      return <SearchView results={props.results} onSelectResult={findActions.onSelectResult} />;
     if (props.activeTag !== null) {
-      return <TagView pages={pages} tag={props.activeTag} onSelect={treeActions.onSelect} onSelectTag={findActions.onSelectTag} />;
+      return (
+        <TagView
+          pages={pages}
+          tag={props.activeTag}
+          onSelect={treeActions.onSelect}
+          onSelectTag={findActions.onSelectTag}
+        />
+      );
     }
     return (
       <>
@@ -142,7 +158,9 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
           actions={treeActions}
           onDropFiles={(files, parentId) => void importDroppedFiles(imports, files, parentId)}
         />
-        {props.tags.length > 0 && <TagsSection tags={props.tags} onSelectTag={findActions.onSelectTag} sections={props.sections} />}
+        {props.tags.length > 0 && (
+          <TagsSection tags={props.tags} onSelectTag={findActions.onSelectTag} sections={props.sections} />
+        )}
         {props.trash.length > 0 && (
           <BinSection
             trash={props.trash}
@@ -176,7 +194,9 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
           title={props.workspacePath ?? t("sidebar.openOrSwitchWorkspace")}
           onClick={() => setSwitcherOpen((open) => !open)}
         >
-          <span className="truncate">{props.workspacePath === null ? t("sidebar.noWorkspace") : baseName(props.workspacePath)}</span>
+          <span className="truncate">
+            {props.workspacePath === null ? t("sidebar.noWorkspace") : baseName(props.workspacePath)}
+          </span>
           <ChevronDown className="text-muted-foreground" />
         </Button>
         <IconButton label={t("sidebar.settings")} onClick={box.onOpenSettings}>

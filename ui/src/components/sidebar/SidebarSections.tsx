@@ -71,7 +71,12 @@ export function BinSection(props: {
           </span>
         </button>
         {binOpen && (
-          <button type="button" className="tags-head bin-empty" title={t("sidebar.emptyBinHint")} onClick={props.onAskEmpty}>
+          <button
+            type="button"
+            className="tags-head bin-empty"
+            title={t("sidebar.emptyBinHint")}
+            onClick={props.onAskEmpty}
+          >
             {t("sidebar.empty")}
           </button>
         )}

@@ -12,7 +12,6 @@ import { TreeRow, type RowHandlers } from "./TreeRow";
 import { committedTitle, dropPosition, treeLines } from "./sidebarRules";
 import type { SidebarTreeActions } from "./sidebarProps";
 
-
 export interface SidebarTreeProps {
   pages: PageNode[];
   selectedId: string | null;
@@ -125,7 +124,8 @@ export function SidebarTree(props: SidebarTreeProps) {
           current.onDropFiles(Array.from(event.dataTransfer.files), node.id);
         } else if (dragging !== null) {
           const rect = event.currentTarget.getBoundingClientRect();
-          const pos = target?.id === node.id ? target.pos : dropPosition(node.kind, rect.height, event.clientY - rect.top);
+          const pos =
+            target?.id === node.id ? target.pos : dropPosition(node.kind, rect.height, event.clientY - rect.top);
           current.actions.onMove(dragging, node.id, pos);
         }
         clearDrag();

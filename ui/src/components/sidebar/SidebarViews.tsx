@@ -15,7 +15,12 @@ export function SearchView(props: { results: SearchHit[]; onSelectResult: (id: s
         <div className="empty-hint">{t("sidebar.noMatches")}</div>
       ) : (
         props.results.map((hit) => (
-          <div key={hit.id} className="result-row cursor-pointer" data-id={hit.id} onClick={() => props.onSelectResult(hit.id)}>
+          <div
+            key={hit.id}
+            className="result-row cursor-pointer"
+            data-id={hit.id}
+            onClick={() => props.onSelectResult(hit.id)}
+          >
             <div className="result-title">{hit.title === "" ? t("sidebar.untitled") : hit.title}</div>
             {hit.snippet !== "" && <div className="result-snippet">{hit.snippet}</div>}
           </div>
@@ -48,7 +53,12 @@ export function TagView(props: {
         <div className="empty-hint">{t("sidebar.nothingTagged")}</div>
       ) : (
         nodes.map((node) => (
-          <div key={node.id} className="result-row cursor-pointer" data-id={node.id} onClick={() => props.onSelect(node)}>
+          <div
+            key={node.id}
+            className="result-row cursor-pointer"
+            data-id={node.id}
+            onClick={() => props.onSelect(node)}
+          >
             <div className="result-title flex items-center gap-1.5">
               <NodeIcon node={node} />
               <span className="truncate">{node.title === "" ? t("sidebar.untitled") : node.title}</span>

@@ -71,7 +71,10 @@ function MenuEntry(props: { className: string; disabled: boolean; onClick: () =>
   return (
     <button
       type="button"
-      className={cn("w-full rounded-sm px-2 py-1.5 text-left text-xs hover:bg-muted disabled:opacity-50", props.className)}
+      className={cn(
+        "w-full rounded-sm px-2 py-1.5 text-left text-xs hover:bg-muted disabled:opacity-50",
+        props.className,
+      )}
       disabled={props.disabled}
       onClick={props.onClick}
     >

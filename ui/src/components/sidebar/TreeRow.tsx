@@ -82,7 +82,11 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
         onDragEnd={handlers.dragEnd}
       >
         <span
-          className={cn("twisty inline-flex size-4 items-center justify-center", !hasChildren && "empty", props.expanded && "open")}
+          className={cn(
+            "twisty inline-flex size-4 items-center justify-center",
+            !hasChildren && "empty",
+            props.expanded && "open",
+          )}
           onClick={(event) => {
             event.stopPropagation();
             if (hasChildren) handlers.toggle(node.id);
@@ -109,7 +113,9 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
           />
         ) : (
           <>
-            <span className="tree-title min-w-0 flex-1 truncate">{node.title === "" ? t("sidebar.untitled") : node.title}</span>
+            <span className="tree-title min-w-0 flex-1 truncate">
+              {node.title === "" ? t("sidebar.untitled") : node.title}
+            </span>
             <span className="row-actions flex shrink-0 items-center gap-0.5" onClick={stop}>
               <RowAction label={t("sidebar.addPageInside")} onClick={() => handlers.newPage(node.id)}>
                 <Plus className="size-3.5" />

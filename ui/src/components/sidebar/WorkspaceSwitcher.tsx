@@ -33,14 +33,21 @@ export function WorkspaceSwitcher(props: WorkspaceSwitcherProps) {
           return (
             <div
               key={entry.path}
-              className={cn("switcher-row group flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5 hover:bg-muted", current && "current")}
+              className={cn(
+                "switcher-row group flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5 hover:bg-muted",
+                current && "current",
+              )}
               title={entry.path}
               onClick={() => {
                 props.onClose();
                 if (!current) props.actions.onSwitchWorkspace(entry.path);
               }}
             >
-              {current ? <Check className="size-3.5 shrink-0" /> : <FolderOpen className="size-3.5 shrink-0 text-muted-foreground" />}
+              {current ? (
+                <Check className="size-3.5 shrink-0" />
+              ) : (
+                <FolderOpen className="size-3.5 shrink-0 text-muted-foreground" />
+              )}
               <div className="min-w-0 flex-1">
                 <div className="switcher-name truncate text-[13px]">{entry.name}</div>
                 <div className="switcher-path truncate text-[10px] text-muted-foreground">{entry.path}</div>

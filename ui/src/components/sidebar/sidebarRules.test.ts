@@ -103,14 +103,24 @@ describe("confirmations", () => {
   });
 
   const deleteCases = [
-    { what: "a page without children", n: node("a", "page", [], "Plan"), message: "sidebar.deleteForeverMessage", title: "Plan" },
+    {
+      what: "a page without children",
+      n: node("a", "page", [], "Plan"),
+      message: "sidebar.deleteForeverMessage",
+      title: "Plan",
+    },
     {
       what: "a folder with children",
       n: node("f", "folder", [node("c", "page")], "Docs"),
       message: "sidebar.deleteForeverMessageWithChildren",
       title: "Docs",
     },
-    { what: "an untitled page", n: node("u", "page", [], ""), message: "sidebar.deleteForeverMessage", title: "Ohne Titel" },
+    {
+      what: "an untitled page",
+      n: node("u", "page", [], ""),
+      message: "sidebar.deleteForeverMessage",
+      title: "Ohne Titel",
+    },
   ];
   for (const c of deleteCases) {
     it(`delete forever: ${c.what}`, () => {

@@ -123,7 +123,10 @@ export function TopBar(props: TopBarProps) {
               {t("topbar.cloudBackups")}
             </TopBarMenuItem>
             <MenuRule />
-            <TopBarMenuItem onPick={pick(props.onImportFile)} disabled={!props.workspaceOpen || props.onImportFile === undefined}>
+            <TopBarMenuItem
+              onPick={pick(props.onImportFile)}
+              disabled={!props.workspaceOpen || props.onImportFile === undefined}
+            >
               {t("topbar.importFile")}
             </TopBarMenuItem>
             <MenuRule />
@@ -207,7 +210,12 @@ function MenuRule() {
   return <div className="my-1 h-px bg-border" />;
 }
 
-export function TopBarMenuItem(props: { onPick: () => void; disabled?: boolean; extra?: ReactNode; children: ReactNode }) {
+export function TopBarMenuItem(props: {
+  onPick: () => void;
+  disabled?: boolean;
+  extra?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <button
       type="button"

@@ -30,7 +30,13 @@ export type DialogContentProps = ComponentProps<typeof DialogPrimitive.Content> 
 
 // Viewport units inside the zoomed root element already count in its zoomed units (WebKit divides them
 // by the zoom), so the panel stays centred in and within the window at every zoom as written.
-export function DialogContent({ className, children, showCloseButton = true, container, ...props }: DialogContentProps) {
+export function DialogContent({
+  className,
+  children,
+  showCloseButton = true,
+  container,
+  ...props
+}: DialogContentProps) {
   return (
     <DialogPortal container={container}>
       <DialogOverlay />
@@ -59,20 +65,30 @@ export function DialogContent({ className, children, showCloseButton = true, con
 }
 
 export function DialogHeader({ className, ...props }: ComponentProps<"div">) {
-  return <div data-slot="dialog-header" className={cn("flex shrink-0 flex-col gap-1.5 text-left", className)} {...props} />;
+  return (
+    <div data-slot="dialog-header" className={cn("flex shrink-0 flex-col gap-1.5 text-left", className)} {...props} />
+  );
 }
 
 /** The scrolling middle; it reaches 4 px into the side padding so focus rings are not cut off. */
 export function DialogBody({ className, ...props }: ComponentProps<"div">) {
-  return <div data-slot="dialog-body" className={cn("-mx-1 min-h-0 flex-1 overflow-y-auto p-1", className)} {...props} />;
+  return (
+    <div data-slot="dialog-body" className={cn("-mx-1 min-h-0 flex-1 overflow-y-auto p-1", className)} {...props} />
+  );
 }
 
 export function DialogFooter({ className, ...props }: ComponentProps<"div">) {
-  return <div data-slot="dialog-footer" className={cn("flex shrink-0 flex-row justify-end gap-2", className)} {...props} />;
+  return (
+    <div data-slot="dialog-footer" className={cn("flex shrink-0 flex-row justify-end gap-2", className)} {...props} />
+  );
 }
 
 export function DialogTitle({ className, ...props }: ComponentProps<typeof DialogPrimitive.Title>) {
   return (
-    <DialogPrimitive.Title data-slot="dialog-title" className={cn("text-lg leading-none font-semibold", className)} {...props} />
+    <DialogPrimitive.Title
+      data-slot="dialog-title"
+      className={cn("text-lg leading-none font-semibold", className)}
+      {...props}
+    />
   );
 }

@@ -48,7 +48,11 @@ describe("cn", () => {
     { name: "skips empty and false values", inputs: ["a", "", false, null, undefined, "b"], expected: "a b" },
     { name: "takes truthy object keys and lists", inputs: [{ a: true, b: false }, ["c", ["d"]]], expected: "a c d" },
     { name: "lets a later class of the same kind win", inputs: ["px-4 h-8", "px-2"], expected: "h-8 px-2" },
-    { name: "resolves arbitrary values", inputs: ["top-[10px] max-w-lg", "top-[20%] max-w-[40rem]"], expected: "top-[20%] max-w-[40rem]" },
+    {
+      name: "resolves arbitrary values",
+      inputs: ["top-[10px] max-w-lg", "top-[20%] max-w-[40rem]"],
+      expected: "top-[20%] max-w-[40rem]",
+    },
   ];
   it.each(cases)("$name", ({ inputs, expected }) => {
     expect(cn(...inputs)).toBe(expected);
@@ -120,7 +124,12 @@ describe("Input and Separator", () => {
 });
 
 describe("Dialog", () => {
-  function TestDialog(props: { open: boolean; onOpenChange: (open: boolean) => void; showCloseButton?: boolean; container?: HTMLElement }) {
+  function TestDialog(props: {
+    open: boolean;
+    onOpenChange: (open: boolean) => void;
+    showCloseButton?: boolean;
+    container?: HTMLElement;
+  }) {
     return (
       <Dialog open={props.open} onOpenChange={props.onOpenChange}>
         <DialogContent
@@ -143,7 +152,15 @@ describe("Dialog", () => {
 
   it("renders its parts with their slots into the body", () => {
     render(<TestDialog open onOpenChange={() => {}} />);
-    for (const slot of ["dialog-overlay", "dialog-content", "dialog-header", "dialog-title", "dialog-body", "dialog-footer", "dialog-close"]) {
+    for (const slot of [
+      "dialog-overlay",
+      "dialog-content",
+      "dialog-header",
+      "dialog-title",
+      "dialog-body",
+      "dialog-footer",
+      "dialog-close",
+    ]) {
       expect(document.querySelector(`[data-slot="${slot}"]`), slot).not.toBeNull();
     }
     expect(document.querySelector('[data-slot="dialog-close"]')?.textContent).toBe("Close");
@@ -200,7 +217,9 @@ describe("Tabs", () => {
     );
     // The unselected panel keeps an empty, hidden element and none of its content.
     const panels = () =>
-      [...host.querySelectorAll('[data-slot="tabs-content"]')].filter((p) => !p.hasAttribute("hidden")).map((p) => p.textContent);
+      [...host.querySelectorAll('[data-slot="tabs-content"]')]
+        .filter((p) => !p.hasAttribute("hidden"))
+        .map((p) => p.textContent);
     const hiddenContent = () =>
       [...host.querySelectorAll('[data-slot="tabs-content"][hidden]')].map((p) => p.textContent);
     expect(host.querySelector('[data-slot="tabs"]')).not.toBeNull();
@@ -220,9 +239,19 @@ describe("Tabs", () => {
 
 describe("Slider", () => {
   const cases: { name: string; node: ReactNode; thumbs: number; values: string[] }[] = [
-    { name: "neither value nor defaultValue shows one thumb at min", node: <Slider min={80} max={160} />, thumbs: 1, values: ["80"] },
+    {
+      name: "neither value nor defaultValue shows one thumb at min",
+      node: <Slider min={80} max={160} />,
+      thumbs: 1,
+      values: ["80"],
+    },
     { name: "a default value", node: <Slider defaultValue={[120]} min={80} max={160} />, thumbs: 1, values: ["120"] },
-    { name: "a list of two values", node: <Slider value={[20, 70]} onValueChange={() => {}} />, thumbs: 2, values: ["20", "70"] },
+    {
+      name: "a list of two values",
+      node: <Slider value={[20, 70]} onValueChange={() => {}} />,
+      thumbs: 2,
+      values: ["20", "70"],
+    },
   ];
   it.each(cases)("$name", ({ node, thumbs, values }) => {
     const host = render(node);
@@ -235,7 +264,9 @@ describe("Slider", () => {
 
   it("reports the list of values on a key press", () => {
     const seen: number[][] = [];
-    const host = render(<Slider defaultValue={[100]} min={80} max={160} step={5} onValueChange={(v) => seen.push(v)} />);
+    const host = render(
+      <Slider defaultValue={[100]} min={80} max={160} step={5} onValueChange={(v) => seen.push(v)} />,
+    );
     const thumb = host.querySelector('[data-slot="slider-thumb"]') as HTMLElement;
     act(() => {
       thumb.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));

@@ -94,7 +94,10 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
   const rows = spec.data.rows.map((row) => (Array.isArray(row) ? row : []));
   const options = spec.options ?? {};
   const seriesColumns = columns.slice(1).map(cellText);
-  const valueColumn = options.valueColumn !== undefined && seriesColumns.includes(options.valueColumn) ? options.valueColumn : seriesColumns[0];
+  const valueColumn =
+    options.valueColumn !== undefined && seriesColumns.includes(options.valueColumn)
+      ? options.valueColumn
+      : seriesColumns[0];
 
   return (
     <div className="lv-visual" data-visual="chart" contentEditable={false}>
@@ -197,10 +200,25 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
           </div>
           <div className="lv-visual-toolbar">
             <span className="lv-visual-toolbar-label">{t("visuals.rows")}</span>
-            <ToolChip title={t("visuals.addRow")} action="add-row" onClick={() => edit({ kind: "addRow" })} icon="plus" />
-            <ToolChip title={t("visuals.removeLastRow")} action="remove-row" onClick={() => edit({ kind: "removeLastRow" })} icon="minus" />
+            <ToolChip
+              title={t("visuals.addRow")}
+              action="add-row"
+              onClick={() => edit({ kind: "addRow" })}
+              icon="plus"
+            />
+            <ToolChip
+              title={t("visuals.removeLastRow")}
+              action="remove-row"
+              onClick={() => edit({ kind: "removeLastRow" })}
+              icon="minus"
+            />
             <span className="lv-visual-toolbar-label lv-visual-series-label">{t("visuals.series")}</span>
-            <ToolChip title={t("visuals.addSeries")} action="add-series" onClick={() => edit({ kind: "addSeries" })} icon="plus" />
+            <ToolChip
+              title={t("visuals.addSeries")}
+              action="add-series"
+              onClick={() => edit({ kind: "addSeries" })}
+              icon="plus"
+            />
             <ToolChip
               title={t("visuals.removeLastSeries")}
               action="remove-series"

@@ -3,7 +3,14 @@ import { createPortal } from "react-dom";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { useI18n } from "../../i18n";
 import { codeLanguageLabel, PICKER_LANGUAGES, CODE_LANGUAGES } from "./codeLanguages";
-import { forEachCodeBlock, lineNumberIds, measureCodeLines, toggleLineNumbers, viewOf, zoomOf } from "./codeLineNumbers";
+import {
+  forEachCodeBlock,
+  lineNumberIds,
+  measureCodeLines,
+  toggleLineNumbers,
+  viewOf,
+  zoomOf,
+} from "./codeLineNumbers";
 
 /** Where one code block's label and gutter go, in unzoomed pixels relative to the page column. */
 interface OverlayEntry {

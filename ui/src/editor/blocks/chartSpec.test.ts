@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { applyChartEdit, DEFAULT_CHART_JSON, DEFAULT_CHART_SPEC, readChartSpec, type ChartEdit, type ChartSpec } from "./chartSpec";
+import {
+  applyChartEdit,
+  DEFAULT_CHART_JSON,
+  DEFAULT_CHART_SPEC,
+  readChartSpec,
+  type ChartEdit,
+  type ChartSpec,
+} from "./chartSpec";
 
 describe("the default chart", () => {
   it("is written indented, one array element a line, fields in their order", () => {
@@ -60,17 +67,53 @@ describe("readChartSpec", () => {
 
 describe("applyChartEdit", () => {
   const base = DEFAULT_CHART_SPEC;
-  const cases: { name: string; spec?: ChartSpec; edit: ChartEdit; columns?: unknown[]; rows?: unknown[][]; type?: string; options?: object }[] = [
-    { name: "a cell takes the typed text", edit: { kind: "cell", row: 1, column: 2, text: "4,5" }, rows: [["Q1", 4, 2], ["Q2", 7, "4,5"], ["Q3", 5, 6]] },
+  const cases: {
+    name: string;
+    spec?: ChartSpec;
+    edit: ChartEdit;
+    columns?: unknown[];
+    rows?: unknown[][];
+    type?: string;
+    options?: object;
+  }[] = [
+    {
+      name: "a cell takes the typed text",
+      edit: { kind: "cell", row: 1, column: 2, text: "4,5" },
+      rows: [
+        ["Q1", 4, 2],
+        ["Q2", 7, "4,5"],
+        ["Q3", 5, 6],
+      ],
+    },
     {
       name: "a cell beyond a short row",
       spec: { type: "bar", data: { columns: ["L", "A", "B"], rows: [["x"]] } },
       edit: { kind: "cell", row: 0, column: 2, text: "9" },
       rows: [["x", "", "9"]],
     },
-    { name: "a column name", edit: { kind: "columnName", column: 1, text: "Revenue" }, columns: ["Label", "Revenue", "Series B"] },
-    { name: "a new row has an empty label and zeros", edit: { kind: "addRow" }, rows: [["Q1", 4, 2], ["Q2", 7, 4], ["Q3", 5, 6], ["", 0, 0]] },
-    { name: "the last row goes", edit: { kind: "removeLastRow" }, rows: [["Q1", 4, 2], ["Q2", 7, 4]] },
+    {
+      name: "a column name",
+      edit: { kind: "columnName", column: 1, text: "Revenue" },
+      columns: ["Label", "Revenue", "Series B"],
+    },
+    {
+      name: "a new row has an empty label and zeros",
+      edit: { kind: "addRow" },
+      rows: [
+        ["Q1", 4, 2],
+        ["Q2", 7, 4],
+        ["Q3", 5, 6],
+        ["", 0, 0],
+      ],
+    },
+    {
+      name: "the last row goes",
+      edit: { kind: "removeLastRow" },
+      rows: [
+        ["Q1", 4, 2],
+        ["Q2", 7, 4],
+      ],
+    },
     {
       name: "the only row stays",
       spec: { type: "bar", data: { columns: ["L", "A"], rows: [["x", 1]] } },
@@ -81,7 +124,11 @@ describe("applyChartEdit", () => {
       name: "a new series is named after the column count",
       edit: { kind: "addSeries" },
       columns: ["Label", "Series A", "Series B", "Series C"],
-      rows: [["Q1", 4, 2, 0], ["Q2", 7, 4, 0], ["Q3", 5, 6, 0]],
+      rows: [
+        ["Q1", 4, 2, 0],
+        ["Q2", 7, 4, 0],
+        ["Q3", 5, 6, 0],
+      ],
     },
     {
       name: "a new series after a short row lands in its own column",
@@ -90,7 +137,16 @@ describe("applyChartEdit", () => {
       columns: ["L", "A", "B", "C", "Series D"],
       rows: [["x", 1, "", "", 0]],
     },
-    { name: "the last series goes with its cells", edit: { kind: "removeLastSeries" }, columns: ["Label", "Series A"], rows: [["Q1", 4], ["Q2", 7], ["Q3", 5]] },
+    {
+      name: "the last series goes with its cells",
+      edit: { kind: "removeLastSeries" },
+      columns: ["Label", "Series A"],
+      rows: [
+        ["Q1", 4],
+        ["Q2", 7],
+        ["Q3", 5],
+      ],
+    },
     {
       name: "two columns stay",
       spec: { type: "bar", data: { columns: ["L", "A"], rows: [["x", 1]] } },
@@ -100,8 +156,16 @@ describe("applyChartEdit", () => {
     },
     { name: "the type", edit: { kind: "type", type: "pie" }, type: "pie", options: { legend: true } },
     { name: "the legend", edit: { kind: "legend", on: false }, options: { legend: false } },
-    { name: "stacking keeps the legend", edit: { kind: "stacked", on: true }, options: { legend: true, stacked: true } },
-    { name: "the pie's values", edit: { kind: "valueColumn", name: "Series B" }, options: { legend: true, valueColumn: "Series B" } },
+    {
+      name: "stacking keeps the legend",
+      edit: { kind: "stacked", on: true },
+      options: { legend: true, stacked: true },
+    },
+    {
+      name: "the pie's values",
+      edit: { kind: "valueColumn", name: "Series B" },
+      options: { legend: true, valueColumn: "Series B" },
+    },
     {
       name: "an option on a spec without options",
       spec: { type: "bar", data: { columns: ["L", "A"], rows: [["x", 1]] } },

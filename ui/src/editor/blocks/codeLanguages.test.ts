@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { codeLanguageLabel, CODE_LANGUAGES, HIDDEN_CODE_LANGUAGES, PICKER_LANGUAGES, resolveCodeLanguage } from "./codeLanguages";
+import {
+  codeLanguageLabel,
+  CODE_LANGUAGES,
+  HIDDEN_CODE_LANGUAGES,
+  PICKER_LANGUAGES,
+  resolveCodeLanguage,
+} from "./codeLanguages";
 
 describe("resolveCodeLanguage", () => {
   const cases: [string, string | undefined][] = [

@@ -46,7 +46,9 @@ export const CODE_LANGUAGES: Readonly<Record<string, CodeLanguage>> = {
 export const HIDDEN_CODE_LANGUAGES: ReadonlySet<string> = new Set(["mermaid", "quorvel-chart"]);
 
 /** The languages the picker offers, in table order. */
-export const PICKER_LANGUAGES: readonly string[] = Object.keys(CODE_LANGUAGES).filter((id) => !HIDDEN_CODE_LANGUAGES.has(id));
+export const PICKER_LANGUAGES: readonly string[] = Object.keys(CODE_LANGUAGES).filter(
+  (id) => !HIDDEN_CODE_LANGUAGES.has(id),
+);
 
 /** The language id that a stored or typed name stands for (an id or an alias, any case), or undefined. */
 export function resolveCodeLanguage(name: string): string | undefined {

@@ -2,11 +2,19 @@ import { afterEach, describe, expect, it } from "vitest";
 import { BlockNoteEditor } from "@blocknote/core";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../schema";
 import { mountEditor, unmountEditors } from "../mountedEditor";
-import { codeLineNumbers, lineNumberIds, placeCodeLines, toggleLineNumbers, type MeasuredLine } from "./codeLineNumbers";
+import {
+  codeLineNumbers,
+  lineNumberIds,
+  placeCodeLines,
+  toggleLineNumbers,
+  type MeasuredLine,
+} from "./codeLineNumbers";
 
 function makeEditor(initialIds: string[], content: EditorPartialBlock[], mount = true): QuorvelEditor {
   const extensions = [codeLineNumbers(initialIds)];
-  return mount ? mountEditor(content, extensions) : BlockNoteEditor.create({ schema: editorSchema, initialContent: content, extensions });
+  return mount
+    ? mountEditor(content, extensions)
+    : BlockNoteEditor.create({ schema: editorSchema, initialContent: content, extensions });
 }
 
 afterEach(unmountEditors);
@@ -17,11 +25,13 @@ const page: EditorPartialBlock[] = [
 ];
 
 function codeElements(editor: QuorvelEditor) {
-  return [...editor.prosemirrorView.dom.querySelectorAll<HTMLElement>('[data-content-type="codeBlock"]')].map((element) => ({
-    id: element.closest("[data-id]")?.getAttribute("data-id"),
-    spellcheck: element.getAttribute("spellcheck"),
-    numbered: element.classList.contains("lv-linenums"),
-  }));
+  return [...editor.prosemirrorView.dom.querySelectorAll<HTMLElement>('[data-content-type="codeBlock"]')].map(
+    (element) => ({
+      id: element.closest("[data-id]")?.getAttribute("data-id"),
+      spellcheck: element.getAttribute("spellcheck"),
+      numbered: element.classList.contains("lv-linenums"),
+    }),
+  );
 }
 
 describe("line numbers", () => {
@@ -75,14 +85,64 @@ describe("placeCodeLines", () => {
     direct?: (index: number) => number | null;
     expected: number[];
   }[] = [
-    { name: "every line measured", measured: [at(100), at(120), at(140)], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
-    { name: "an empty middle line sits one step above the next line", measured: [at(100), null, at(140)], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
-    { name: "a line after a wrapped one sits below its last row", measured: [at(100, 160), null], lineHeight: 20, firstHeight: 20, expected: [100, 180] },
-    { name: "trailing empty lines step down from the last end", measured: [at(100, 100), null, null], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
-    { name: "leading empty lines step up from the first measured", measured: [null, null, at(140)], lineHeight: 20, firstHeight: 20, expected: [100, 120, 140] },
-    { name: "without a line height the first line's height is the step", measured: [at(100), null, at(150)], lineHeight: 0, firstHeight: 25, expected: [100, 125, 150] },
-    { name: "an all-empty block asks each line directly", measured: [null, null], lineHeight: 20, firstHeight: null, direct: (i) => 50 + i * 20, expected: [50, 70] },
-    { name: "a line that cannot be placed is left out", measured: [null], lineHeight: 20, firstHeight: null, direct: none, expected: [] },
+    {
+      name: "every line measured",
+      measured: [at(100), at(120), at(140)],
+      lineHeight: 20,
+      firstHeight: 20,
+      expected: [100, 120, 140],
+    },
+    {
+      name: "an empty middle line sits one step above the next line",
+      measured: [at(100), null, at(140)],
+      lineHeight: 20,
+      firstHeight: 20,
+      expected: [100, 120, 140],
+    },
+    {
+      name: "a line after a wrapped one sits below its last row",
+      measured: [at(100, 160), null],
+      lineHeight: 20,
+      firstHeight: 20,
+      expected: [100, 180],
+    },
+    {
+      name: "trailing empty lines step down from the last end",
+      measured: [at(100, 100), null, null],
+      lineHeight: 20,
+      firstHeight: 20,
+      expected: [100, 120, 140],
+    },
+    {
+      name: "leading empty lines step up from the first measured",
+      measured: [null, null, at(140)],
+      lineHeight: 20,
+      firstHeight: 20,
+      expected: [100, 120, 140],
+    },
+    {
+      name: "without a line height the first line's height is the step",
+      measured: [at(100), null, at(150)],
+      lineHeight: 0,
+      firstHeight: 25,
+      expected: [100, 125, 150],
+    },
+    {
+      name: "an all-empty block asks each line directly",
+      measured: [null, null],
+      lineHeight: 20,
+      firstHeight: null,
+      direct: (i) => 50 + i * 20,
+      expected: [50, 70],
+    },
+    {
+      name: "a line that cannot be placed is left out",
+      measured: [null],
+      lineHeight: 20,
+      firstHeight: null,
+      direct: none,
+      expected: [],
+    },
   ];
   for (const c of cases) {
     it(c.name, () => {

@@ -36,7 +36,9 @@ export function forEachCodeBlock(doc: PMNode, visit: (node: PMNode, pos: number,
 function buildDecorations(doc: PMNode, ids: ReadonlySet<string>): DecorationSet {
   const decorations: Decoration[] = [];
   forEachCodeBlock(doc, (node, pos, id) => {
-    const attrs: Record<string, string> = ids.has(id) ? { spellcheck: "false", class: "lv-linenums" } : { spellcheck: "false" };
+    const attrs: Record<string, string> = ids.has(id)
+      ? { spellcheck: "false", class: "lv-linenums" }
+      : { spellcheck: "false" };
     decorations.push(Decoration.node(pos, pos + node.nodeSize, attrs));
   });
   return DecorationSet.create(doc, decorations);
@@ -56,7 +58,8 @@ export function codeLineNumbers(initialIds: readonly string[]) {
           },
           apply: (tr, current) => {
             const meta: unknown = tr.getMeta(lineNumbersKey);
-            if (meta instanceof Set) return { ids: meta as Set<string>, decos: buildDecorations(tr.doc, meta as Set<string>) };
+            if (meta instanceof Set)
+              return { ids: meta as Set<string>, decos: buildDecorations(tr.doc, meta as Set<string>) };
             if (tr.docChanged) return { ids: current.ids, decos: buildDecorations(tr.doc, current.ids) };
             return current;
           },
@@ -179,5 +182,7 @@ export function measureCodeLines(editor: AnyEditor, blockId: string): { top: num
     firstHeight ??= rect.bottom - rect.top;
     return { top: rect.top, endTop: topAt(view, start + line.length, -1) ?? rect.top };
   });
-  return placeCodeLines(measured, Number.isFinite(lineHeight) ? lineHeight : 0, firstHeight, (index) => topAt(view, starts[index], 1));
+  return placeCodeLines(measured, Number.isFinite(lineHeight) ? lineHeight : 0, firstHeight, (index) =>
+    topAt(view, starts[index], 1),
+  );
 }

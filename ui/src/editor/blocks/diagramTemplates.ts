@@ -21,7 +21,13 @@ export const DIAGRAM_TEMPLATES: readonly DiagramTemplate[] = [
   {
     key: "sequence",
     labelKey: "visuals.tplSequence",
-    source: lines("sequenceDiagram", "participant App", "participant API", "App->>API: Request", "API-->>App: Response"),
+    source: lines(
+      "sequenceDiagram",
+      "participant App",
+      "participant API",
+      "App->>API: Request",
+      "API-->>App: Response",
+    ),
   },
   {
     key: "mindmap",
@@ -41,7 +47,14 @@ export const DIAGRAM_TEMPLATES: readonly DiagramTemplate[] = [
   {
     key: "gantt",
     labelKey: "visuals.tplGantt",
-    source: lines("gantt", "dateFormat YYYY-MM-DD", "title Plan", "section Phase 1", "Design :a1, 2026-01-01, 7d", "Build  :after a1, 14d"),
+    source: lines(
+      "gantt",
+      "dateFormat YYYY-MM-DD",
+      "title Plan",
+      "section Phase 1",
+      "Design :a1, 2026-01-01, 7d",
+      "Build  :after a1, 14d",
+    ),
   },
   {
     key: "pie",

@@ -16,7 +16,10 @@ describe("getHighlighter", { timeout: 60_000 }, () => {
     expect(highlighter.getLoadedLanguages()).not.toContain("py");
     await highlighter.loadLanguage("py");
     expect(highlighter.getLoadedLanguages()).toContain("py");
-    const { tokens } = highlighter.codeToTokens("def add(a, b):\n    return a + b", { lang: "py", theme: "github-dark" });
+    const { tokens } = highlighter.codeToTokens("def add(a, b):\n    return a + b", {
+      lang: "py",
+      theme: "github-dark",
+    });
     const colours = new Set(tokens.flat().map((token) => token.color));
     expect(tokens).toHaveLength(2);
     expect(colours.size).toBeGreaterThan(2);

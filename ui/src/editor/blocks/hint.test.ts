@@ -45,11 +45,31 @@ describe("hint styles", () => {
 
 describe("hintEnterAction", () => {
   const cases: { name: string; cursor: HintCursor; expected: ReturnType<typeof hintEnterAction> }[] = [
-    { name: "end of text after a break leaves, taking the break", cursor: { collapsed: true, atEnd: true, blank: false, afterBreak: true }, expected: { kind: "leave", removeBreak: true } },
-    { name: "an empty hint leaves", cursor: { collapsed: true, atEnd: true, blank: true, afterBreak: false }, expected: { kind: "leave", removeBreak: false } },
-    { name: "end of a text line adds a line", cursor: { collapsed: true, atEnd: true, blank: false, afterBreak: false }, expected: { kind: "lineBreak" } },
-    { name: "an empty line in the middle adds a line", cursor: { collapsed: true, atEnd: false, blank: false, afterBreak: true }, expected: { kind: "lineBreak" } },
-    { name: "a range ending at an empty last line adds a line", cursor: { collapsed: false, atEnd: true, blank: false, afterBreak: true }, expected: { kind: "lineBreak" } },
+    {
+      name: "end of text after a break leaves, taking the break",
+      cursor: { collapsed: true, atEnd: true, blank: false, afterBreak: true },
+      expected: { kind: "leave", removeBreak: true },
+    },
+    {
+      name: "an empty hint leaves",
+      cursor: { collapsed: true, atEnd: true, blank: true, afterBreak: false },
+      expected: { kind: "leave", removeBreak: false },
+    },
+    {
+      name: "end of a text line adds a line",
+      cursor: { collapsed: true, atEnd: true, blank: false, afterBreak: false },
+      expected: { kind: "lineBreak" },
+    },
+    {
+      name: "an empty line in the middle adds a line",
+      cursor: { collapsed: true, atEnd: false, blank: false, afterBreak: true },
+      expected: { kind: "lineBreak" },
+    },
+    {
+      name: "a range ending at an empty last line adds a line",
+      cursor: { collapsed: false, atEnd: true, blank: false, afterBreak: true },
+      expected: { kind: "lineBreak" },
+    },
   ];
   for (const c of cases) {
     it(c.name, () => expect(hintEnterAction(c.cursor)).toEqual(c.expected));
@@ -96,11 +116,16 @@ describe("Enter in a hint", () => {
   });
 
   it("leaves a selection across blocks to the editor's own Enter", () => {
-    const editor = mountEditor([{ type: "hint", content: "abc" }, { type: "paragraph", content: "def" }]);
+    const editor = mountEditor([
+      { type: "hint", content: "abc" },
+      { type: "paragraph", content: "def" },
+    ]);
     const view = editor.prosemirrorView;
     placeCursor(editor, 1);
     const from = view.state.selection.from;
-    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, from, view.state.doc.content.size - 3)));
+    view.dispatch(
+      view.state.tr.setSelection(TextSelection.create(view.state.doc, from, view.state.doc.content.size - 3)),
+    );
     pressEnter(editor);
     // The package deletes the selection and splits the block: no line break enters the hint.
     expect(shape(editor)).toEqual([

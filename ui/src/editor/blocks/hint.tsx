@@ -56,7 +56,10 @@ const hintFakeCaret = createExtension({
           if (line === null) return null;
           const { $from } = state.selection;
           return DecorationSet.create(state.doc, [
-            Decoration.node($from.before(), $from.after(), { class: "lv-hint-caret", style: `--lv-caret-line: ${line}` }),
+            Decoration.node($from.before(), $from.after(), {
+              class: "lv-hint-caret",
+              style: `--lv-caret-line: ${line}`,
+            }),
           ]);
         },
       },

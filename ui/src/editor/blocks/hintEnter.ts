@@ -51,7 +51,8 @@ export function hintEmptyLine(state: EditorState): number | null {
   if (!empty || hint.type.name !== "hint") return null;
   const onEmptyLine =
     hint.content.size === 0 ||
-    ($from.nodeBefore?.type.name === HARD_BREAK && ($from.nodeAfter === null || $from.nodeAfter.type.name === HARD_BREAK));
+    ($from.nodeBefore?.type.name === HARD_BREAK &&
+      ($from.nodeAfter === null || $from.nodeAfter.type.name === HARD_BREAK));
   if (!onEmptyLine) return null;
   let breaks = 0;
   hint.forEach((child, offset) => {

@@ -38,6 +38,8 @@ export const pageLinkSpec = createReactInlineContentSpec(
     content: "none",
   },
   {
-    render: ({ inlineContent }) => <PageLinkChip pageId={inlineContent.props.pageId} label={inlineContent.props.label} />,
+    render: ({ inlineContent }) => (
+      <PageLinkChip pageId={inlineContent.props.pageId} label={inlineContent.props.label} />
+    ),
   },
 );

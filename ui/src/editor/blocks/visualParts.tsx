@@ -17,7 +17,10 @@ export function useThemeTick(): number {
  * A ref that stops the given events at its element, before they bubble up to the editor. The editor listens
  * on its own element, which lies between the panel and React's root, so React's stopPropagation comes too late.
  */
-export function useEventBarrier(types: readonly string[], onEvent?: (event: Event) => void): (element: HTMLElement | null) => () => void {
+export function useEventBarrier(
+  types: readonly string[],
+  onEvent?: (event: Event) => void,
+): (element: HTMLElement | null) => () => void {
   const onEventRef = useLatest(onEvent);
   const typeList = types.join(" ");
   return useCallback(

@@ -6,12 +6,25 @@ import { buildOption, parseChartSpec, toNumber } from "./chartOption";
 // jsdom has no canvas, so normalizeColor hands colours back unchanged and the options show the tokens as read.
 type Option = Record<string, any>;
 
-function spec(type: string, columns: (string | number | null)[], rows: (string | number | null)[][], options?: ChartSpec["options"]): ChartSpec {
+function spec(
+  type: string,
+  columns: (string | number | null)[],
+  rows: (string | number | null)[][],
+  options?: ChartSpec["options"],
+): ChartSpec {
   return { type, data: { columns, rows }, ...(options ? { options } : {}) };
 }
 
 const threeColumns = (type: string, options?: ChartSpec["options"]) =>
-  spec(type, ["Label", "Series A", "Series B"], [["Q1", 4, 2], ["Q2", "7", "4,5"]], options);
+  spec(
+    type,
+    ["Label", "Series A", "Series B"],
+    [
+      ["Q1", 4, 2],
+      ["Q2", "7", "4,5"],
+    ],
+    options,
+  );
 
 afterEach(() => {
   document.body.innerHTML = "";
@@ -42,12 +55,20 @@ describe("parseChartSpec", () => {
   const valid = JSON.stringify(DEFAULT_CHART_SPEC);
   const cases: { name: string; text: string; accepted: boolean }[] = [
     { name: "the default spec", text: valid, accepted: true },
-    { name: "each of the five types", text: JSON.stringify({ ...DEFAULT_CHART_SPEC, type: "scatter" }), accepted: true },
+    {
+      name: "each of the five types",
+      text: JSON.stringify({ ...DEFAULT_CHART_SPEC, type: "scatter" }),
+      accepted: true,
+    },
     { name: "an unknown type", text: JSON.stringify({ ...DEFAULT_CHART_SPEC, type: "donut" }), accepted: false },
     { name: "no type", text: JSON.stringify({ data: DEFAULT_CHART_SPEC.data }), accepted: false },
     { name: "not JSON", text: "{type: bar", accepted: false },
     { name: "a list", text: "[1, 2]", accepted: false },
-    { name: "rows that are no list", text: JSON.stringify({ type: "bar", data: { columns: [], rows: {} } }), accepted: false },
+    {
+      name: "rows that are no list",
+      text: JSON.stringify({ type: "bar", data: { columns: [], rows: {} } }),
+      accepted: false,
+    },
     { name: "no data", text: JSON.stringify({ type: "bar" }), accepted: false },
   ];
   it.each(cases)("$name", ({ text, accepted }) => {
@@ -95,9 +116,24 @@ describe("buildOption", () => {
       { name: "two series show the legend", spec: threeColumns("bar"), legend: true, bottom: 34 },
       { name: "legend turned off", spec: threeColumns("bar", { legend: false }), legend: false, bottom: 8 },
       { name: "one series shows none", spec: spec("line", ["Label", "Only"], [["a", 1]]), legend: false, bottom: 8 },
-      { name: "pie with one series shows none", spec: spec("pie", ["Label", "Only"], [["a", 1]]), legend: false, bottom: 8 },
-      { name: "scatter with one series", spec: spec("scatter", ["Label", "X", "Y1"], [["p", 1, 2]]), legend: false, bottom: 30 },
-      { name: "scatter with two series", spec: spec("scatter", ["Label", "X", "Y1", "Y2"], [["p", 1, 2, 3]]), legend: true, bottom: 52 },
+      {
+        name: "pie with one series shows none",
+        spec: spec("pie", ["Label", "Only"], [["a", 1]]),
+        legend: false,
+        bottom: 8,
+      },
+      {
+        name: "scatter with one series",
+        spec: spec("scatter", ["Label", "X", "Y1"], [["p", 1, 2]]),
+        legend: false,
+        bottom: 30,
+      },
+      {
+        name: "scatter with two series",
+        spec: spec("scatter", ["Label", "X", "Y1", "Y2"], [["p", 1, 2, 3]]),
+        legend: true,
+        bottom: 52,
+      },
       {
         name: "scatter with the legend off",
         spec: spec("scatter", ["Label", "X", "Y1", "Y2"], [["p", 1, 2, 3]], { legend: false }),
@@ -115,8 +151,17 @@ describe("buildOption", () => {
   describe("bar, line and area", () => {
     it("draw a category axis of the labels and one series per data column", () => {
       const option: Option = buildOption(threeColumns("bar", { xTitle: "Quarter", yTitle: "Sales" }));
-      expect(option.xAxis).toMatchObject({ type: "category", data: ["Q1", "Q2"], name: "Quarter", splitLine: { show: false } });
-      expect(option.yAxis).toMatchObject({ type: "value", name: "Sales", splitLine: { lineStyle: { color: "#44403c", opacity: 0.35 } } });
+      expect(option.xAxis).toMatchObject({
+        type: "category",
+        data: ["Q1", "Q2"],
+        name: "Quarter",
+        splitLine: { show: false },
+      });
+      expect(option.yAxis).toMatchObject({
+        type: "value",
+        name: "Sales",
+        splitLine: { lineStyle: { color: "#44403c", opacity: 0.35 } },
+      });
       expect(option.series.map((series: Option) => [series.name, series.data])).toEqual([
         ["Series A", [4, 7]],
         ["Series B", [2, 4.5]],
@@ -177,7 +222,14 @@ describe("buildOption", () => {
   });
 
   describe("scatter", () => {
-    const chart = spec("scatter", ["Label", "X", "Y1", "Y2"], [["p1", 1, 2, 3], [null, "4", "5", "x"]]);
+    const chart = spec(
+      "scatter",
+      ["Label", "X", "Y1", "Y2"],
+      [
+        ["p1", 1, 2, 3],
+        [null, "4", "5", "x"],
+      ],
+    );
 
     it("pairs the first data column with each further one", () => {
       const option: Option = buildOption(chart);
@@ -194,7 +246,12 @@ describe("buildOption", () => {
 
     const axes: { name: string; chart: ChartSpec; x: string; y: string }[] = [
       { name: "the first data column names the x axis", chart, x: "X", y: "" },
-      { name: "titles win", chart: { ...chart, options: { xTitle: "Width", yTitle: "Height" } }, x: "Width", y: "Height" },
+      {
+        name: "titles win",
+        chart: { ...chart, options: { xTitle: "Width", yTitle: "Height" } },
+        x: "Width",
+        y: "Height",
+      },
       { name: "without data columns the x axis is x", chart: spec("scatter", ["Label"], []), x: "x", y: "" },
     ];
     it.each(axes)("$name", ({ chart: scatter, x, y }) => {
@@ -209,7 +266,11 @@ describe("buildOption", () => {
         params: { seriesName: "Y1", data: { name: "p1", value: [1, 2] } },
         expected: "<b>p1</b> · Y1: (1, 2)",
       },
-      { name: "a point without a name", params: { seriesName: "Y1", data: { name: "", value: [4, 5] } }, expected: "Y1: (4, 5)" },
+      {
+        name: "a point without a name",
+        params: { seriesName: "Y1", data: { name: "", value: [4, 5] } },
+        expected: "Y1: (4, 5)",
+      },
       {
         name: "names are escaped",
         params: { seriesName: `<img src=x onerror="alert(1)">`, data: { name: "a&b<script>", value: [0, 0] } },

@@ -90,10 +90,15 @@ export function buildOption(spec: ChartSpec): ChartOption {
     },
   };
   const legend = () =>
-    legendOn ? { show: true, bottom: 0, textStyle: text, icon: "roundRect", itemWidth: 12, itemHeight: 8 } : { show: false };
+    legendOn
+      ? { show: true, bottom: 0, textStyle: text, icon: "roundRect", itemWidth: 12, itemHeight: 8 }
+      : { show: false };
 
   if (spec.type === "pie") {
-    const k = Math.max(1, columns.findIndex((column) => labelOf(column) === options.valueColumn));
+    const k = Math.max(
+      1,
+      columns.findIndex((column) => labelOf(column) === options.valueColumn),
+    );
     option.series = [
       {
         type: "pie",

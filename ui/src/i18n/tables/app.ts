@@ -6,7 +6,8 @@ export default textTable(
     "app.unsupportedBody":
       "It contains content this version cannot display ({types}). Update to version {version} or newer to open it — the page file itself is unchanged.",
     "app.crashTitle": "This page could not be displayed",
-    "app.crashBody": "Something went wrong while rendering it. Your files are untouched. Reload the app, or open another page.",
+    "app.crashBody":
+      "Something went wrong while rendering it. Your files are untouched. Reload the app, or open another page.",
     "app.reload": "Reload",
     "app.menuNewPage": "New page",
     "app.menuNewFolder": "New folder",

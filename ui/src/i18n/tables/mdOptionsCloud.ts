@@ -36,9 +36,11 @@ export default textTable(
   },
   {
     "mdOptions.folderTitle": "Ordner mit Dateien",
-    "mdOptions.folderDesc": "Behält die Struktur — ein Ordner mit .md-Dateien, der sich sauber wieder importieren lässt.",
+    "mdOptions.folderDesc":
+      "Behält die Struktur — ein Ordner mit .md-Dateien, der sich sauber wieder importieren lässt.",
     "mdOptions.combinedTitle": "Eine kombinierte .md",
-    "mdOptions.combinedDesc": "Eine Datei; Unterseiten werden zu verschachtelten Überschriften (Struktur wird abgeflacht).",
+    "mdOptions.combinedDesc":
+      "Eine Datei; Unterseiten werden zu verschachtelten Überschriften (Struktur wird abgeflacht).",
     "mdOptions.singleTitle": "Eine Seite",
     "mdOptions.singleDesc": "Die ganze Datei als eine Seite importieren.",
     "mdOptions.splitTitle": "In Seiten aufteilen",

@@ -59,7 +59,8 @@ export default textTable(
       "The login opens in your browser; the app itself never sees your password. Manage backups under File ▸ Cloud backups.",
     "about.version": "Version",
     "about.website": "Website",
-    "about.description": "A local-first documentation editor. Your documents stay on your computer; cloud backups are optional.",
+    "about.description":
+      "A local-first documentation editor. Your documents stay on your computer; cloud backups are optional.",
     "about.thirdParty": "Third-party software",
     "about.thirdPartyIntro":
       "Quorvel Docs is built with open-source software. Each component is listed with its license; click an entry to read the full license text.",
