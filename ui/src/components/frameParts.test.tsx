@@ -158,7 +158,7 @@ describe("a right click while a menu is open", () => {
         target = element;
       }
       document.body.append(outer!);
-      const onClose = vi.fn(() => render(<></>));
+      const onClose = vi.fn(() => render(null));
       render(<ContextMenu x={10} y={20} onClose={onClose} items={[{ label: "Rename" }]} />);
       const opened = vi.fn();
       target!.addEventListener("contextmenu", opened);

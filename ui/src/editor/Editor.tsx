@@ -93,6 +93,7 @@ export function Editor(props: EditorProps) {
   }, [saveNowRef]);
 
   const autoFocus = props.autoFocus;
+  // biome-ignore lint/correctness/useExhaustiveDependencies: focusing runs once, after mounting.
   useEffect(() => {
     if (!autoFocus) return;
     const frame = requestAnimationFrame(() => {
@@ -106,7 +107,6 @@ export function Editor(props: EditorProps) {
       onAutoFocusedRef.current?.();
     });
     return () => cancelAnimationFrame(frame);
-    // Focusing runs once after mounting only.
   }, []);
 
   return (

@@ -9,7 +9,7 @@ import type { QuorvelEditor } from "./schema";
 /** Converts the documents in order and appends each one's blocks once it is converted; a failed one adds nothing. */
 export async function appendDocuments(editor: QuorvelEditor, sources: readonly DocumentSource[]): Promise<void> {
   for (const source of sources) {
-    let blocks;
+    let blocks: Awaited<ReturnType<typeof documentBlocks>>;
     try {
       blocks = await documentBlocks(source);
     } catch {

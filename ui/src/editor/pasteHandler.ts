@@ -23,7 +23,7 @@ type PasteHandler = NonNullable<
 
 /** Converts Markdown text and inserts the blocks at the block that exists once the conversion is done. */
 export async function pasteAsMarkdown(editor: QuorvelEditor, text: string, blockId: string | null): Promise<void> {
-  let blocks;
+  let blocks: Awaited<ReturnType<typeof markdownToBlocks>>;
   try {
     blocks = await markdownToBlocks(text);
   } catch {

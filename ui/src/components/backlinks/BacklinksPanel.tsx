@@ -19,6 +19,7 @@ export function BacklinksPanel(props: BacklinksPanelProps) {
   const [linkingPages, setLinkingPages] = useState<SearchHit[]>([]);
   const { workspacePath, pageId, refreshKey } = props;
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies: refreshKey asks for a fresh query after each save.
   useEffect(() => {
     let current = true;
     fetchBacklinks(workspacePath, pageId).then(

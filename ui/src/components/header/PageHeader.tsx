@@ -35,6 +35,7 @@ export function PageHeader(props: PageHeaderProps) {
   const pageTags = node.tags ?? [];
   const suggestions = tagInputOpen ? tagSuggestions(props.allTags, pageTags, tagText) : [];
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies: another page with the same cover path reads its cover afresh.
   useEffect(() => {
     setCoverBroken(false);
     if (node.cover === undefined) {

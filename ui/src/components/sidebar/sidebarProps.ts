@@ -5,6 +5,7 @@ import type { Manifest, PageNode, SearchHit, TrashEntry } from "../../lib/record
 import type { RecentWorkspace } from "../../lib/workspaceStorage";
 
 /** What an import callback may return: the sidebar waits for a promise before it hands over the next file. */
+// biome-ignore lint/suspicious/noConfusingVoidType: a callback that returns nothing fits as it is.
 export type ImportResult = void | Promise<unknown>;
 
 /** The panel itself: collapsing, width, settings and its own context menu. */

@@ -49,6 +49,7 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
   const hostRef = useRef<HTMLDivElement | null>(null);
   const chartRef = useRef<ChartInstance | null>(null);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies: themeTick redraws the chart in the new theme.
   useEffect(() => {
     let wanted = true;
     loadChartRuntime()

@@ -35,6 +35,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
     };
   }, []);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies: themeTick redraws the diagram in the new theme.
   useEffect(() => {
     // Drawings may overlap: each that finishes while the view lives is shown, the last one stays.
     const draw = () =>
@@ -107,6 +108,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
         />
         {svg !== "" ? (
           // Mermaid draws at the strict level: labels are sanitised and nothing in the markup can run script.
+          // biome-ignore lint/security/noDangerouslySetInnerHtml: the diagram's own SVG, drawn as above.
           <div className="lv-visual-svg" dangerouslySetInnerHTML={{ __html: svg }} />
         ) : (
           <div className="lv-visual-loading">{error === null ? t("visuals.rendering") : ""}</div>
