@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Manifest, PageNode, TrashEntry } from "../lib/records";
+import type { Manifest, PageNode, TrashEntry } from "./records";
 import { withEntryRestored, withNodeInBin, withoutEntries } from "./binRules";
 
 const page = (id: string, children: PageNode[] = []): PageNode => ({ id, title: id, kind: "page", children });
