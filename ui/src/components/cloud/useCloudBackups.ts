@@ -11,6 +11,7 @@ import {
   cloudRestore,
 } from "../../lib/commands";
 import { openDialog } from "../../lib/host";
+import { errorText } from "../../lib/errorText";
 import type { BackupEntry, CloudAccount } from "../../lib/records";
 
 /** "signin", "backup", "delete", or the name of the backup being restored. */
@@ -28,10 +29,6 @@ export interface CloudBackups {
   restore: (entry: BackupEntry) => void;
   askDelete: (entry: BackupEntry | null) => void;
   confirmDelete: () => void;
-}
-
-function errorText(reason: unknown): string {
-  return reason instanceof Error ? reason.message : String(reason);
 }
 
 export function useCloudBackups(workspacePath: string | null, onRestored: (path: string) => void): CloudBackups {
