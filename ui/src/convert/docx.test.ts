@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { PageBlock } from "../editor/pageContent";
 import { docxToBlocks } from "./docx";
-import { arrayBufferOf, writeEmpty, writeFieldNotes, writePng, writeReport } from "./testing/wordSamples";
+import { arrayBufferOf, writeEmpty, writeFieldNotes, writePng, writeReport } from "../../test/samples/wordSamples";
 
 let folder = "";
 beforeAll(() => {

@@ -12,7 +12,7 @@ import {
   stripDocExtension,
   treeEntryToBlocks,
 } from "./importTree";
-import { writePng, writeReport } from "./testing/wordSamples";
+import { writePng, writeReport } from "../../test/samples/wordSamples";
 
 const heading = (level: number, text: string): PageBlock => ({
   type: "heading",

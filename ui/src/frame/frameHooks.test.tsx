@@ -1,7 +1,8 @@
 import { act } from "react";
 import { describe, expect, it } from "vitest";
 import type { Manifest, PageNode } from "../lib/records";
-import { hostAnswers, hostCalls, render, settle } from "../components/sidebar/componentTesting";
+import { hostAnswers, hostCalls } from "../../test/hostStandIn";
+import { render, settle } from "../../test/render";
 import { pageFileOf, savePageFile } from "./pageSave";
 import { useFrameDialogs, type FrameDialogs } from "./useFrameDialogs";
 import { useManifestDerived, type ManifestDerived } from "./useManifestDerived";
