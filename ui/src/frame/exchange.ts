@@ -1,8 +1,8 @@
 import type { SidebarImports } from "../components/sidebar/sidebarProps";
 import type { Settings } from "../lib/appSettings";
 import type { PageNode } from "../lib/records";
-import type { FrameDialogs } from "./useFrameDialogs";
 import type { TreeContext } from "./treeContext";
+import type { FrameDialogs } from "./useFrameDialogs";
 import type { WorkspaceSession } from "./useWorkspaceSession";
 
 /**

@@ -1,14 +1,14 @@
 // Exports of a page or a subtree as Markdown: one file, one combined file, or a folder tree. Failures go to
 // the error bar; a cancelled dialog ends the export silently.
 
-import { exportTree, readPage, writeTextFile } from "../lib/commands";
-import { openDialog, saveDialog, type DialogFilter } from "../lib/host";
-import type { PageNode } from "../lib/records";
-import type { MdExportLayout } from "../lib/appSettings";
-import { translateCurrent } from "../i18n";
-import type { PageBlock } from "../editor/pageContent";
 import { buildCombinedMarkdown, buildExportFiles, safeFileName } from "../convert/exportTree";
 import { blocksToMarkdown } from "../convert/markdown";
+import type { PageBlock } from "../editor/pageContent";
+import { translateCurrent } from "../i18n";
+import type { MdExportLayout } from "../lib/appSettings";
+import { exportTree, readPage, writeTextFile } from "../lib/commands";
+import { type DialogFilter, openDialog, saveDialog } from "../lib/host";
+import type { PageNode } from "../lib/records";
 import type { ExchangeContext } from "./exchange";
 import type { SessionRef } from "./session";
 

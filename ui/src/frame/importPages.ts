@@ -1,15 +1,15 @@
 // Imports into the page tree: a Markdown, Word or PDF file (chosen in a dialog or dropped on the sidebar) and a
 // whole folder of them. Failures go to the error bar; a cancelled dialog ends the import silently.
 
+import { type DocumentData, documentKind, documentToBlocks, readDocument } from "../convert/documents";
+import { buildFolderImportTree, buildImportTree, type PageSave, stripDocExtension } from "../convert/importTree";
+import { documentFilters, fileOnDisk } from "../editor/documentFiles";
+import { translateCurrent } from "../i18n";
+import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import { readMdTree } from "../lib/commands";
 import { openDialog } from "../lib/host";
 import { appendNode } from "../lib/pageTree";
 import type { PageNode } from "../lib/records";
-import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
-import { translateCurrent } from "../i18n";
-import { buildFolderImportTree, buildImportTree, stripDocExtension, type PageSave } from "../convert/importTree";
-import { documentKind, documentToBlocks, readDocument, type DocumentData } from "../convert/documents";
-import { documentFilters, fileOnDisk } from "../editor/documentFiles";
 import type { ExchangeContext } from "./exchange";
 import { pageFileOf, savePageFile } from "./pageSave";
 

@@ -1,11 +1,11 @@
-import { useCallback, useMemo, type MouseEvent } from "react";
+import { type MouseEvent, useCallback, useMemo } from "react";
 import type { MenuItem } from "../components/contextMenuPosition";
-import type { PageNode } from "../lib/records";
-import { translateCurrent } from "../i18n";
 import { useLatest } from "../hooks/useLatest";
+import { translateCurrent } from "../i18n";
+import type { PageNode } from "../lib/records";
 import type { Exchange } from "./exchange";
-import type { PageTreeActions } from "./usePageTreeActions";
 import type { SessionRef } from "./session";
+import type { PageTreeActions } from "./usePageTreeActions";
 
 export interface MenuOpenerContext {
   session: SessionRef;

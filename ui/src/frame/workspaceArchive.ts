@@ -1,9 +1,9 @@
 // The whole workspace as a zip archive: exporting the open one, importing one as a new workspace folder.
 
-import { exportWorkspace, importWorkspace } from "../lib/commands";
-import { openDialog, saveDialog, type DialogFilter } from "../lib/host";
-import { saveLastWorkspace } from "../lib/workspaceStorage";
 import { translateCurrent } from "../i18n";
+import { exportWorkspace, importWorkspace } from "../lib/commands";
+import { type DialogFilter, openDialog, saveDialog } from "../lib/host";
+import { saveLastWorkspace } from "../lib/workspaceStorage";
 import type { ExchangeContext } from "./exchange";
 
 /** The name an exported workspace archive is offered under: the folder's own name. */

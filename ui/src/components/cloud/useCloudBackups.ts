@@ -10,8 +10,8 @@ import {
   cloudLogin,
   cloudRestore,
 } from "../../lib/commands";
-import { openDialog } from "../../lib/host";
 import { errorText } from "../../lib/errorText";
+import { openDialog } from "../../lib/host";
 import type { BackupEntry, CloudAccount } from "../../lib/records";
 
 /** "signin", "backup", "delete", or the name of the backup being restored. */

@@ -1,6 +1,6 @@
 import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { render, type Rendered } from "../../../test/render";
+import { type Rendered, render } from "../../../test/render";
 import { MarkdownOptionsDialog, type MarkdownOptionsDialogProps } from "./MarkdownOptionsDialog";
 
 let shown: Rendered;
