@@ -26,7 +26,7 @@ async function main() {
   const folder = await mkdtemp(join(tmpdir(), 'quorvel-pdf-bench-'));
   const file = join(folder, 'book.pdf');
   // Debian's interpreter, which has the cairo bindings.
-  await run('/usr/bin/python3', [join(repoRoot, 'ui/src/convert/testing/pdf_samples.py'), '--book', String(PAGES), file]);
+  await run('/usr/bin/python3', [join(repoRoot, 'ui/test/samples/pdf_samples.py'), '--book', String(PAGES), file]);
   const worker = (await readdir(join(distFolder, 'assets'))).find((name) => /^pdf\.worker\.min-.*\.mjs$/.test(name));
 
   const app = await startApp();

@@ -8,9 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import { openWorkspaceFromWelcome } from './actions.mjs';
-
-const ENTER = '\uE007';
-const SELECT_ALL = '\uE009a\uE009';
+import { ENTER, SELECT_ALL } from './keys.mjs';
 
 const TARGET = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e01';
 const FOLDER = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e02';

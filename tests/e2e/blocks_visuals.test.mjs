@@ -9,11 +9,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import { openWorkspaceFromWelcome } from './actions.mjs';
-
-const ESCAPE = '\uE00C';
-const ENTER = '\uE007';
-const BACKSPACE = '\uE003';
-const END = '\uE010';
+import { BACKSPACE, END, ENTER, ESCAPE } from './keys.mjs';
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
 const paragraph = (id, value) => ({ id, type: 'paragraph', props: {}, content: text(value), children: [] });

@@ -12,15 +12,9 @@ import { after, before, describe, test } from 'node:test';
 
 import { clickTopBarEntry, openWorkspaceFromWelcome, pressKeys, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
+import { ARROW_UP, BACKSPACE, CONTROL, END, ENTER, ESCAPE, SHIFT } from './keys.mjs';
 
 const run = promisify(execFile);
-
-const ENTER = '\uE007';
-const ESCAPE = '\uE00C';
-const BACKSPACE = '\uE003';
-const CONTROL = '\uE009';
-const SHIFT = '\uE008';
-const UP = '\uE013';
 
 const id = (n) => `3c9e7a10-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const PAGE = { slash: id(1), mention: id(2), menu: id(3), paste: id(4), drop: id(5), alpha: id(6), untitled: id(7), folder: id(8), child: id(9) };
@@ -304,7 +298,7 @@ describe('the editor menus, paste and drop', () => {
     await typeInEditor('inside');
     // Chosen after text, the hint follows the paragraph.
     await clickInto('s-text');
-    await pressKeys(app, '\uE010');
+    await pressKeys(app, END);
     await typeInEditor(' /karte');
     await menuShows(app, ['Hint'], 'Hint after text');
     await typeInEditor(ENTER);
@@ -323,7 +317,7 @@ describe('the editor menus, paste and drop', () => {
   test('"@" lists the pages in tree order and inserts a link labelled as shown', async () => {
     await openPage(PAGE.mention);
     await clickInto('m-line');
-    await pressKeys(app, '\uE010');
+    await pressKeys(app, END);
     await typeInEditor(' @alpha');
     await menuShows(app, ['Alpha notes', 'Alpha child'], 'the pages matching "alpha", folder left out');
     const icons = await textsOf(app, '.bn-suggestion-menu .mention-icon');
@@ -486,12 +480,12 @@ describe('the editor menus, paste and drop', () => {
 
     // Two headings copied inside the editor are pasted as they were, without a prompt, though their text reads as Markdown.
     await clickInto('p-copy');
-    await pressKeys(app, '\uE010');
+    await pressKeys(app, END);
     await app.session.performActions([
       {
         type: 'key',
         id: 'keyboard',
-        actions: [{ type: 'keyDown', value: SHIFT }, ...[UP, UP].flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]), { type: 'keyUp', value: SHIFT }],
+        actions: [{ type: 'keyDown', value: SHIFT }, ...[ARROW_UP, ARROW_UP].flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]), { type: 'keyUp', value: SHIFT }],
       },
     ]);
     await app.session.releaseActions();

@@ -13,7 +13,7 @@ import { clickTopBarEntry, importFolderFromSidebar, rightClick, textsOf } from '
 import { repoRoot, startApp, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
-const testing = join(repoRoot, 'ui/src/convert/testing');
+const sampleWriters = join(repoRoot, 'ui/test/samples');
 
 const PLAN = ['# Roadmap', '', 'Where we go.', '', '## Alpha', '', 'First step.', '', '## Beta', '', 'Second step.', ''].join('\n');
 
@@ -125,7 +125,7 @@ before(async () => {
   await writeFile(join(inputs, 'Plan.md'), PLAN);
   await writeFile(join(inputs, 'letter.md'), ['# Letter', '', 'Dear team, **thanks**.', ''].join('\n'));
   await run('pandoc', ['--from=markdown', '--to=docx', '--output=Letter.DOCX', 'letter.md'], { cwd: inputs });
-  await run('/usr/bin/python3', [join(testing, 'pdf_samples.py'), inputs]);
+  await run('/usr/bin/python3', [join(sampleWriters, 'pdf_samples.py'), inputs]);
   await writeFile(join(inputs, 'broken.docx'), 'PK this is no archive');
   await writeFile(join(inputs, 'not-a-zip.zip'), 'plain text, not an archive');
 

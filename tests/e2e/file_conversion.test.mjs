@@ -12,7 +12,7 @@ import { promisify } from 'node:util';
 import { repoRoot, startApp } from './harness.mjs';
 
 const run = promisify(execFile);
-const testing = join(repoRoot, 'ui/src/convert/testing');
+const sampleWriters = join(repoRoot, 'ui/test/samples');
 
 let app;
 let samples;
@@ -20,7 +20,7 @@ let samples;
 before(async () => {
   samples = await mkdtemp(join(tmpdir(), 'quorvel-convert-'));
   // Debian's interpreter, which has the cairo bindings; a python3 found first on PATH may not.
-  await run('/usr/bin/python3', [join(testing, 'pdf_samples.py'), samples]);
+  await run('/usr/bin/python3', [join(sampleWriters, 'pdf_samples.py'), samples]);
   await writeWordSample();
   app = await startApp();
   await app.session.setTimeouts({ script: 120000 });
@@ -51,7 +51,7 @@ Mind the gap.
 `;
 
 async function writeWordSample() {
-  await run('/usr/bin/python3', [join(testing, 'draw_png.py'), join(samples, 'dot.png'), '5', '5', '0.1', '0.4', '0.8']);
+  await run('/usr/bin/python3', [join(sampleWriters, 'draw_png.py'), join(samples, 'dot.png'), '5', '5', '0.1', '0.4', '0.8']);
   await writeFile(join(samples, 'trip.md'), WORD_SAMPLE);
   await run('pandoc', ['--from=markdown', '--to=docx', '--output=trip.docx', 'trip.md'], { cwd: samples });
 }

@@ -10,8 +10,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import { openWorkspaceFromWelcome, rightClickAt } from './actions.mjs';
+import { ENTER } from './keys.mjs';
 
-const ENTER = '\uE007';
 const PAGES = 3000;
 
 function idOf(number) {

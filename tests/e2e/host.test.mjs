@@ -12,6 +12,7 @@ import { promisify } from 'node:util';
 import {
   appEnvironment, binary, distFolder, makeFolders, sleep, startApp, viewableWindows, waitFor, windowStateFile,
 } from './harness.mjs';
+import { CONTROL } from './keys.mjs';
 
 const run = promisify(execFile);
 
@@ -282,7 +283,7 @@ describe('one running app', () => {
     await app.execute('document.body.tabIndex = -1; document.body.focus()');
     const before = await app.execute('return [devicePixelRatio, innerWidth, innerHeight]');
     const chord = (key) => [
-      { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: key }, { type: 'keyUp', value: key }, { type: 'keyUp', value: '\uE009' },
+      { type: 'keyDown', value: CONTROL }, { type: 'keyDown', value: key }, { type: 'keyUp', value: key }, { type: 'keyUp', value: CONTROL },
     ];
     await app.session.performActions([{ type: 'key', id: 'keyboard', actions: [...chord('+'), ...chord('='), ...chord('-')] }]);
     await sleep(300);

@@ -8,8 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { openWorkspaceFromWelcome, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
-
-const ENTER = '\uE007';
+import { ENTER } from './keys.mjs';
 
 async function readJson(path) {
   return JSON.parse(await readFile(path, 'utf8'));

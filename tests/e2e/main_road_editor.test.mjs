@@ -8,10 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import { openWorkspaceFromWelcome } from './actions.mjs';
-
-const ENTER = '\uE007';
-const TAB = '\uE004';
-const CONTROL = '\uE009';
+import { CONTROL, ENTER, TAB } from './keys.mjs';
 
 // Selects the characters [start, end) of the inline content of the n-th block, as a drag would.
 function selectText(app, blockIndex, start, end) {

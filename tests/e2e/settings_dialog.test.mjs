@@ -9,10 +9,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { clickTopBarEntry, openWorkspaceFromWelcome, pressKeys, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
-
-const ESCAPE = '\uE00C';
-const ARROW_LEFT = '\uE012';
-const ARROW_RIGHT = '\uE014';
+import { ARROW_LEFT, ARROW_RIGHT, ESCAPE } from './keys.mjs';
 
 function stored(app) {
   return app.execute('return JSON.parse(localStorage.getItem("lv2:settings") ?? "{}")');

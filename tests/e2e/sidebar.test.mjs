@@ -8,9 +8,8 @@ import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { repoRoot, startApp, waitFor } from './harness.mjs';
+import { ENTER, SELECT_ALL } from './keys.mjs';
 
-const ENTER = '\uE007';
-const SELECT_ALL = '\uE009a\uE009';
 const COVER_IMAGE = join(repoRoot, 'ui', 'src', 'assets', 'logo.png');
 
 async function manifestOf(workspace) {

@@ -13,7 +13,7 @@ const IS_MAC = /Mac/.test(navigator.platform) || /Macintosh/.test(navigator.user
 /** The application frame: the top bar, then the sidebar beside the page column, then dialogs and menus. */
 export function App() {
   const frame = useFrame();
-  const { appearance, workspace, page, search, derived, exchange, dialogs, menu } = frame;
+  const { appearance, workspace, page, search, derived, exchange, dialogs, contextMenu } = frame;
   const { settings, effectiveTheme } = appearance;
   const spelling = spellcheckAttributes(settings.spellcheck);
 
@@ -24,7 +24,7 @@ export function App() {
         style={rootStyle(settings)}
         spellCheck={spelling.spellCheck}
         lang={spelling.lang}
-        onContextMenu={frame.menus.onRootContextMenu}
+        onContextMenu={frame.menuOpeners.onRootContextMenu}
       >
         <TopBar
           workspaceOpen={workspace.workspacePath !== null}
@@ -78,9 +78,21 @@ export function App() {
             onExportNode={exchange.exportNode}
           />
         </div>
-        <FrameDialogs frame={frame} />
-        {menu.menu !== null && (
-          <ContextMenu x={menu.menu.x} y={menu.menu.y} items={menu.menu.items} onClose={menu.closeContextMenu} />
+        <FrameDialogs
+          dialogs={dialogs}
+          settings={settings}
+          onChangeSettings={appearance.changeSettings}
+          workspacePath={workspace.workspacePath}
+          // A restored workspace is a new folder: opening it remembers it first among the recent ones.
+          onOpenRestored={(path) => void workspace.switchWorkspace(path)}
+        />
+        {contextMenu.shown !== null && (
+          <ContextMenu
+            x={contextMenu.shown.x}
+            y={contextMenu.shown.y}
+            items={contextMenu.shown.items}
+            onClose={contextMenu.closeContextMenu}
+          />
         )}
       </div>
     </LanguageProvider>

@@ -1,5 +1,6 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { translateCurrent } from "../i18n";
+import { errorText } from "../lib/errorText";
 
 interface ErrorBoundaryProps {
   resetKey: string | null;
@@ -10,10 +11,6 @@ interface ErrorBoundaryState {
   error: unknown;
   failed: boolean;
   resetKey: string | null;
-}
-
-function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Keeps a page that fails to render from taking the whole window down; another page shows normally again. */
@@ -42,7 +39,7 @@ export class ErrorBoundary extends Component<ErrorBoundaryProps, ErrorBoundarySt
       <div className="placeholder crash-view">
         <h2 className="text-lg font-semibold">{translateCurrent("app.crashTitle")}</h2>
         <p>{translateCurrent("app.crashBody")}</p>
-        <pre className="max-w-full overflow-auto text-xs whitespace-pre-wrap">{errorMessage(this.state.error)}</pre>
+        <pre className="max-w-full overflow-auto text-xs whitespace-pre-wrap">{errorText(this.state.error)}</pre>
         <button
           type="button"
           className="rounded-md border border-border px-3 py-1.5"

@@ -1,29 +1,26 @@
 import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { render as mount, type Rendered } from "../../test/render";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { ContextMenu } from "./ContextMenu";
 import { ErrorBoundary } from "./ErrorBoundary";
 
-// React needs to know it runs inside act() for effects to flush synchronously.
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+let shown: Rendered | null = null;
+let host: HTMLElement;
 
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.appendChild(host);
-  root = createRoot(host);
-});
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
+  shown = null;
   vi.restoreAllMocks();
 });
 
+// Each test draws one tree, rendered again in place.
 function render(node: ReactNode) {
-  act(() => root.render(node));
+  if (shown === null) {
+    shown = mount(node, null);
+    host = shown.host;
+  } else {
+    shown.rerender(node);
+  }
 }
 
 function press(key: string) {

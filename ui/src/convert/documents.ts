@@ -1,6 +1,6 @@
 // Word, PDF and Markdown documents as page blocks. The Word and PDF converters are chunks of their own, loaded
 // at first use.
-import { DOCX_PATTERN, PDF_PATTERN } from "../lib/utils";
+import { DOCX_PATTERN, PDF_PATTERN } from "../lib/fileKinds";
 import type { PageBlock } from "./blockShape";
 import { markdownToBlocks } from "./markdown";
 

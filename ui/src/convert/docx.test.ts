@@ -4,9 +4,9 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { arrayBufferOf, writeEmpty, writeFieldNotes, writePng, writeReport } from "../../test/samples/wordSamples";
 import type { PageBlock } from "../editor/pageContent";
 import { docxToBlocks } from "./docx";
-import { arrayBufferOf, writeEmpty, writeFieldNotes, writePng, writeReport } from "./testing/wordSamples";
 
 let folder = "";
 beforeAll(() => {

@@ -2,6 +2,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import { writePng, writeReport } from "../../test/samples/wordSamples";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import type { MdTreeEntry, PageNode } from "../lib/records";
 import type { PageBlock } from "./blockShape";
@@ -12,7 +13,6 @@ import {
   stripDocExtension,
   treeEntryToBlocks,
 } from "./importTree";
-import { writePng, writeReport } from "./testing/wordSamples";
 
 const heading = (level: number, text: string): PageBlock => ({
   type: "heading",

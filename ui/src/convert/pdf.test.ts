@@ -1,6 +1,6 @@
 // @vitest-environment node
 // PDF import of files written by a real PDF writer (cairo, and Ghostscript for the locked file): pdf.js reads
-// them, the layout reading rebuilds the blocks. The samples' line breaks are set in testing/pdf_samples.py.
+// them, the layout reading rebuilds the blocks. The samples' line breaks are set in ui/test/samples/pdf_samples.py.
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -16,7 +16,7 @@ import {
   type PdfBlock,
   type TextLine,
 } from "./pdfLayout";
-import { openLegacyReader, writePdfSamples } from "./testing/legacyPdf";
+import { openLegacyReader, writePdfSamples } from "../../test/samples/legacyPdf";
 
 let folder = "";
 let reader: PdfReader;

@@ -1,12 +1,10 @@
-import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, type ReactNode } from "react";
+import { describe, expect, it, vi } from "vitest";
 import { de, en } from "@blocknote/core/locales";
-import { LanguageProvider, type UiLanguage } from "../i18n";
+import { render, type Rendered } from "../../test/render";
+import type { UiLanguage } from "../i18n";
 import { Editor } from "./Editor";
 import { PageEditor } from "./PageEditor";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 // jsdom has no media queries, which the editor's component library asks for; this one never matches.
 window.matchMedia ??= (query: string) =>
@@ -28,27 +26,16 @@ globalThis.ResizeObserver ??= class {
   disconnect() {}
 };
 
-let host: HTMLDivElement;
-let root: Root;
+let shown: Rendered;
+let host: HTMLElement;
 
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.appendChild(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+function show(node: ReactNode, lang: UiLanguage = "en") {
+  shown = render(node, lang);
+  host = shown.host;
+}
 
 function mount(lang: UiLanguage, onSave = vi.fn()) {
-  act(() =>
-    root.render(
-      <LanguageProvider value={lang}>
-        <Editor onSave={onSave} pages={[]} pageId="p1" mdPaste="ask" theme="light" autoFocus={false} />
-      </LanguageProvider>,
-    ),
-  );
+  show(<Editor onSave={onSave} pages={[]} pageId="p1" mdPaste="ask" theme="light" autoFocus={false} />, lang);
   return onSave;
 }
 
@@ -82,28 +69,23 @@ describe("Editor", () => {
   }
 
   it("the page editor makes a new editor for a new key and adds or removes no style element or rule and leaves the root's style alone", () => {
-    const show = (editorKey: string) =>
-      act(() =>
-        root.render(
-          <LanguageProvider value="en">
-            <PageEditor
-              editorKey={editorKey}
-              onSave={vi.fn()}
-              pages={[]}
-              pageId="p1"
-              mdPaste="ask"
-              theme="light"
-              autoFocus={false}
-            />
-          </LanguageProvider>,
-        ),
-      );
-    show("first");
+    const pageEditor = (editorKey: string) => (
+      <PageEditor
+        editorKey={editorKey}
+        onSave={vi.fn()}
+        pages={[]}
+        pageId="p1"
+        mdPaste="ask"
+        theme="light"
+        autoFocus={false}
+      />
+    );
+    show(pageEditor("first"));
     const firstView = host.querySelector(".ProseMirror");
     const rules = styleRuleCount();
     const observer = new MutationObserver(() => {});
     observer.observe(document, { childList: true, subtree: true, attributes: true, attributeFilter: ["style"] });
-    show("second");
+    shown.rerender(pageEditor("second"));
     const records = observer.takeRecords();
     observer.disconnect();
     const sheetsMoved = records
@@ -141,24 +123,21 @@ describe("Editor", () => {
     await new Promise((done) => setTimeout(done, 450));
     expect(onSave).toHaveBeenCalledTimes(1);
     expect(savedTexts(onSave, 0)[0]).toBe("hello");
-    act(() => root.unmount());
-    root = createRoot(host);
+    shown.unmount();
     expect(onSave).toHaveBeenCalledTimes(1);
   });
 
   it("closing with a change pending saves it at once", () => {
     const onSave = mount("en");
     typeText("bye");
-    act(() => root.unmount());
-    root = createRoot(host);
+    shown.unmount();
     expect(onSave).toHaveBeenCalledTimes(1);
     expect(savedTexts(onSave, 0)[0]).toBe("bye");
   });
 
   it("closing without a change saves nothing", () => {
     const onSave = mount("en");
-    act(() => root.unmount());
-    root = createRoot(host);
+    shown.unmount();
     expect(onSave).not.toHaveBeenCalled();
   });
 });

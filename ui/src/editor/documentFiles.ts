@@ -2,7 +2,7 @@
 // files are read as bytes, everything else as Markdown text; the Word and PDF converters load at first use.
 import { readBinaryFile, readTextFile } from "../lib/commands";
 import { openDialog, type DialogFilter } from "../lib/host";
-import { DOCX_PATTERN, PDF_PATTERN } from "../lib/utils";
+import { DOCX_PATTERN, PDF_PATTERN } from "../lib/fileKinds";
 import { translateCurrent } from "../i18n";
 import { documentKind, documentToBlocks, readDocument } from "../convert/documents";
 import type { PageBlock } from "./pageContent";

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { mountEditor, unmountEditors } from "./mountedEditor";
+import { mountEditor, unmountEditors } from "../../test/mountedEditor";
 import { appendBlocks, insertBlocksHere, plainParagraphs, replacesTarget } from "./insertBlocks";
 import type { QuorvelEditor } from "./schema";
 

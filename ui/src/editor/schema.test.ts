@@ -3,7 +3,7 @@ import { AllSelection } from "prosemirror-state";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix, selectWholeDocument } from "./selectAll";
 import { getConverterEditor } from "./converter";
-import { mountEditor as mountOnSchema, unmountEditors } from "./mountedEditor";
+import { mountEditor as mountOnSchema, unmountEditors } from "../../test/mountedEditor";
 
 function mountEditor(initialContent?: EditorPartialBlock[]): QuorvelEditor {
   return mountOnSchema(initialContent, [selectAllFix]);

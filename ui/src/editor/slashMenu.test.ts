@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { translate, type TextKey } from "../i18n";
-import { mountEditor, unmountEditors } from "./mountedEditor";
+import { mountEditor, unmountEditors } from "../../test/mountedEditor";
 import { editorSlashItems, placeByGroup } from "./slashMenu";
 import type { QuorvelEditor } from "./schema";
 

@@ -1,27 +1,38 @@
 import { CloudBackupsDialog } from "../components/cloud/CloudBackupsDialog";
 import { MarkdownOptionsDialog } from "../components/markdownOptions/MarkdownOptionsDialog";
 import { SettingsDialog } from "../components/settings/SettingsDialog";
-import type { useFrame } from "./useFrame";
+import type { Settings } from "../lib/appSettings";
+import type { FrameDialogs as ShownDialogs } from "./useFrameDialogs";
+
+export interface FrameDialogsProps {
+  dialogs: ShownDialogs;
+  /** For the settings dialog. */
+  settings: Settings;
+  onChangeSettings: (next: Settings) => void;
+  /** For the cloud backups dialog: the workspace it backs up, and what opens a restored one. */
+  workspacePath: string | null;
+  onOpenRestored: (path: string) => void;
+}
 
 /** The settings, cloud backups and Markdown options dialogs while the frame shows them; each is created anew at opening. */
-export function FrameDialogs({ frame }: { frame: ReturnType<typeof useFrame> }) {
-  const { dialogs, appearance, workspace } = frame;
+export function FrameDialogs({
+  dialogs,
+  settings,
+  onChangeSettings,
+  workspacePath,
+  onOpenRestored,
+}: FrameDialogsProps) {
   return (
     <>
       {dialogs.settingsOpen && (
-        <SettingsDialog
-          settings={appearance.settings}
-          onChange={appearance.changeSettings}
-          onClose={dialogs.closeSettings}
-        />
+        <SettingsDialog settings={settings} onChange={onChangeSettings} onClose={dialogs.closeSettings} />
       )}
       {dialogs.cloudDialogOpen && (
         <CloudBackupsDialog
-          workspacePath={workspace.workspacePath}
+          workspacePath={workspacePath}
           onRestored={(path) => {
-            // A restored workspace is a new folder: opening it remembers it first among the recent ones.
             dialogs.closeCloudBackups();
-            void workspace.switchWorkspace(path);
+            onOpenRestored(path);
           }}
           onClose={dialogs.closeCloudBackups}
         />

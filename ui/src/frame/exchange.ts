@@ -1,4 +1,9 @@
 import type { SidebarImports } from "../components/sidebar/sidebarProps";
+import type { Settings } from "../lib/appSettings";
+import type { PageNode } from "../lib/records";
+import type { TreeContext } from "./treeContext";
+import type { FrameDialogs } from "./useFrameDialogs";
+import type { WorkspaceSession } from "./useWorkspaceSession";
 
 /**
  * The frame's imports and exports in one object, which the sidebar, the top bar and the menus take their
@@ -7,4 +12,16 @@ import type { SidebarImports } from "../components/sidebar/sidebarProps";
 export interface FrameExchange extends SidebarImports {
   onImportWorkspace?: () => void;
   onExportWorkspace?: () => void;
+}
+
+/** The frame's imports and exports, with the node export the menus and the editor call. */
+export interface Exchange extends Required<FrameExchange> {
+  exportNode: (node: PageNode) => Promise<void>;
+}
+
+/** What the imports and exports work with; each operation takes the open workspace when it starts. */
+export interface ExchangeContext extends TreeContext {
+  workspace: TreeContext["workspace"] & Pick<WorkspaceSession, "openWorkspaceAt">;
+  settings: Pick<Settings, "mdImportMapping" | "mdSplitLevel" | "mdExportLayout">;
+  askMarkdownOptions: FrameDialogs["askMarkdownOptions"];
 }

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { importTitleFromPath, pageBlocksFromText, workspaceArchiveName } from "./useExchange";
+import { pageBlocksFromText } from "./exportPages";
+import { importTitleFromPath } from "./importPages";
+import { workspaceArchiveName } from "./workspaceArchive";
 
 describe("importTitleFromPath", () => {
   it.each([

@@ -1,9 +1,12 @@
 import { act } from "react";
 import { describe, expect, it } from "vitest";
 import type { Manifest, PageNode } from "../lib/records";
-import { render } from "../components/sidebar/componentTesting";
+import { hostAnswers, hostCalls } from "../../test/hostStandIn";
+import { render, settle } from "../../test/render";
+import { pageFileOf, savePageFile } from "./pageSave";
 import { useFrameDialogs, type FrameDialogs } from "./useFrameDialogs";
 import { useManifestDerived, type ManifestDerived } from "./useManifestDerived";
+import { usePageSaves, type PageSaves } from "./usePageSaves";
 
 function node(id: string, kind: PageNode["kind"], children: PageNode[] = [], extra: Partial<PageNode> = {}): PageNode {
   return { id, title: id.toUpperCase(), kind, children, ...extra };
@@ -80,5 +83,43 @@ describe("useFrameDialogs", () => {
     await act(async () => dialogs().answerMarkdownOptions(null));
     await expect(second).resolves.toBeNull();
     expect(dialogs().optionsRequest).toBeNull();
+  });
+});
+
+describe("usePageSaves and savePageFile", () => {
+  it("runs a page's saves one after another, and a failed one never holds back the next", async () => {
+    const { seen } = renderHook(usePageSaves, undefined);
+    const saves = seen.current as PageSaves;
+    const order: string[] = [];
+    let failFirst: (reason: unknown) => void = () => undefined;
+    const first = saves.enqueueSave("/ws", "p", () => new Promise((_, reject) => (failFirst = reject)));
+    const second = saves.enqueueSave("/ws", "p", async () => void order.push("second"));
+    const other = saves.enqueueSave("/ws", "q", async () => void order.push("other page"));
+    await other;
+    expect(order).toEqual(["other page"]);
+    failFirst("disk full");
+    await expect(first).rejects.toBe("disk full");
+    await second;
+    expect(order).toEqual(["other page", "second"]);
+    await settle();
+    expect(saves.pendingSaves("/ws", "p")).toBeUndefined();
+  });
+
+  it("writes the page file with the index text and page links of its blocks", async () => {
+    const { seen } = renderHook(usePageSaves, undefined);
+    hostAnswers.set("save_page", { ok: null });
+    const blocks = [
+      {
+        type: "paragraph",
+        content: [
+          { type: "text", text: "See " },
+          { type: "pageLink", props: { pageId: "q", label: "Setup" } },
+        ],
+      },
+    ];
+    await savePageFile(seen.current as PageSaves, "/ws", "p", pageFileOf(blocks, "Plans"));
+    expect(hostCalls.map((call) => call.args)).toEqual([
+      { path: "/ws", id: "p", content: JSON.stringify(blocks), title: "Plans", text: "See Setup\n", links: ["q"] },
+    ]);
   });
 });

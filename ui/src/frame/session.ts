@@ -9,7 +9,3 @@ export interface Session {
 
 /** The workspace that handlers read when they run, not when they were made; null before one opens. */
 export type SessionRef = RefObject<Session | null>;
-
-export function errorText(reason: unknown): string {
-  return reason instanceof Error ? reason.message : String(reason);
-}

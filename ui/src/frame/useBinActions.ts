@@ -2,7 +2,7 @@ import { useCallback, useMemo } from "react";
 import { deletePage } from "../lib/commands";
 import { collectPageIds } from "../lib/pageTree";
 import type { TrashEntry } from "../lib/records";
-import { withEntryRestored, withoutEntries } from "../components/binRules";
+import { withEntryRestored, withoutEntries } from "../lib/binRules";
 import { useLatest } from "../hooks/useLatest";
 import type { Session } from "./session";
 import type { TreeContext } from "./treeContext";

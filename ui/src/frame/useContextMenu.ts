@@ -3,8 +3,8 @@ import { clampMenuPosition, type MenuItem, type MenuState } from "../components/
 import { useLatest } from "../hooks/useLatest";
 
 export interface ContextMenuControl {
-  /** The open menu, or null; one at a time, a new one replaces it. */
-  menu: MenuState | null;
+  /** The menu on screen, or null; one at a time, a new one replaces it. */
+  shown: MenuState | null;
   /** Opens a menu at a pointer position (client coordinates), kept inside the window. */
   openContextMenu: (x: number, y: number, items: MenuItem[]) => void;
   closeContextMenu: () => void;
@@ -12,17 +12,17 @@ export interface ContextMenuControl {
 
 /** The frame's one context menu. */
 export function useContextMenu(zoomPercent: number): ContextMenuControl {
-  const [menu, setMenu] = useState<MenuState | null>(null);
+  const [shown, setShown] = useState<MenuState | null>(null);
   const zoom = useLatest(zoomPercent);
 
   const openContextMenu = useCallback(
     (x: number, y: number, items: MenuItem[]) => {
       const position = clampMenuPosition(x, y, items.length, zoom.current, window.innerWidth, window.innerHeight);
-      setMenu({ ...position, items });
+      setShown({ ...position, items });
     },
     [zoom],
   );
-  const closeContextMenu = useCallback(() => setMenu(null), []);
+  const closeContextMenu = useCallback(() => setShown(null), []);
 
-  return useMemo(() => ({ menu, openContextMenu, closeContextMenu }), [menu, openContextMenu, closeContextMenu]);
+  return useMemo(() => ({ shown, openContextMenu, closeContextMenu }), [shown, openContextMenu, closeContextMenu]);
 }

@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useState } from "react";
-import { errorText } from "./session";
+import { errorText } from "../lib/errorText";
 
 export interface ErrorBar {
   /** The text of the latest failure, or null. */

@@ -8,13 +8,13 @@ import type {
 } from "../components/sidebar/sidebarProps";
 import type { PageNode } from "../lib/records";
 import { findNode } from "../lib/pageTree";
-import { useFrameSettings } from "./useAppearance";
+import { useFrameSettings } from "./useFrameSettings";
 import { useBinActions } from "./useBinActions";
 import { useContextMenu } from "./useContextMenu";
 import { useErrorBar } from "./useErrorBar";
 import { useExchange } from "./useExchange";
 import { useFrameDialogs } from "./useFrameDialogs";
-import { useFrameMenus } from "./useFrameMenus";
+import { useMenuOpeners } from "./useMenuOpeners";
 import { useManifestDerived } from "./useManifestDerived";
 import { useOpenPage } from "./useOpenPage";
 import { usePageFields } from "./usePageFields";
@@ -66,8 +66,8 @@ export function useFrame() {
     askMarkdownOptions: dialogs.askMarkdownOptions,
   });
 
-  const menu = useContextMenu(appearance.settings.zoom);
-  const menus = useFrameMenus({
+  const contextMenu = useContextMenu(appearance.settings.zoom);
+  const menuOpeners = useMenuOpeners({
     session: workspace.session,
     actions: treeActions,
     startAutoRename: tree.startAutoRename,
@@ -75,7 +75,7 @@ export function useFrame() {
     flipSidebar: appearance.flipSidebar,
     openSettings: dialogs.openSettings,
     exchange,
-    openContextMenu: menu.openContextMenu,
+    openContextMenu: contextMenu.openContextMenu,
   });
 
   const { patchSettings } = appearance;
@@ -91,7 +91,7 @@ export function useFrame() {
       onToggleBox: appearance.flipSidebar,
       onWidthChange: (sidebarWidth) => patchSettings({ sidebarWidth }),
       onOpenSettings: dialogs.openSettings,
-      onWorkspaceContextMenu: menus.openWorkspaceMenu,
+      onWorkspaceContextMenu: menuOpeners.openWorkspaceMenu,
     };
     const workspaceActions: SidebarWorkspaceActions = {
       onOpenWorkspace: onChooseWorkspace,
@@ -106,7 +106,7 @@ export function useFrame() {
       onRename: (id, title) => void treeActions.renameTreeNode(id, title),
       onDelete: (id) => void treeActions.moveToBin(id),
       onMove: (dragged, target, position) => void treeActions.moveTreeNode(dragged, target, position),
-      onContextMenu: menus.openNodeMenu,
+      onContextMenu: menuOpeners.openNodeMenu,
     };
     const findActions: SidebarFindActions = {
       onQueryChange: search.changeQuery,
@@ -123,7 +123,7 @@ export function useFrame() {
     appearance.flipSidebar,
     patchSettings,
     dialogs.openSettings,
-    menus,
+    menuOpeners,
     onChooseWorkspace,
     workspace.switchWorkspace,
     workspace.forgetRecentWorkspace,
@@ -151,8 +151,8 @@ export function useFrame() {
     page,
     derived,
     fields,
-    menu,
-    menus,
+    contextMenu,
+    menuOpeners,
     exchange,
     sidebar,
     onChooseWorkspace,

@@ -1,12 +1,10 @@
 import { useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { readPage, saveManifest, savePage } from "../lib/commands";
-import { findNode, renameNode } from "../lib/pageTree";
+import { readPage, saveManifest } from "../lib/commands";
 import type { Manifest } from "../lib/records";
-import { collectPageLinks, indexText } from "../lib/indexInputs";
 import { translateCurrent } from "../i18n";
 import { parsePageContent, type PageBlock } from "../editor/pageContent";
-import { nextMinAppVersion, titleFromBlocks } from "../components/pageSave";
 import { useLatest } from "../hooks/useLatest";
+import { manifestAfterSave, pageFileOf, savePageFile } from "./pageSave";
 import type { PageSaves } from "./usePageSaves";
 import type { Session, SessionRef } from "./session";
 
@@ -131,25 +129,15 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       );
       if (target === null) return;
       const { saves, commitManifest, showError } = latest.current;
-      const untitled = translateCurrent("app.untitled");
-      const node = findNode(target.manifest.pages, id);
-      const title = titleFromBlocks(blocks, node?.title ?? untitled, untitled);
-      let next = target.manifest;
-      if (node !== null && node.title !== title) next = { ...next, pages: renameNode(next.pages, id, title) };
-      const minAppVersion = nextMinAppVersion(next.minAppVersion, blocks);
-      if (minAppVersion !== next.minAppVersion) next = { ...next, minAppVersion };
-      const manifestChanged = next !== target.manifest;
-      if (manifestChanged) commitManifest(target, next);
-      const content = JSON.stringify(blocks);
-      void saves.enqueueSave(target.path, id, async () => {
-        try {
-          if (manifestChanged) await saveManifest(target.path, next);
-          await savePage(target.path, id, content, title, indexText(blocks), collectPageLinks(blocks));
-          setRefreshKey((key) => key + 1);
-        } catch (reason) {
-          showError(reason);
-        }
-      });
+      const { manifest, title } = manifestAfterSave(target.manifest, id, blocks, translateCurrent("app.untitled"));
+      const manifestChanged = manifest !== target.manifest;
+      if (manifestChanged) commitManifest(target, manifest);
+      const file = pageFileOf(blocks, title);
+      // The manifest goes first: after a failed manifest save the page is not written either.
+      void savePageFile(saves, target.path, id, async () => {
+        if (manifestChanged) await saveManifest(target.path, manifest);
+        return file;
+      }).then(() => setRefreshKey((key) => key + 1), showError);
     },
     [latest],
   );

@@ -22,11 +22,13 @@ export function usePageSaves(): PageSaves {
 
   const enqueueSave = useCallback((path: string, id: string, step: () => Promise<void>): Promise<void> => {
     const key = saveKey(path, id);
-    const next = (chains.current.get(key) ?? Promise.resolve()).then(step);
+    // A failed save was reported to its own caller; it never holds back the saves queued after it.
+    const next = (chains.current.get(key) ?? Promise.resolve()).catch(() => undefined).then(step);
     chains.current.set(key, next);
-    void next.finally(() => {
+    const forget = () => {
       if (chains.current.get(key) === next) chains.current.delete(key);
-    });
+    };
+    next.then(forget, forget);
     return next;
   }, []);
 

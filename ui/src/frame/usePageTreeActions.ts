@@ -1,12 +1,12 @@
 import { useCallback, useMemo } from "react";
-import { readPage, savePage } from "../lib/commands";
+import { readPage } from "../lib/commands";
 import { appendNode, collectPageIds, findNode, moveNode, renameNode, type DropPosition } from "../lib/pageTree";
 import type { PageNode } from "../lib/records";
-import { collectPageLinks, indexText } from "../lib/indexInputs";
 import { translateCurrent } from "../i18n";
 import { parsePageContent, type PageBlock } from "../editor/pageContent";
-import { withNodeInBin } from "../components/binRules";
+import { withNodeInBin } from "../lib/binRules";
 import { useLatest } from "../hooks/useLatest";
+import { pageFileOf, savePageFile } from "./pageSave";
 import type { TreeContext } from "./treeContext";
 
 export interface PageTreeActions {
@@ -18,7 +18,7 @@ export interface PageTreeActions {
 }
 
 // The first block a new page is saved with; the editor completes it when it loads the page.
-const NEW_PAGE_CONTENT = JSON.stringify([{ type: "heading", props: { level: 1 } }]);
+const NEW_PAGE_BLOCKS = [{ type: "heading", props: { level: 1 } }];
 
 /**
  * The operations that change the tree. Each takes the open workspace when it starts, shows its change at
@@ -50,9 +50,7 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
       const title = translateCurrent("app.untitled");
       if (!(await appendNew({ id, title, kind: "page", children: [] }, parentId))) return;
       try {
-        await saves.enqueueSave(target.path, id, () =>
-          savePage(target.path, id, NEW_PAGE_CONTENT, title, "", []).then(() => undefined),
-        );
+        await savePageFile(saves, target.path, id, pageFileOf(NEW_PAGE_BLOCKS, title));
       } catch (reason) {
         showError(reason);
         return;
@@ -94,7 +92,7 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
       if (node === null || node.kind === "folder") return;
       // The page is written again with its content unchanged, so the index learns the new title.
       try {
-        await saves.enqueueSave(target.path, id, async () => {
+        await savePageFile(saves, target.path, id, async () => {
           const content = await readPage(target.path, id);
           let blocks: PageBlock[] = [];
           try {
@@ -102,7 +100,7 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
           } catch {
             // Unreadable content indexes as no text; the file itself is written back unchanged.
           }
-          await savePage(target.path, id, content, title, indexText(blocks), collectPageLinks(blocks));
+          return { content, title, blocks };
         });
       } catch (reason) {
         showError(reason);

@@ -1,5 +1,4 @@
-import { act } from "react";
-import { createRoot } from "react-dom/client";
+import { render as mount } from "../../test/render";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   formatMessage,
@@ -13,8 +12,6 @@ import {
   useI18n,
   type TextKey,
 } from "./index";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -218,10 +215,7 @@ describe("useI18n", () => {
   }
 
   function render(node: React.ReactNode): HTMLElement {
-    const host = document.createElement("div");
-    const root = createRoot(host);
-    act(() => root.render(node));
-    return host;
+    return mount(node, null).host;
   }
 
   it("translates in English without a provider", () => {

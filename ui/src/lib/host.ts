@@ -3,18 +3,14 @@
 // application/octet-stream), or 400 with the error text as a JSON string. Commands and the host's own
 // calls ("host/...") travel the same way.
 
+import { errorText } from "./errorText";
+
 const IPC_BASE = "ipc://localhost/";
 
 const OCTET_STREAM = "application/octet-stream";
 
 /** A JSON value as the host sends it back. */
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
-
-function errorText(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}
 
 // A failure body is the error text as a JSON string. Anything else (a refused origin answered by the
 // web view itself, a proxy page) is passed on as the raw text so the caller still has something to show.

@@ -11,9 +11,3 @@ export function cn(...inputs: ClassValue[]): string {
 
 /** The kit's name for the same helper. */
 export const mergeClassNames = cn;
-
-/** A chosen or dropped file that is a Word document. */
-export const DOCX_PATTERN = /\.docx$/i;
-
-/** A chosen or dropped file that is a PDF document. */
-export const PDF_PATTERN = /\.pdf$/i;

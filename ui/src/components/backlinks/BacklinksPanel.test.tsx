@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { SearchHit } from "../../lib/records";
 import { BacklinksPanel } from "./BacklinksPanel";
-import { click, hostAnswers, hostCalls, render, settle, texts } from "../sidebar/componentTesting";
+import { hostAnswers, hostCalls } from "../../../test/hostStandIn";
+import { click, render, settle, texts } from "../../../test/render";
 
 const hits: SearchHit[] = [
   { id: "a", title: "Alpha", snippet: "" },

@@ -10,6 +10,7 @@ import {
   cloudLogin,
   cloudRestore,
 } from "../../lib/commands";
+import { errorText } from "../../lib/errorText";
 import { openDialog } from "../../lib/host";
 import type { BackupEntry, CloudAccount } from "../../lib/records";
 
@@ -28,10 +29,6 @@ export interface CloudBackups {
   restore: (entry: BackupEntry) => void;
   askDelete: (entry: BackupEntry | null) => void;
   confirmDelete: () => void;
-}
-
-function errorText(reason: unknown): string {
-  return reason instanceof Error ? reason.message : String(reason);
 }
 
 export function useCloudBackups(workspacePath: string | null, onRestored: (path: string) => void): CloudBackups {

@@ -3,7 +3,8 @@ import { describe, expect, it } from "vitest";
 import type { PageNode } from "../../lib/records";
 import { PageHeader, type PageHeaderProps } from "./PageHeader";
 import { PAGE_ICONS } from "./headerRules";
-import { click, hostAnswers, hostCalls, key, render, settle, texts, typeInto } from "../sidebar/componentTesting";
+import { hostAnswers, hostCalls } from "../../../test/hostStandIn";
+import { click, key, render, settle, texts, typeInto } from "../../../test/render";
 
 type Call = [string, ...unknown[]];
 

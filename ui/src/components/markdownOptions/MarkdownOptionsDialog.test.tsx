@@ -1,36 +1,18 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { LanguageProvider } from "../../i18n";
+import { describe, expect, it, vi } from "vitest";
+import { type Rendered, render } from "../../../test/render";
 import { MarkdownOptionsDialog, type MarkdownOptionsDialogProps } from "./MarkdownOptionsDialog";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.appendChild(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+let shown: Rendered;
+let host: HTMLElement;
 
 function show(kind: "import" | "export", language: "en" | "de" = "en") {
   const answers = { onExport: vi.fn(), onImport: vi.fn(), onCancel: vi.fn() } satisfies Omit<
     MarkdownOptionsDialogProps,
     "kind" | "title"
   >;
-  act(() =>
-    root.render(
-      <LanguageProvider value={language}>
-        <MarkdownOptionsDialog kind={kind} title="Import notes.md" {...answers} />
-      </LanguageProvider>,
-    ),
-  );
+  shown = render(<MarkdownOptionsDialog kind={kind} title="Import notes.md" {...answers} />, language);
+  host = shown.host;
   return answers;
 }
 
@@ -85,8 +67,7 @@ describe("MarkdownOptionsDialog", () => {
   it("starts at H1 each time it is shown", () => {
     show("import");
     click(levelButton("H3"));
-    act(() => root.unmount());
-    root = createRoot(host);
+    shown.unmount();
     const answers = show("import");
     click(choices()[1]);
     expect(answers.onImport).toHaveBeenCalledWith("split", 1);

@@ -2,6 +2,7 @@
 // in or out. The sign-in itself lives in the core; closing the dialog does not stop one that runs.
 import { useCallback, useEffect, useState } from "react";
 import { cloudAccount, cloudLogin, cloudLogout } from "../../lib/commands";
+import { errorText } from "../../lib/errorText";
 import type { CloudAccount } from "../../lib/records";
 
 export interface AccountState {
@@ -12,10 +13,6 @@ export interface AccountState {
   error: string | null;
   signIn: () => void;
   signOut: () => void;
-}
-
-function errorText(reason: unknown): string {
-  return reason instanceof Error ? reason.message : String(reason);
 }
 
 export function useAccount(): AccountState {

@@ -11,7 +11,19 @@ import type {
   SidebarTreeActions,
   SidebarWorkspaceActions,
 } from "./sidebarProps";
-import { click, contextMenu, key, render, settle, texts, TREE_VIEW_HEIGHT, typeInto } from "./componentTesting";
+import "../../../test/hostStandIn";
+import { click, contextMenu, key, render, settle, texts, typeInto } from "../../../test/render";
+
+/** The height jsdom, which lays nothing out, reports for the tree's scroll box: 10 rows of 32 px. */
+const TREE_VIEW_HEIGHT = 320;
+
+// The tree draws the rows its scroll box has room for, so that box is given a height here.
+Object.defineProperty(HTMLElement.prototype, "clientHeight", {
+  configurable: true,
+  get(this: HTMLElement) {
+    return this.classList.contains("tree") ? TREE_VIEW_HEIGHT : 0;
+  },
+});
 
 function page(id: string, title: string, children: PageNode[] = [], extra: Partial<PageNode> = {}): PageNode {
   return { id, title, kind: "page", children, ...extra };

@@ -1,7 +1,8 @@
 import { act } from "react";
 import { describe, expect, it } from "vitest";
 import { TopBar, type TopBarProps } from "./TopBar";
-import { click, hostAnswers, hostCalls, render, settle, texts } from "../sidebar/componentTesting";
+import { hostAnswers, hostCalls } from "../../../test/hostStandIn";
+import { click, render, settle, texts } from "../../../test/render";
 
 type Call = [string, ...unknown[]];
 

@@ -1,6 +1,6 @@
 import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
+import { render as mount } from "../../../test/render";
 import { cn } from "../../lib/utils";
 import { Button, buttonVariants } from "./button";
 import { Dialog, DialogBody, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "./dialog";
@@ -9,10 +9,7 @@ import { Separator } from "./separator";
 import { Slider } from "./slider";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "./tabs";
 
-let mounted: { root: Root; host: HTMLElement }[] = [];
-
 beforeAll(() => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
   // jsdom has no ResizeObserver; the slider measures its thumbs with one.
   globalThis.ResizeObserver ??= class {
     observe() {}
@@ -21,21 +18,8 @@ beforeAll(() => {
   };
 });
 
-afterEach(() => {
-  for (const { root, host } of mounted) {
-    act(() => root.unmount());
-    host.remove();
-  }
-  mounted = [];
-});
-
 function render(node: ReactNode): HTMLElement {
-  const host = document.createElement("div");
-  document.body.append(host);
-  const root = createRoot(host);
-  act(() => root.render(node));
-  mounted.push({ root, host });
-  return host;
+  return mount(node, null).host;
 }
 
 function classesOf(element: Element | null): string[] {

@@ -13,6 +13,7 @@ import {
   type ChartSpec,
 } from "./chartSpec";
 import { useEventBarrier, useThemeTick, VisualEditButton } from "./visualParts";
+import { errorText } from "../../lib/errorText";
 
 let runtimeLoad: Promise<typeof ChartRuntime> | null = null;
 
@@ -32,10 +33,6 @@ type ChartInstance = ReturnType<typeof ChartRuntime.echarts.init>;
 
 function shownSpec(text: string): ChartSpec {
   return readChartSpec(text) ?? readChartSpec(DEFAULT_CHART_JSON)!;
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** A chart with its table editor. Every edit stores the whole spec, so each keystroke reaches the autosave. */

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { TextSelection } from "prosemirror-state";
 import type { QuorvelEditor } from "../schema";
-import { mountEditor, unmountEditors } from "../mountedEditor";
+import { mountEditor, unmountEditors } from "../../../test/mountedEditor";
 import { hintEmptyLine, hintEnterAction, type HintCursor } from "./hintEnter";
 import { isHintStyle } from "./hintStyles";
 

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useReducer } from "react";
 import { Pencil, X } from "lucide-react";
 import { useLatest } from "../../hooks/useLatest";
 import { onThemeChange } from "../themeColors";
+import { errorText } from "../../lib/errorText";
 import "./visuals.css";
 
 /** A number that rises on every change of the theme, for effects that must draw again. */
@@ -59,6 +60,5 @@ export function VisualEditButton(props: { editing: boolean; title: string; onCli
 
 /** The first line of an error's message, or of the error itself as text. */
 export function firstErrorLine(error: unknown): string {
-  const text = error instanceof Error ? error.message : String(error);
-  return text.split("\n")[0];
+  return errorText(error).split("\n")[0];
 }

@@ -1,5 +1,5 @@
-import { findNode, insertNodeAt, locateNode, removeNode } from "../lib/pageTree";
-import type { Manifest, TrashEntry } from "../lib/records";
+import { findNode, insertNodeAt, locateNode, removeNode } from "./pageTree";
+import type { Manifest, TrashEntry } from "./records";
 
 /** The manifest with a node and its subtree moved to the front of the bin, or null when it is not in the tree. */
 export function withNodeInBin(

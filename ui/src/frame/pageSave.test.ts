@@ -1,6 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { nextMinAppVersion, titleFromBlocks } from "./pageSave";
+import type { Json } from "../lib/json";
+import type { Manifest } from "../lib/records";
+import { manifestAfterSave, nextMinAppVersion } from "./pageSave";
 
+const manifestWith = (title: string): Manifest => ({
+  version: 1,
+  pages: [{ id: "p", title, kind: "page", children: [] }],
+});
 const heading = (text: string) => ({
   type: "heading",
   props: { level: 1 },
@@ -14,7 +20,7 @@ const paragraph = (text: string) => ({
   children: [],
 });
 
-describe("titleFromBlocks", () => {
+describe("manifestAfterSave: the title", () => {
   const cases: { name: string; blocks: unknown[]; expected: string }[] = [
     {
       name: "heading text trimmed",
@@ -49,9 +55,37 @@ describe("titleFromBlocks", () => {
   ];
   for (const c of cases) {
     it(c.name, () => {
-      expect(titleFromBlocks(c.blocks, "Old", "Ohne Titel"), c.name).toBe(c.expected);
+      const saved = manifestAfterSave(manifestWith("Old"), "p", c.blocks as Json[], "Ohne Titel");
+      expect(saved.title, c.name).toBe(c.expected);
+      expect(saved.manifest.pages[0].title, c.name).toBe(c.expected);
     });
   }
+});
+
+describe("manifestAfterSave: the manifest", () => {
+  it("is the very same manifest when neither the title nor the version changes", () => {
+    const manifest = manifestWith("Body");
+    expect(manifestAfterSave(manifest, "p", [paragraph("x")], "Untitled").manifest).toBe(manifest);
+    expect(manifestAfterSave(manifest, "p", [heading("Body")], "Untitled").manifest).toBe(manifest);
+  });
+
+  it("renames only the saved page and raises the version for a drawing", () => {
+    const manifest: Manifest = {
+      ...manifestWith("Old"),
+      pages: [...manifestWith("Old").pages, { id: "q", title: "Other", kind: "page", children: [] }],
+    };
+    const saved = manifestAfterSave(manifest, "p", [heading("New"), { type: "chart", props: {} }], "Untitled");
+    expect(saved.manifest.pages.map((node) => node.title)).toEqual(["New", "Other"]);
+    expect(saved.manifest.minAppVersion).toBe("0.14.0");
+    expect(manifest.pages[0].title).toBe("Old");
+  });
+
+  it("titles a page missing from the tree with the untitled text and leaves the tree alone", () => {
+    const manifest = manifestWith("Old");
+    const saved = manifestAfterSave(manifest, "gone", [paragraph("x")], "Untitled");
+    expect(saved).toEqual({ manifest, title: "Untitled" });
+    expect(saved.manifest).toBe(manifest);
+  });
 });
 
 describe("nextMinAppVersion", () => {

@@ -1,13 +1,13 @@
-import { useCallback, useMemo, type MouseEvent } from "react";
+import { type MouseEvent, useCallback, useMemo } from "react";
 import type { MenuItem } from "../components/contextMenuPosition";
-import type { PageNode } from "../lib/records";
-import { translateCurrent } from "../i18n";
 import { useLatest } from "../hooks/useLatest";
-import type { Exchange } from "./useExchange";
-import type { PageTreeActions } from "./usePageTreeActions";
+import { translateCurrent } from "../i18n";
+import type { PageNode } from "../lib/records";
+import type { Exchange } from "./exchange";
 import type { SessionRef } from "./session";
+import type { PageTreeActions } from "./usePageTreeActions";
 
-export interface FrameMenuContext {
+export interface MenuOpenerContext {
   session: SessionRef;
   actions: Pick<PageTreeActions, "createPage" | "createFolder" | "moveToBin">;
   startAutoRename: (id: string) => void;
@@ -18,7 +18,7 @@ export interface FrameMenuContext {
   openContextMenu: (x: number, y: number, items: MenuItem[]) => void;
 }
 
-export interface FrameMenus {
+export interface MenuOpeners {
   /** The node menu of a tree row. */
   openNodeMenu: (node: PageNode, x: number, y: number) => void;
   /** The workspace menu of the sidebar outside the rows. */
@@ -36,8 +36,8 @@ function workspaceArchiveItems(closed: boolean, exchange: Exchange): MenuItem[] 
   ];
 }
 
-/** The items of the frame's three context menus. */
-export function useFrameMenus(context: FrameMenuContext): FrameMenus {
+/** What opens the frame's three context menus (node, workspace and frame menu), with their items. */
+export function useMenuOpeners(context: MenuOpenerContext): MenuOpeners {
   const latest = useLatest(context);
 
   const openNodeMenu = useCallback(

@@ -1,16 +1,16 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { useLatest } from "../hooks/useLatest";
 import { resolveLanguage, setCurrentLanguage, type UiLanguage } from "../i18n";
 import {
   bodyClassName,
-  effectiveTheme as themeFor,
+  type EffectiveTheme,
   loadSettings,
   readSystemPrefersDark,
-  saveSettings,
-  watchSystemColorScheme,
-  type EffectiveTheme,
   type Settings,
+  saveSettings,
+  effectiveTheme as themeFor,
+  watchSystemColorScheme,
 } from "../lib/appSettings";
-import { useLatest } from "../hooks/useLatest";
 
 export interface FrameSettings {
   settings: Settings;

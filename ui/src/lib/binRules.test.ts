@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { Manifest, PageNode, TrashEntry } from "../lib/records";
 import { withEntryRestored, withNodeInBin, withoutEntries } from "./binRules";
+import type { Manifest, PageNode, TrashEntry } from "./records";
 
 const page = (id: string, children: PageNode[] = []): PageNode => ({ id, title: id, kind: "page", children });
 const folder = (id: string, children: PageNode[] = []): PageNode => ({ id, title: id, kind: "folder", children });

@@ -1,5 +1,5 @@
 import { BlockNoteEditor, type ExtensionFactoryInstance } from "@blocknote/core";
-import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
+import { type EditorPartialBlock, editorSchema, type QuorvelEditor } from "../src/editor/schema";
 
 // Editors on the application's schema mounted into the test page, for tests that need a real view. Each test
 // file calls unmountEditors after every test.

@@ -3,7 +3,7 @@
 // has, so it is supplied here before the library loads.
 import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
-import type { PdfLibrary, PdfReader } from "../pdf";
+import type { PdfLibrary, PdfReader } from "../../src/convert/pdf";
 
 function supplyPromiseWithResolvers(): void {
   const promises = Promise as unknown as { withResolvers?: () => unknown };

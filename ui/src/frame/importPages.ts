@@ -1,0 +1,105 @@
+// Imports into the page tree: a Markdown, Word or PDF file (chosen in a dialog or dropped on the sidebar) and a
+// whole folder of them. Failures go to the error bar; a cancelled dialog ends the import silently.
+
+import { type DocumentData, documentKind, documentToBlocks, readDocument } from "../convert/documents";
+import { buildFolderImportTree, buildImportTree, type PageSave, stripDocExtension } from "../convert/importTree";
+import { documentFilters, fileOnDisk } from "../editor/documentFiles";
+import { translateCurrent } from "../i18n";
+import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
+import { readMdTree } from "../lib/commands";
+import { openDialog } from "../lib/host";
+import { appendNode } from "../lib/pageTree";
+import type { PageNode } from "../lib/records";
+import type { ExchangeContext } from "./exchange";
+import { pageFileOf, savePageFile } from "./pageSave";
+
+const IMPORTED_TITLE = "Imported";
+
+/** The fallback title of a file chosen in a dialog: its name without the document extension. */
+export function importTitleFromPath(path: string): string {
+  const name = path.split(/[\\/]/).pop() ?? "";
+  return stripDocExtension(name === "" ? IMPORTED_TITLE : name);
+}
+
+/** Appends the roots, shows them, then saves their pages in order; the first root opens when it is a page. */
+export async function insertImportedNodes(
+  context: ExchangeContext,
+  roots: PageNode[],
+  saves: PageSave[],
+  parentId: string | null,
+): Promise<void> {
+  if (roots.length === 0) return;
+  const { workspace, tree, saves: queue, page } = context;
+  const target = workspace.session.current;
+  if (target === null) return;
+  const pages = roots.reduce((forest, root) => appendNode(forest, root, parentId), target.manifest.pages);
+  if (parentId !== null) tree.expandNode(parentId);
+  if (!(await workspace.writeManifest(target, { ...target.manifest, pages }))) return;
+  for (const save of saves) {
+    const title = save.title === "" ? translateCurrent("app.untitled") : save.title;
+    await savePageFile(queue, target.path, save.id, pageFileOf(save.blocks, title));
+  }
+  if (roots[0].kind === "page" && workspace.session.current === target) await page.openPage(roots[0].id);
+}
+
+/** Imports one document under the parent, split into pages as the settings or the options dialog say. */
+export async function importDocument(
+  context: ExchangeContext,
+  source: DocumentData,
+  title: string,
+  parentId: string | null,
+): Promise<void> {
+  const { workspace, settings, askMarkdownOptions } = context;
+  if (workspace.session.current === null) return;
+  let mapping: MdImportMapping = settings.mdImportMapping;
+  let level: MdSplitLevel = settings.mdSplitLevel;
+  if (mapping === "ask") {
+    const answer = await askMarkdownOptions("import", translateCurrent("app.mdImportTitle", { title }));
+    if (answer === null || typeof answer === "string") return;
+    ({ mapping, level } = answer);
+  }
+  try {
+    const blocks = await documentToBlocks(source);
+    const { roots, saves } = buildImportTree(blocks, title, mapping, level);
+    await insertImportedNodes(context, roots, saves, parentId);
+  } catch (reason) {
+    context.showError(reason);
+  }
+}
+
+/** Imports a file chosen in a dialog at the top level, read as the kind its name says. */
+export async function importFileFromDialog(context: ExchangeContext): Promise<void> {
+  if (context.workspace.session.current === null) return;
+  const path = await openDialog({
+    title: translateCurrent("app.dlgImportFile"),
+    multiple: false,
+    filters: documentFilters(),
+  });
+  if (typeof path !== "string") return;
+  const title = importTitleFromPath(path);
+  let source: DocumentData;
+  try {
+    source = await readDocument(documentKind(path), fileOnDisk(path));
+  } catch (reason) {
+    context.showError(reason);
+    return;
+  }
+  await importDocument(context, source, title, null);
+}
+
+/** Imports a chosen folder's documents and subfolders as top-level nodes; no options are asked. */
+export async function importFolderFromDialog(context: ExchangeContext): Promise<void> {
+  if (context.workspace.session.current === null) return;
+  const folder = await openDialog({
+    title: translateCurrent("app.dlgImportFolder"),
+    directory: true,
+    multiple: false,
+  });
+  if (typeof folder !== "string") return;
+  try {
+    const { roots, saves } = await buildFolderImportTree(await readMdTree(folder));
+    await insertImportedNodes(context, roots, saves, null);
+  } catch (reason) {
+    context.showError(reason);
+  }
+}
