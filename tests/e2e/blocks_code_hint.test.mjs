@@ -39,12 +39,13 @@ const PAGE = [
   ]),
   block('h0000000-0000-4000-8000-000000000004', 'codeBlock', { language: 'py' }, [text('def add(a, b):\n\n    return a + b')]),
   block('h0000000-0000-4000-8000-000000000005', 'codeBlock', { language: 'mermaid' }, [text('graph TD; A-->B')]),
+  block('h0000000-0000-4000-8000-000000000008', 'codeBlock', { language: 'constructor' }, [text('new Thing()')]),
   block('h0000000-0000-4000-8000-000000000006', 'hint', { style: 'success' }, [text('Enter here')]),
   block('h0000000-0000-4000-8000-000000000007', 'paragraph', {}, []),
 ];
 const NOTE_HINT = PAGE[1].id;
 const PY_CODE = PAGE[3].id;
-const ENTER_HINT = PAGE[5].id;
+const ENTER_HINT = PAGE[6].id;
 
 async function writeWorkspace(folder) {
   await mkdir(join(folder, 'pages'));
@@ -162,12 +163,13 @@ describe('hints, page links and code blocks', () => {
       ],
     });
 
-    // Stored "py" is labelled as stored and highlighted as Python; "mermaid" shows its name.
+    // Stored "py" is labelled as stored and highlighted as Python; "mermaid" shows its name; "constructor",
+    // a name every object answers to, is a language of no one and shows as stored.
     const labels = await waitFor(
-      () => app.execute(`const labels = [...document.querySelectorAll('.code-lang-trigger')]; return labels.length === 2 && labels.map((b) => b.firstChild.textContent)`),
-      { what: 'the labels of the two code blocks' },
+      () => app.execute(`const labels = [...document.querySelectorAll('.code-lang-trigger')]; return labels.length === 3 && labels.map((b) => b.firstChild.textContent)`),
+      { what: 'the labels of the three code blocks' },
     );
-    assert.deepEqual(labels, ['py', 'Mermaid']);
+    assert.deepEqual(labels, ['py', 'Mermaid', 'constructor']);
     const colours = await waitFor(
       () =>
         app.execute(
@@ -181,7 +183,7 @@ describe('hints, page links and code blocks', () => {
     const spellcheck = await app.execute(
       `return [...document.querySelectorAll('.bn-editor [data-content-type="codeBlock"]')].map((e) => e.getAttribute('spellcheck'))`,
     );
-    assert.deepEqual(spellcheck, ['false', 'false']);
+    assert.deepEqual(spellcheck, ['false', 'false', 'false']);
     assert.equal(await app.execute('return window.__pwned ?? null'), null);
   });
 

@@ -1,5 +1,5 @@
 import { createCodeBlockSpec } from "@blocknote/core";
-import { CODE_LANGUAGES } from "./codeLanguages";
+import { CODE_LANGUAGES, isCodeLanguageId } from "./codeLanguages";
 import "./codeBlock.css";
 
 const packageSpec = createCodeBlockSpec({ defaultLanguage: "text", supportedLanguages: CODE_LANGUAGES });
@@ -16,7 +16,7 @@ export const codeBlockSpec: typeof packageSpec = {
   implementation: {
     ...packageSpec.implementation,
     render(block, editor) {
-      const known = block.props.language in CODE_LANGUAGES;
+      const known = isCodeLanguageId(block.props.language);
       const drawn = known ? block : { ...block, props: { ...block.props, language: "text" } };
       return packageRender.call(this, drawn, editor);
     },

@@ -3,9 +3,11 @@ import {
   codeLanguageLabel,
   CODE_LANGUAGES,
   HIDDEN_CODE_LANGUAGES,
+  isCodeLanguageId,
   PICKER_LANGUAGES,
   resolveCodeLanguage,
 } from "./codeLanguages";
+import { hasGrammar } from "./highlighter";
 
 describe("resolveCodeLanguage", () => {
   const cases: [string, string | undefined][] = [
@@ -54,4 +56,25 @@ describe("the picker", () => {
     expect(PICKER_LANGUAGES).not.toContain("mermaid");
     expect(PICKER_LANGUAGES).not.toContain("quorvel-chart");
   });
+});
+
+// Names every plain object answers to through its prototype: stored as a language, each is just an unknown name.
+describe("a stored language that names a member of every object", () => {
+  const names = [
+    "constructor",
+    "__proto__",
+    "toString",
+    "valueOf",
+    "hasOwnProperty",
+    "isPrototypeOf",
+    "__defineGetter__",
+  ];
+  for (const name of names) {
+    it(`${name} is no language, is labelled ${name} and has no grammar`, () => {
+      expect(isCodeLanguageId(name)).toBe(false);
+      expect(codeLanguageLabel(name)).toBe(name);
+      expect(resolveCodeLanguage(name)).toBeUndefined();
+      expect(hasGrammar(name)).toBe(false);
+    });
+  }
 });

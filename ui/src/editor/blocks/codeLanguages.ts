@@ -60,8 +60,13 @@ export function resolveCodeLanguage(name: string): string | undefined {
   return undefined;
 }
 
+/** Whether a stored name is an id of the table itself ("constructor" and "__proto__" are not). */
+export function isCodeLanguageId(name: string): boolean {
+  return Object.hasOwn(CODE_LANGUAGES, name);
+}
+
 /** The label of a code block: the language's name, or the stored value itself when it names no language. */
 export function codeLanguageLabel(language: string): string {
   const id = language === "" ? "text" : language;
-  return CODE_LANGUAGES[id]?.name ?? id;
+  return isCodeLanguageId(id) ? CODE_LANGUAGES[id].name : id;
 }

@@ -43,7 +43,7 @@ const GRAMMARS: Readonly<Record<string, () => Promise<GrammarModule>>> = {
 
 /** The grammar file of a language id, for the languages Shiki has a grammar of. */
 export function hasGrammar(id: string): boolean {
-  return id in GRAMMARS;
+  return Object.hasOwn(GRAMMARS, id);
 }
 
 // The grammar a module is named for comes last; the ones before it are the grammars it embeds.
