@@ -27,6 +27,23 @@ const DEFAULT_SPEC = {
 const HOSTILE_HTML_LABEL = 'flowchart LR\n  A["<img src=x onerror=\'window.__pwned=&quot;label&quot;\'>"] --> B["<script>window.__pwned=1</script>"]';
 const HOSTILE_CLICK = 'flowchart LR\n  A[Open] --> B[Link]\n  click A call eval("window.__pwned=\'call\'")\n  click B href "javascript:window.__pwned=\'href\'"';
 const HOSTILE_NAME = '<img src=x onerror="window.__pwned=\'chart\'">';
+// Label markup that would dress the page up if it became elements: a link, a form with a button, and a box
+// fixed over the window on a remote background.
+const MARKUP = "<a href='https://example.com/'>link</a><form action='https://example.com/'><button>Go</button></form><span style='position:fixed;inset:0;background:url(https://example.com/x.png)'>box</span>";
+// The same for diagram types whose syntax takes no ";", "(" or "https:" in a label.
+const LINE_MARKUP = "<a href='//example.com/'>link</a><button>Go</button><span style='position:fixed'>box</span>";
+// Sources of several diagram types that take such a label, two of them asking for HTML labels themselves.
+const MARKUP_LABELS = {
+  'd-flow': `flowchart LR\n  A["${MARKUP}"] -->|"${MARKUP}"| B[plain]`,
+  'd-flow-init': `%%{init: {"htmlLabels": true, "flowchart": {"htmlLabels": true}}}%%\nflowchart LR\n  A["${MARKUP}"] --> B`,
+  'd-front': `---\nconfig:\n  htmlLabels: true\n---\nflowchart LR\n  A["${MARKUP}"] --> B`,
+  'd-er': `erDiagram\n  A ||--o{ B : "${MARKUP}"`,
+  'd-class': `classDiagram\n  class Animal["${MARKUP}"]\n  Animal <|-- Duck`,
+  'd-state': `stateDiagram-v2\n  state "${MARKUP}" as s1\n  [*] --> s1`,
+  'd-block': `block-beta\n  a["${MARKUP}"] b`,
+  'd-mindmap': `mindmap\n  root[${LINE_MARKUP}]`,
+  'd-sequence': `%%{init: {"sequence": {"textPlacement": "fo"}}}%%\nsequenceDiagram\n  A->>B: ${LINE_MARKUP}`,
+};
 
 const PAGES = {
   visuals: {
@@ -58,6 +75,11 @@ const PAGES = {
       }),
       paragraph('p-5', 'End'),
     ],
+  },
+  labels: {
+    id: '0a1b2c3d-0000-4000-8000-000000000004',
+    title: 'Labels',
+    blocks: [...Object.entries(MARKUP_LABELS).map(([id, source]) => diagram(id, source)), paragraph('p-6', 'End')],
   },
 };
 
@@ -381,5 +403,32 @@ describe('diagram and chart blocks', () => {
     assert.deepEqual(found, { flag: null, handlers: 0, links: found.links.filter((href) => !/^\s*javascript:/i.test(href ?? '')) });
     // The page still works: its last paragraph is there and editable.
     assert.equal(await app.execute(`return document.querySelector('.bn-block[data-id="p-5"] .bn-inline-content').textContent`), 'End');
+  });
+
+  test('diagram labels with markup are text in every diagram type', async () => {
+    await openPage(PAGES.labels);
+    for (const id of Object.keys(MARKUP_LABELS)) await drawing(id);
+    const found = await app.execute(
+      `return Object.fromEntries(arguments[0].map((id) => {
+         const svg = document.querySelector('.bn-block[data-id="' + id + '"] .lv-visual-svg svg');
+         const elements = [...svg.querySelectorAll('*')];
+         return [id, {
+           foreign: elements.filter((element) => element.localName === 'foreignObject' || element.namespaceURI !== 'http://www.w3.org/2000/svg').map((element) => element.localName),
+           controls: elements.filter((element) => ['a', 'form', 'button', 'input', 'span', 'div'].includes(element.localName)).length,
+           shown: ['link', 'Go', 'box'].every((word) => svg.textContent.includes(word)),
+         }];
+       }))`,
+      [Object.keys(MARKUP_LABELS)],
+    );
+    const expected = Object.fromEntries(Object.keys(MARKUP_LABELS).map((id) => [id, { foreign: [], controls: 0, shown: true }]));
+    assert.deepEqual(found, expected);
+    // Nothing fixed over the window: the page column's last paragraph is what the pointer finds there.
+    const hit = await app.execute(
+      `const end = document.querySelector('.bn-block[data-id="p-6"] .bn-inline-content');
+       end.scrollIntoView({ block: 'center' });
+       const box = end.getBoundingClientRect();
+       return document.elementFromPoint(box.x + 4, box.y + box.height / 2)?.closest('.bn-block')?.dataset.id ?? null;`,
+    );
+    assert.equal(hit, 'p-6');
   });
 });

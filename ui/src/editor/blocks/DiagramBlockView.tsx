@@ -107,7 +107,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
           onClick={editing ? commit : startEditing}
         />
         {svg !== "" ? (
-          // Mermaid draws at the strict level: labels are sanitised and nothing in the markup can run script.
+          // Drawn at the strict level with labels as text: nothing in the markup runs script or becomes a control.
           // biome-ignore lint/security/noDangerouslySetInnerHtml: the diagram's own SVG, drawn as above.
           <div className="lv-visual-svg" dangerouslySetInnerHTML={{ __html: svg }} />
         ) : (

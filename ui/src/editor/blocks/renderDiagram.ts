@@ -2,6 +2,7 @@
 // the first diagram, and is configured anew before every drawing because the theme may have changed since.
 import type { Mermaid } from "mermaid";
 import { chartPalette, normalizeColor, readThemeColors } from "../themeColors";
+import { labelsAsText } from "./labelsAsText";
 
 let mermaidLoad: Promise<Mermaid> | null = null;
 
@@ -18,6 +19,16 @@ function nextRenderId(): string {
   return `lv-mmd-${renderCount}`;
 }
 
+// Mermaid's default list; setting the list replaces it.
+const MERMAID_SECURE_KEYS = [
+  "secure",
+  "securityLevel",
+  "startOnLoad",
+  "maxTextSize",
+  "suppressErrorRendering",
+  "maxEdges",
+];
+
 /** The SVG markup of a diagram; rejects with Mermaid's error when the source does not parse. */
 export async function renderDiagram(source: string): Promise<string> {
   const mermaid = await loadMermaid();
@@ -31,8 +42,13 @@ export async function renderDiagram(source: string): Promise<string> {
   const pieColors = Object.fromEntries(palette.map((color, index) => [`pie${index + 1}`, color]));
   mermaid.initialize({
     startOnLoad: false,
-    // Strict: labels are sanitised, HTML labels and click handlers are switched off, links cannot run script.
+    // Strict: label text is sanitised, click handlers are switched off, links cannot run script.
     securityLevel: "strict",
+    // Labels are SVG text: HTML labels would keep the markup of a label (links, forms, buttons, styled boxes)
+    // as elements of the page. The switches of single diagram types are deprecated and off by default.
+    htmlLabels: false,
+    // The keys a diagram's own directives cannot change: Mermaid's and the label switch.
+    secure: [...MERMAID_SECURE_KEYS, "htmlLabels"],
     theme: "base",
     fontFamily: theme.fontUi,
     themeVariables: {
@@ -54,5 +70,5 @@ export async function renderDiagram(source: string): Promise<string> {
   let { svg } = await mermaid.render(nextRenderId(), source);
   // Mermaid now and then hands back an SVG without any drawing in it; a second try with a fresh id draws.
   if (!svg.includes("<g")) ({ svg } = await mermaid.render(nextRenderId(), source));
-  return svg;
+  return labelsAsText(svg);
 }
