@@ -222,6 +222,28 @@ describe('importing files from the File menu', () => {
       assert.deepEqual(await manifestOf(), before);
     }
   });
+
+  test('a Word file whose document part unpacks to 1 GiB is refused with its reason; tree and page stay', async () => {
+    // 1 MB on disk: the zip program packs a sparse file of zeros as the document part.
+    const bomb = join(root, 'bomb');
+    await mkdir(join(bomb, 'word'), { recursive: true });
+    await writeFile(join(bomb, '[Content_Types].xml'), '<?xml version="1.0"?><Types/>');
+    await run('truncate', ['-s', '1G', join(bomb, 'word', 'document.xml')]);
+    await run('zip', ['-q', '-9', join(inputs, 'bomb.docx'), '[Content_Types].xml', 'word/document.xml'], { cwd: bomb });
+    await rm(bomb, { recursive: true, force: true });
+
+    const before = await manifestOf();
+    const page = () =>
+      app.execute(`return { id: document.querySelector('.tree-row.selected')?.dataset.id ?? null, text: document.querySelector('.bn-editor')?.textContent ?? null }`);
+    const open = await page();
+    assert.notEqual(open.id, null, 'a page is open');
+    await app.answerDialogs(join(inputs, 'bomb.docx'));
+    await clickTopBarEntry(app, 'file', 'Import file');
+    await chooseOption('One page');
+    assert.equal(await errorText(), 'The Word file is too large to import: word/document.xml unpacks to more than 128 MiB. (click to dismiss)');
+    assert.deepEqual(await manifestOf(), before);
+    assert.deepEqual(await page(), open);
+  });
 });
 
 describe('importing a folder', () => {

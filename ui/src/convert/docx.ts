@@ -1,6 +1,7 @@
 // Word import: mammoth writes the document as HTML, which the editor's HTML reading turns into blocks.
 // mammoth is a chunk of its own, fetched at the first import and kept loaded afterwards.
 import type { PageBlock } from "../editor/pageContent";
+import { boundedDocxArchive } from "./docxArchive";
 import { htmlToBlocks } from "./markdown";
 
 // Word's own title and quote styles; everything else keeps mammoth's defaults.
@@ -10,12 +11,16 @@ const STYLE_MAP = [
   "p[style-name='Intense Quote'] => blockquote:fresh",
 ];
 
-/** The blocks of a .docx file, never empty; rejects with mammoth's error for a file it cannot read. */
+/**
+ * The blocks of a .docx file, never empty; rejects for a file that unpacks past the bounds of
+ * boundedDocxArchive, and with mammoth's error for a file it cannot read.
+ */
 export async function docxToBlocks(bytes: ArrayBuffer): Promise<PageBlock[]> {
+  const archive = await boundedDocxArchive(bytes);
   const { default: mammoth } = await import("mammoth");
   // Pictures stay inside the page as data: URLs. mammoth's messages (unknown styles and the like) are not shown.
   const { value } = await mammoth.convertToHtml(
-    { arrayBuffer: bytes },
+    { arrayBuffer: archive },
     { styleMap: STYLE_MAP, convertImage: mammoth.images.dataUri },
   );
   return htmlToBlocks(value);
