@@ -22,6 +22,7 @@ import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./sch
 import { selectAllFix } from "./selectAll";
 import { EditorSlashMenu } from "./slashMenu";
 import { fileToDataUrl } from "./upload";
+import { focusAtStart } from "./autoFocus";
 import type { PageBlock } from "./pageContent";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { useLatest } from "../hooks/useLatest";
@@ -98,9 +99,7 @@ export function Editor(props: EditorProps) {
     if (!autoFocus) return;
     const frame = requestAnimationFrame(() => {
       try {
-        const first = editor.document[0];
-        if (first) editor.setTextCursorPosition(first, "end");
-        editor.focus();
+        focusAtStart(editor);
       } catch {
         // Focusing is a convenience; the page is usable without it.
       }
