@@ -31,8 +31,7 @@ constexpr CommandRow commands[] = {
     command<&export_workspace>("export_workspace", Runs::Sync, text_key("path"), text_key("dest")),
     command<&import_workspace>("import_workspace", Runs::Sync, text_key("zipPath"), text_key("parent")),
     command<&cloud::cloud_login_command>("cloud_login", Runs::Task),
-    // A task: sign-out waits for a refresh in flight, which the event loop must not.
-    command<&cloud::cloud_logout_command>("cloud_logout", Runs::Task),
+    command<&cloud::cloud_logout_command>("cloud_logout", Runs::Sync),
     command<&cloud::cloud_account_command>("cloud_account", Runs::Task),
     command<&cloud::cloud_list_backups_command>("cloud_list_backups", Runs::Task),
     command<&cloud::cloud_backup_command>("cloud_backup", Runs::Task, text_key("path")),

@@ -1,5 +1,8 @@
 #include "base/file_descriptor.hpp"
 
+#include "base/path_names.hpp"
+#include "base/text.hpp"
+
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,13 +14,17 @@ namespace quorvel {
 namespace {
 
 template <typename Buffer>
-Result<Buffer> read_all(int fd) {
+Result<Buffer> read_all(int fd, const std::filesystem::path& path, std::uint64_t limit) {
     // One byte more than a regular file's size lets the read that finds the end go without growing the
     // buffer.
     struct stat status {};
     std::size_t room = 65536;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0)
-        room = static_cast<std::size_t>(status.st_size) + 1;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0) {
+        const auto size = static_cast<std::uint64_t>(status.st_size);
+        if (size > limit)
+            return fail(file_too_large_text(path, size, limit));
+        room = static_cast<std::size_t>(size) + 1;
+    }
     Buffer buffer(room, 0);
     std::size_t used = 0;
     for (;;) {
@@ -29,15 +36,18 @@ Result<Buffer> read_all(int fd) {
         if (got == 0)
             break;
         used += static_cast<std::size_t>(got);
+        if (used > limit)
+            return fail(file_too_large_text(path, used, limit));
     }
     buffer.resize(used);
     return buffer;
 }
 
 constexpr std::string_view not_regular_text = "not a regular file";
+constexpr std::string_view too_large_text = "{} is too large to read ({} bytes; the limit is {} bytes)";
 
 template <typename Buffer>
-Result<Buffer> read_file(const std::filesystem::path& path) {
+Result<Buffer> read_file(const std::filesystem::path& path, std::uint64_t limit) {
     // Non-blocking and never taking a terminal, so that opening a pipe or a device does not wait or act.
     const FileDescriptor file = QUORVEL_TRY(open_file(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat status {};
@@ -49,12 +59,16 @@ Result<Buffer> read_file(const std::filesystem::path& path) {
         return fail(errno_text(EISDIR));
     if (!S_ISREG(status.st_mode))
         return fail(std::string(not_regular_text));
-    return read_all<Buffer>(file.get());
+    return read_all<Buffer>(file.get(), path, limit);
 }
 
 } // namespace
 
 std::string errno_text(int error_number) { return std::strerror(error_number); }
+
+std::string file_too_large_text(const std::filesystem::path& path, std::uint64_t size, std::uint64_t limit) {
+    return fill(too_large_text, {path_text(path), std::to_string(size), std::to_string(limit)});
+}
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
@@ -99,8 +113,12 @@ Result<void> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-Result<std::string> read_file_text(const std::filesystem::path& path) { return read_file<std::string>(path); }
-Result<Bytes> read_file_bytes(const std::filesystem::path& path) { return read_file<Bytes>(path); }
+Result<std::string> read_file_text(const std::filesystem::path& path, std::uint64_t limit) {
+    return read_file<std::string>(path, limit);
+}
+Result<Bytes> read_file_bytes(const std::filesystem::path& path, std::uint64_t limit) {
+    return read_file<Bytes>(path, limit);
+}
 
 void sync_parent_folder(const std::filesystem::path& file) {
     const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();

@@ -7,7 +7,9 @@
 #include "base/result.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -55,11 +57,17 @@ Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, u
 // Writes every byte, however many calls that takes.
 Result<void> write_all(int fd, std::string_view bytes);
 
+inline constexpr std::uint64_t no_size_limit = std::numeric_limits<std::uint64_t>::max();
+
+// "<path> is too large to read (<size> bytes; the limit is <limit> bytes)"
+std::string file_too_large_text(const std::filesystem::path& path, std::uint64_t size, std::uint64_t limit);
+
 // The whole regular file, read to its end (a size it reports only sizes the buffer); anything else (a
 // device, a pipe, a socket) fails with "not a regular file", and a folder with the system's message for
-// reading one.
-Result<std::string> read_file_text(const std::filesystem::path& path);
-Result<Bytes> read_file_bytes(const std::filesystem::path& path);
+// reading one. A file of more than `limit` bytes fails with file_too_large_text before any memory is
+// taken for it, and so does one that grows past the limit while it is read.
+Result<std::string> read_file_text(const std::filesystem::path& path, std::uint64_t limit = no_size_limit);
+Result<Bytes> read_file_bytes(const std::filesystem::path& path, std::uint64_t limit = no_size_limit);
 
 // Flushes the folder that holds `file` to disk, so that a rename into it survives a power cut. Best effort:
 // the file itself is already safe, so a folder that cannot be synced is not an error.

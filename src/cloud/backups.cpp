@@ -230,7 +230,8 @@ Result<std::string> cloud_restore(const CloudEnv& env, const std::string& blob_n
 }
 
 void cloud_sign_out(const CloudEnv& env) {
-    const SignInGuard guard(env);
+    // At once: a refresh under way stores nothing once it sees the sign-in gone.
+    const auto lock = lock_stored_sign_in();
     cloud_logout(*env.store);
 }
 

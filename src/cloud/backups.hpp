@@ -42,8 +42,7 @@ std::string restore_stem(std::string_view blob_name);
 // The stored account; none when nobody is signed in or the stored text does not decode.
 Result<std::optional<CloudAccount>> cloud_account(const CloudEnv& env);
 
-// Deletes the stored sign-in once no refresh or sign-in of this or another process is storing one (the
-// lock file is waited for at most the configured time); never fails.
+// Deletes the stored sign-in at once, without waiting for a refresh under way; never fails.
 void cloud_sign_out(const CloudEnv& env);
 Result<std::vector<BackupEntry>> cloud_list_backups(const CloudEnv& env);
 // The new backup's blob name (empty when the service named none).

@@ -26,7 +26,7 @@ struct CloudConfig {
     std::chrono::milliseconds connect_timeout = std::chrono::seconds(20);
     // ...or when fewer than one byte a second arrives for this long (whole seconds).
     std::chrono::seconds stall_timeout = std::chrono::seconds(30);
-    // How long a refresh, sign-in or sign-out waits for another process of the user to release the lock file.
+    // How long a refresh waits for another process of the user to release the lock file.
     std::chrono::milliseconds lock_timeout = std::chrono::seconds(90);
 };
 

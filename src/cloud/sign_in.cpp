@@ -434,8 +434,8 @@ Result<CloudAccount> cloud_login(const CloudEnv& env) {
 }
 
 Result<void> store_sign_in(const CloudEnv& env, const std::string& refresh_token, const CloudAccount& account) {
-    // A refresh running meanwhile would store its rotated token of the earlier sign-in over this one.
-    const SignInGuard guard(env);
+    // A refresh that ends meanwhile sees that its sign-in is no longer the stored one and stores nothing.
+    const auto lock = lock_stored_sign_in();
     QUORVEL_TRY(write_secret(*env.store, "refresh_token", refresh_token));
     return write_secret(*env.store, "account", write_cloud_account(account));
 }

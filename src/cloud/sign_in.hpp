@@ -106,7 +106,7 @@ inline constexpr std::string_view sign_in_failure_page =
 Result<std::string> wait_for_redirect(LoopbackListener listener, const std::string& expected_state,
                                       std::chrono::milliseconds timeout = std::chrono::seconds(300));
 
-// Stores a new sign-in's refresh token, then its account, once no refresh is storing a token.
+// Stores a new sign-in's refresh token, then its account, without waiting for a refresh under way.
 Result<void> store_sign_in(const CloudEnv& env, const std::string& refresh_token, const CloudAccount& account);
 
 // The whole sign-in; stores the refresh token and the account and returns the account.

@@ -25,8 +25,13 @@ constexpr std::string_view lock_timed_out = "another process kept the sign-in lo
 
 namespace {
 
-// Created on first use and never destroyed, so that no refresh outlives it at exit.
+// Created on first use and never destroyed, so that no refresh outlives them at exit.
 std::mutex& refresh_lock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::mutex& stored_sign_in_lock() {
     static auto* lock = new std::mutex;
     return *lock;
 }
@@ -87,52 +92,64 @@ LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout) {
     }
 }
 
-SignInGuard::SignInGuard(const CloudEnv& env) : m_process(refresh_lock()) {
-    // Without the file lock (the job failed, the file could not be had) the caller goes on.
-    auto waited = await_blocking(env, [timeout = env.config.lock_timeout] { return acquire_refresh_lock(timeout); });
-    if (waited) {
-        if (waited->file)
-            m_file.emplace(std::move(*waited->file));
-        m_timed_out = waited->timed_out;
-    }
-}
+std::unique_lock<std::mutex> lock_stored_sign_in() { return std::unique_lock(stored_sign_in_lock()); }
 
 std::expected<std::string, RefreshError> refresh_access_token(const CloudEnv& env) {
     using Kind = RefreshError::Kind;
-    const SignInGuard guard(env);
-    // Going on would send the same refresh token as the other process, which a provider that rotates
-    // tokens takes for a stolen one.
-    if (guard.lock_file_timed_out())
-        return std::unexpected(RefreshError{Kind::Other, std::string(texts::lock_timed_out)});
-
-    auto stored = read_secret(*env.store, "refresh_token");
-    if (!stored)
-        return std::unexpected(RefreshError{Kind::Other, std::move(stored).error()});
-    if (!*stored)
-        return std::unexpected(RefreshError{Kind::NotSignedIn, {}});
-
-    const FormPairs grant = {
-        {"client_id", env.config.client_id},
-        {"grant_type", "refresh_token"},
-        {"refresh_token", **stored},
-        {"scope", cloud_scope(env.config)},
-    };
-    auto tokens = request_tokens(env.config, grant);
-    if (tokens) {
-        if (tokens->refresh_token) {
-            if (auto written = write_secret(*env.store, "refresh_token", *tokens->refresh_token); !written) {
-                write_error_line(fill(texts::rotation_not_stored, {written.error()}));
-                cloud_logout(*env.store);
-                return std::unexpected(RefreshError{Kind::SessionExpired, {}});
-            }
-        }
-        return std::move(tokens->access_token);
+    // Declared in lock order; destroyed in reverse, so the file lock goes before the process lock.
+    const std::lock_guard process_lock(refresh_lock());
+    std::optional<RefreshLockFile> file_lock;
+    // Without the file lock (the job failed, the file could not be had) the refresh goes on.
+    if (auto waited =
+            await_blocking(env, [timeout = env.config.lock_timeout] { return acquire_refresh_lock(timeout); })) {
+        // Going on would send the same refresh token as the other process, which a provider that rotates
+        // tokens takes for a stolen one.
+        if (waited->timed_out)
+            return std::unexpected(RefreshError{Kind::Other, std::string(texts::lock_timed_out)});
+        if (waited->file)
+            file_lock.emplace(std::move(*waited->file));
     }
-    if (tokens.error().kind == TokenRequestError::Kind::Temporary)
-        return std::unexpected(RefreshError{Kind::Other, std::move(tokens.error().message)});
-    write_error_line(fill(texts::token_rejected, {tokens.error().message}));
-    cloud_logout(*env.store);
-    return std::unexpected(RefreshError{Kind::SessionExpired, {}});
+
+    for (;;) {
+        auto stored = read_secret(*env.store, "refresh_token");
+        if (!stored)
+            return std::unexpected(RefreshError{Kind::Other, std::move(stored).error()});
+        if (!*stored)
+            return std::unexpected(RefreshError{Kind::NotSignedIn, {}});
+
+        const FormPairs grant = {
+            {"client_id", env.config.client_id},
+            {"grant_type", "refresh_token"},
+            {"refresh_token", **stored},
+            {"scope", cloud_scope(env.config)},
+        };
+        auto tokens = request_tokens(env.config, grant);
+        if (!tokens && tokens.error().kind == TokenRequestError::Kind::Temporary)
+            return std::unexpected(RefreshError{Kind::Other, std::move(tokens.error().message)});
+
+        const auto stored_lock = lock_stored_sign_in();
+        // Signed out or signed in anew meanwhile: the answer belongs to a sign-in that is gone, and storing
+        // its token or clearing the store would undo what the user just did.
+        auto current = read_secret(*env.store, "refresh_token");
+        if (!current)
+            return std::unexpected(RefreshError{Kind::Other, std::move(current).error()});
+        if (*current != *stored)
+            continue;
+
+        if (tokens) {
+            if (tokens->refresh_token) {
+                if (auto written = write_secret(*env.store, "refresh_token", *tokens->refresh_token); !written) {
+                    write_error_line(fill(texts::rotation_not_stored, {written.error()}));
+                    cloud_logout(*env.store);
+                    return std::unexpected(RefreshError{Kind::SessionExpired, {}});
+                }
+            }
+            return std::move(tokens->access_token);
+        }
+        write_error_line(fill(texts::token_rejected, {tokens.error().message}));
+        cloud_logout(*env.store);
+        return std::unexpected(RefreshError{Kind::SessionExpired, {}});
+    }
 }
 
 Result<std::string> get_access_token(const CloudEnv& env) {

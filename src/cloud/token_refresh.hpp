@@ -1,6 +1,7 @@
 // Access tokens for the backup service: each command redeems the stored refresh token once and stores the
 // rotated one. Refreshes are serialised within the process by one lock and across the user's processes by
 // an exclusive lock on a file in the user's temporary folder (taken in that order, released in reverse).
+// Sign-in and sign-out take neither: they take only the short lock on the stored sign-in below.
 #pragma once
 
 #include "cloud/cloud_env.hpp"
@@ -50,24 +51,14 @@ struct LockFileWait {
 // Blocks: runs on the pool for blocking work.
 LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout);
 
-// Held while the stored sign-in is read and replaced or deleted (a refresh, a sign-in's writes, a
-// sign-out), so that none of them overwrites what another has just stored: the process's refresh lock,
-// then the lock file, released in reverse order.
-class SignInGuard {
-public:
-    explicit SignInGuard(const CloudEnv& env);
-    SignInGuard(const SignInGuard&) = delete;
-    SignInGuard& operator=(const SignInGuard&) = delete;
+// Held while the stored sign-in is replaced or deleted: by a sign-in's writes, by a sign-out, and by a
+// refresh while it checks that the sign-in it redeemed is still the stored one and stores what it got.
+// It is never held across a request or while waiting for the lock file, so none of them waits for the
+// network or for another process.
+std::unique_lock<std::mutex> lock_stored_sign_in();
 
-    // True when another process kept the lock file past the configured time-out.
-    bool lock_file_timed_out() const { return m_timed_out; }
-
-private:
-    std::unique_lock<std::mutex> m_process;
-    std::optional<RefreshLockFile> m_file;
-    bool m_timed_out = false;
-};
-
+// A sign-out or a new sign-in while the grant is under way wins: the refresh then stores nothing and
+// clears nothing, and goes on with what is stored now (none: "not signed in").
 std::expected<std::string, RefreshError> refresh_access_token(const CloudEnv& env);
 
 // The access token, or "not signed in", "the saved sign-in is no longer valid — please sign in again",

@@ -1,7 +1,11 @@
 #include "lib/command_table.hpp"
 
+#include "base/file_descriptor.hpp"
 #include "base/text.hpp"
 #include "lib/task_runtime.hpp"
+
+#include <cerrno>
+#include <new>
 
 namespace quorvel {
 
@@ -45,6 +49,20 @@ Reply failure_reply(std::string_view text) {
 
 Reply json_reply(std::string json) { return Reply{Reply::Status::Success, std::move(json)}; }
 
+namespace {
+
+// An allocation that fails inside a command (a file or a reply larger than memory) fails that command
+// alone: the process and every other command go on.
+Reply answer(const CommandRow& row, const Payload& payload) {
+    try {
+        return row.call(row, payload);
+    } catch (const std::bad_alloc&) {
+        return failure_reply(errno_text(ENOMEM));
+    }
+}
+
+} // namespace
+
 bool dispatch(std::span<const CommandRow> table, Invocation invocation) {
     const std::string_view name = invocation.name;
     const CommandRow* row = nullptr;
@@ -57,12 +75,11 @@ bool dispatch(std::span<const CommandRow> table, Invocation invocation) {
     if (row == nullptr)
         return false;
     if (row->runs == Runs::Sync) {
-        invocation.resolve(row->call(*row, invocation.payload));
+        invocation.resolve(answer(*row, invocation.payload));
         return true;
     }
-    run_task([row, invocation = std::move(invocation)]() mutable {
-        invocation.resolve(row->call(*row, invocation.payload));
-    });
+    run_task(
+        [row, invocation = std::move(invocation)]() mutable { invocation.resolve(answer(*row, invocation.payload)); });
     return true;
 }
 

@@ -1,12 +1,18 @@
 #include "lib/search_index.hpp"
 
+#include "base/file_descriptor.hpp"
 #include "lib/search_terms.hpp"
 #include "lib/workspace_paths.hpp"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <set>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace quorvel {
 
@@ -35,6 +41,9 @@ constexpr std::string_view search_sql =
 constexpr std::string_view backlinks_sql =
     "SELECT DISTINCT l.src_id, f.title FROM links l JOIN pages_fts f ON f.id = l.src_id "
     "WHERE l.dst_id = ?1 AND l.src_id != ?1 ORDER BY f.title";
+
+constexpr std::string_view index_side_suffixes[] = {"-journal", "-wal", "-shm"};
+constexpr std::string_view damaged_infix = ".damaged-";
 
 std::string message_of(sqlite3* database) { return sqlite3_errmsg(database); }
 
@@ -177,27 +186,99 @@ Result<void> replace_page(sqlite3* database, const std::string& id, const std::s
     return {};
 }
 
+// Whether the failure that `database` reports means the file is no index SQLite can read.
+bool reports_damage(sqlite3* database) {
+    const int code = sqlite3_errcode(database);
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// The time as "20261216T203501Z" (UTC), for the name of a damaged index moved aside.
+std::string utc_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+bool is_taken(const std::filesystem::path& workspace, const std::string& name) {
+    struct stat status {};
+    if (::lstat((workspace / name).c_str(), &status) == 0)
+        return true;
+    for (const auto suffix : index_side_suffixes)
+        if (::lstat((workspace / (name + std::string(suffix))).c_str(), &status) == 0)
+            return true;
+    return false;
+}
+
+// Moves the damaged index aside, kept for whoever wants to look into it, under a name no file has yet.
+// Its side files go first and keep their suffixes: a journal or log left beside the new index would be
+// played back into it, and the moved index still has them beside it.
+Result<void> move_damaged_index_aside(const std::filesystem::path& workspace) {
+    const std::string stem = std::string(index_file_name) + std::string(damaged_infix) + utc_stamp();
+    std::string aside = stem;
+    for (unsigned n = 1; is_taken(workspace, aside); ++n)
+        aside = stem + "-" + std::to_string(n);
+    for (const auto suffix : index_side_suffixes) {
+        const auto side = workspace / (std::string(index_file_name) + std::string(suffix));
+        const auto moved = workspace / (aside + std::string(suffix));
+        if (::rename(side.c_str(), moved.c_str()) != 0 && errno != ENOENT)
+            return fail(errno_text(errno));
+    }
+    if (::rename((workspace / index_file_name).c_str(), (workspace / aside).c_str()) != 0)
+        return fail(errno_text(errno));
+    return {};
+}
+
 } // namespace
+
+bool is_index_name(std::string_view name) {
+    if (!name.starts_with(index_file_name))
+        return false;
+    const std::string_view rest = name.substr(index_file_name.size());
+    return rest.empty() || std::ranges::find(index_side_suffixes, rest) != std::end(index_side_suffixes);
+}
+
+bool is_damaged_index_name(std::string_view name) {
+    return name.starts_with(index_file_name) && name.substr(index_file_name.size()).starts_with(damaged_infix);
+}
 
 void IndexConnection::Closer::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
 
 Result<IndexConnection> open_index(const std::filesystem::path& workspace) {
-    auto file = (workspace / index_file_name).string();
+    const auto path = workspace / index_file_name;
+    QUORVEL_TRY(check_within_workspace(workspace, path));
+    auto file = path.string();
     // URI file names are enabled, so a relative name that happens to begin with "file:" must not be read
     // as a URI: it is anchored at the working folder instead.
     if (!file.starts_with('/'))
         file = "./" + file;
-    sqlite3* database = nullptr;
-    const int status = sqlite3_open_v2(file.c_str(), &database, open_flags, nullptr);
-    IndexConnection connection(database);
-    if (status != SQLITE_OK) {
-        if (database == nullptr)
-            return fail(sqlite3_errstr(status));
-        return fail(message_of(database));
-    }
-    QUORVEL_TRY(harden(database));
-    QUORVEL_TRY(execute(database, schema_batch));
-    return connection;
+    // Sets `damaged` when the index could not be opened because SQLite cannot read it; the connection is
+    // closed again on every failure.
+    auto connect = [&](bool& damaged) -> Result<IndexConnection> {
+        sqlite3* database = nullptr;
+        const int status = sqlite3_open_v2(file.c_str(), &database, open_flags, nullptr);
+        IndexConnection connection(database);
+        if (status != SQLITE_OK) {
+            if (database == nullptr)
+                return fail(sqlite3_errstr(status));
+            damaged = reports_damage(database);
+            return fail(message_of(database));
+        }
+        QUORVEL_TRY(harden(database));
+        if (auto applied = execute(database, schema_batch); !applied) {
+            damaged = reports_damage(database);
+            return fail(std::move(applied).error());
+        }
+        return connection;
+    };
+    bool damaged = false;
+    auto opened = connect(damaged);
+    if (opened || !damaged)
+        return opened;
+    QUORVEL_TRY(move_damaged_index_aside(workspace));
+    return connect(damaged);
 }
 
 Result<void> IndexConnection::update_page(const std::string& id, const std::string& title, const std::string& text,

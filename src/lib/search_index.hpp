@@ -19,6 +19,14 @@ namespace quorvel {
 // The index's file name at the top of a workspace folder.
 inline constexpr std::string_view index_file_name = ".lvindex.db";
 
+// Whether a name at the top of a workspace folder is the index's or one of the files SQLite keeps beside
+// it while it writes (its journal, write-ahead log and shared-memory file).
+bool is_index_name(std::string_view name);
+
+// Whether a name at the top of a workspace folder is that of a damaged index moved aside, or of a side
+// file moved with it.
+bool is_damaged_index_name(std::string_view name);
+
 class IndexConnection {
 public:
     // Replaces the page's row and its outgoing links (without self-links and repeated links) in one
@@ -50,7 +58,10 @@ private:
 
 // Opens (creating when missing) the workspace's index and applies the schema; SQLite's message on failure.
 // The connection runs in SQLite's defensive mode with an untrusted schema, and waits a while for a lock
-// held by another connection before it reports the database as busy.
+// held by another connection before it reports the database as busy. An index that SQLite finds damaged
+// is a cache that can no longer be read: it is moved aside with its side files, kept as
+// ".lvindex.db.damaged-<UTC time>", and a new, empty one takes its place. An index reached through a
+// link that leads out of the workspace is refused, like every file read from there.
 Result<IndexConnection> open_index(const std::filesystem::path& workspace);
 
 // The command `search_pages`: a query without terms answers an empty list without opening the index.

@@ -5,6 +5,8 @@
 #include "base/base64.hpp"
 #include "base/file_descriptor.hpp"
 #include "base/folders.hpp"
+#include "base/path_names.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "lib/workspace_paths.hpp"
 
@@ -16,6 +18,7 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view invalid_utf8_text = "stream did not contain valid UTF-8";
+constexpr std::string_view tree_too_large_text = "the importable files below {} hold more than {} bytes together";
 
 Result<void> create_parent_folders(const std::filesystem::path& file) {
     const auto parent = file.parent_path();
@@ -53,7 +56,25 @@ struct Listed {
     std::filesystem::path path;
 };
 
-Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, FolderTrail& trail) {
+// What a listing has met so far: the folders it is inside, and the bytes of the files it has read.
+struct TreeWalk {
+    std::filesystem::path top;
+    FolderTrail trail;
+    std::uint64_t read_bytes = 0;
+};
+
+// Refuses a file that would take the listing past max_read_bytes, before it is read: one that is too
+// large on its own names itself, the others the folder whose files together are too large.
+Result<void> check_room(TreeWalk& walk, const std::filesystem::path& file, std::uint64_t size) {
+    if (size > max_read_bytes)
+        return fail(file_too_large_text(file, size, max_read_bytes));
+    if (size > max_read_bytes - walk.read_bytes)
+        return fail(fill(tree_too_large_text, {path_text(walk.top), std::to_string(max_read_bytes)}));
+    walk.read_bytes += size;
+    return {};
+}
+
+Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, TreeWalk& walk) {
     std::vector<Listed> listed;
     for (const auto& raw : QUORVEL_TRY(list_folder(dir)))
         listed.push_back({lossy_utf8(raw), dir / raw});
@@ -66,9 +87,9 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, 
             continue; // Vanished, or a link to nothing: the listing cannot describe it.
         if (S_ISDIR(status.st_mode)) {
             // A link back to a folder above would list the same folders forever.
-            QUORVEL_TRY(trail.enter(path, status));
-            auto children = list_md_tree(path, trail);
-            trail.leave();
+            QUORVEL_TRY(walk.trail.enter(path, status));
+            auto children = list_md_tree(path, walk);
+            walk.trail.leave();
             if (!children)
                 return fail(std::move(children).error());
             entries.push_back({name, true, "md", "", std::move(*children)});
@@ -82,6 +103,7 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, 
         Bytes bytes;
         bool read = false;
         if (S_ISREG(status.st_mode)) {
+            QUORVEL_TRY(check_room(walk, path, static_cast<std::uint64_t>(status.st_size)));
             if (auto got = read_binary_file(path.string())) {
                 bytes = std::move(*got);
                 read = true;
@@ -105,7 +127,7 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, 
 
 Result<Bytes> read_binary_file(const std::string& path) {
     QUORVEL_TRY(check_path_text(path));
-    return read_file_bytes(path);
+    return read_file_bytes(path, max_read_bytes);
 }
 
 Result<std::string> read_text_file(const std::string& path) {
@@ -143,11 +165,11 @@ Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& 
 
 Result<std::vector<MdTreeEntry>> read_md_tree(const std::string& dir) {
     QUORVEL_TRY(check_path_text(dir));
-    FolderTrail trail;
+    TreeWalk walk{dir, {}, 0};
     struct stat status {};
     if (::stat(dir.c_str(), &status) == 0)
-        QUORVEL_TRY(trail.enter(dir, status));
-    return list_md_tree(dir, trail);
+        QUORVEL_TRY(walk.trail.enter(dir, status));
+    return list_md_tree(dir, walk);
 }
 
 } // namespace quorvel

@@ -7,11 +7,17 @@
 #include "lib/invocation.hpp"
 #include "lib/records.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quorvel {
+
+// The most a file read for the web UI may hold. The web view takes a reply as one JavaScript string of at
+// most 2^31 - 1 characters; 1 GiB, even base64-encoded, stays below that, and is far beyond any document
+// a person writes or imports. A larger file is refused before any memory is taken for it.
+inline constexpr std::uint64_t max_read_bytes = 1ull << 30;
 
 // The whole file as UTF-8 text; text that is not UTF-8 fails like any other read.
 Result<std::string> read_text_file(const std::string& path);
@@ -28,7 +34,8 @@ Result<void> write_text_file(const std::string& dest, const std::string& content
 // Writes each file below "dir" in the order given; the first refused name or failed write ends it.
 Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& files);
 
-// Lists "dir" recursively: folders and importable files sorted by name, with their contents.
+// Lists "dir" recursively: folders and importable files sorted by name, with their contents. The reply
+// holds every file, so the files together may hold no more than max_read_bytes.
 Result<std::vector<MdTreeEntry>> read_md_tree(const std::string& dir);
 
 } // namespace quorvel

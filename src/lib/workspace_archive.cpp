@@ -33,8 +33,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view fallback_folder_name = "workspace";
-// The files SQLite keeps beside the index while it writes.
-constexpr std::string_view index_companions[] = {"-journal", "-wal", "-shm"};
 
 std::string no_room_text(std::uint64_t needed, std::uint64_t free_bytes) {
     return "not enough free space to unpack the archive (" + std::to_string(needed) + " bytes needed, " +
@@ -105,7 +103,8 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         const auto path = folder / raw;
         std::string name = prefix.empty() ? lossy_utf8(raw) : prefix + "/" + lossy_utf8(raw);
         std::ranges::replace(name, '\\', '/');
-        if (leads_outside(path, scope))
+        // A damaged index moved aside is the index at the top as it was, which the archive leaves out too.
+        if (leads_outside(path, scope) || (prefix.empty() && is_damaged_index_name(raw)))
             continue;
         struct stat status {};
         const bool described = ::stat(path.c_str(), &status) == 0;
@@ -157,7 +156,8 @@ Walk walk_workspace(const std::filesystem::path& root, std::vector<FileIdentity>
 
 Result<DeflatedEntry> read_and_deflate(Deflater& deflater, const Source& source) {
     try {
-        const auto bytes = QUORVEL_TRY(read_binary_file(source.path.string()));
+        // Bounded by what an entry may hold, not by what the web UI can take: the archive never goes there.
+        const auto bytes = QUORVEL_TRY(read_file_bytes(source.path, zip_entry_size_limit));
         return deflater.deflate(source.name, bytes);
     } catch (const std::bad_alloc&) {
         return fail(errno_text(ENOMEM));
@@ -312,12 +312,10 @@ bool holds_nul(zip_t* archive, zip_uint64_t index, std::string stored) {
     return read && stored == read;
 }
 
-bool is_index_file(const std::filesystem::path& relative) {
-    const std::string& name = relative.native();
-    if (!name.starts_with(index_file_name))
-        return false;
-    const std::string_view rest = std::string_view(name).substr(index_file_name.size());
-    return rest.empty() || std::ranges::find(index_companions, rest) != std::end(index_companions);
+// The index, its side files, and anything below a folder of one of their names: unpacked, a folder there
+// would stand where the new workspace creates its index.
+bool is_at_or_under_index(const std::filesystem::path& relative) {
+    return !relative.empty() && is_index_name(relative.begin()->native());
 }
 
 Result<zip_stat_t> entry_status(zip_t* archive, zip_uint64_t index) {
@@ -362,7 +360,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         if (names_agree && holds_nul(archive.archive, index, (*raw_names)[index]))
             return std::nullopt;
         auto relative = enclosed_entry_path(name);
-        if (!relative || is_index_file(*relative))
+        if (!relative || is_at_or_under_index(*relative))
             return std::nullopt;
         return relative;
     };

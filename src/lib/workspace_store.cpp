@@ -6,6 +6,7 @@
 #include "lib/data_url.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
+#include "lib/workspace_files.hpp"
 #include "lib/workspace_paths.hpp"
 
 #include <cerrno>
@@ -58,7 +59,7 @@ Result<Manifest> open_workspace(const std::string& path) {
         QUORVEL_TRY(write_file_atomically(file, manifest_to_pretty_json(manifest)));
         return manifest;
     }
-    const auto text = QUORVEL_TRY(read_text_file(file));
+    const auto text = QUORVEL_TRY(read_workspace_text(workspace, file));
     return manifest_from_json(text);
 }
 
@@ -73,7 +74,7 @@ Result<std::string> read_page(const std::string& path, const std::string& id) {
     const auto file = page_path(path, id);
     if (!has_status(file))
         return std::string();
-    return read_text_file(file);
+    return read_workspace_text(path, file);
 }
 
 Result<void> save_page(const std::string& path, const std::string& id, const std::string& content,
@@ -100,9 +101,7 @@ Result<void> delete_page(const std::string& path, const std::string& id) {
 Result<std::string> read_asset(const std::string& path, const std::string& rel) {
     QUORVEL_TRY(check_path_text(path));
     const auto file = QUORVEL_TRY(join_checked(path, rel));
-    // A link to a file elsewhere (a key beside the user's other files) must not leave through the web UI.
-    QUORVEL_TRY(check_within_workspace(path, file));
-    const auto bytes = QUORVEL_TRY(read_binary_file(file));
+    const auto bytes = QUORVEL_TRY(read_workspace_bytes(path, file));
     return data_url(file, as_text(bytes));
 }
 

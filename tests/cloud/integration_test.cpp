@@ -223,6 +223,23 @@ TEST_F(CloudPeers, ARejectedRefreshClearsTheSignIn) {
     EXPECT_EQ(cloud_list_backups(m_env), Result<std::vector<BackupEntry>>(fail("not signed in")));
 }
 
+// Another process holding the refresh lock keeps a backup command waiting, but not a sign-out, which
+// deletes the sign-in from the keyring at once; the command then finds nobody signed in.
+TEST_F(CloudPeers, SignOutGoesAheadOfACommandWaitingForTheRefreshLock) {
+    sign_in();
+    auto held = acquire_refresh_lock(std::chrono::seconds(1));
+    ASSERT_TRUE(held.file.has_value());
+    auto listed = std::async(std::launch::async, [&] { return cloud_list_backups(m_env); });
+    auto signed_out = std::async(std::launch::async, [&] { cloud_sign_out(m_env); });
+    // Generous: a sign-out that waited for the lock would wait until it is released below.
+    EXPECT_EQ(signed_out.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(read_secret(m_store, "refresh_token").value(), std::nullopt);
+    EXPECT_EQ(cloud_account(m_env).value(), std::nullopt);
+    held.file.reset();
+    signed_out.get();
+    EXPECT_EQ(listed.get(), Result<std::vector<BackupEntry>>(fail("not signed in")));
+}
+
 TEST_F(CloudPeers, RedirectFailuresStoreNothing) {
     struct Case {
         std::string mode;

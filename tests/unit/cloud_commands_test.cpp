@@ -72,7 +72,7 @@ TEST_F(CloudCommands, Answers) {
         {"stored account", "cloud_account", R"({"path":"ignored"})", R"({"email":"","name":"Ada"})",
          R"(success {"name":"Ada","email":""})", false},
         {"stored account text that is not JSON", "cloud_account", "{}", "garbage", "success null", false},
-        {"logout", "cloud_logout", "[]", R"({"name":"Ada","email":""})", "success null", false},
+        {"logout", "cloud_logout", "[]", R"({"name":"Ada","email":""})", "success null", true},
         {"list when nobody is signed in", "cloud_list_backups", "{}", "", R"(failure "not signed in")", false},
         {"backup when nobody is signed in", "cloud_backup", R"({"path":"/w"})", "", R"(failure "not signed in")",
          false},
@@ -110,10 +110,11 @@ TEST_F(CloudCommands, NamesMatchExactly) {
         EXPECT_FALSE(call(name, "{}").handled) << name;
 }
 
-TEST_F(CloudCommands, LogoutDeletesTheSignIn) {
+TEST_F(CloudCommands, LogoutRunsAtOnceAndDeletesTheSignIn) {
     ASSERT_TRUE(write_secret(*s_store, "refresh_token", "rt"));
     ASSERT_TRUE(write_secret(*s_store, "account", "{}"));
     const auto answer = call("cloud_logout", "{}");
+    EXPECT_TRUE(answer.answered_at_once);
     EXPECT_EQ(answer.reply, "success null");
     EXPECT_EQ(s_store->entries(), (std::map<std::string, std::string>{}));
 }

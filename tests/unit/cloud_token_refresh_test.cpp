@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -252,43 +253,102 @@ TEST_F(TokenRefresh, ALockFileHeldPastTheTimeOutEndsTheRefreshAndKeepsTheSignIn)
     EXPECT_EQ(read_secret(store, "refresh_token").value(), "rt-1");
 }
 
-// A sign-out or a new sign-in while a refresh waits at the token endpoint: without the refresh's locks the
-// refresh would store its rotated token over what they did.
-TEST_F(TokenRefresh, SignOutAndSignInWaitForARefreshInFlight) {
+// A sign-out or a new sign-in while a refresh waits at the token endpoint happens at once, and the refresh
+// that ends after it stores nothing and clears nothing: it goes on with what is stored then.
+TEST_F(TokenRefresh, SignOutAndSignInGoAheadOfARefreshInFlight) {
     struct Case {
         std::string description;
+        PeerAnswer first_answer; // to the grant under way while the rival acts
         std::function<void(const CloudEnv&)> rival;
-        std::optional<std::string> stored_after;
+        Result<std::string> expected;
+        std::vector<std::string> grants; // the refresh tokens sent
+        std::map<std::string, std::string> stored_after;
     };
+    const PeerAnswer rotated{200, R"({"access_token":"at-1","refresh_token":"rt-rotated"})", {}};
+    const auto sign_out = [](const CloudEnv& env) { cloud_sign_out(env); };
+    const auto sign_in = [](const CloudEnv& env) {
+        ASSERT_TRUE(store_sign_in(env, "rt-new", CloudAccount{"New", "new@example.test"}));
+    };
+    // The stored form of an ASCII value.
+    const auto stored = [](const std::string& value) {
+        return "v1:" + std::to_string(value.size()) + ":" + secret_digest(value) + ":" + value;
+    };
+    const std::map<std::string, std::string> new_sign_in = {
+        {"refresh_token.0", stored("rt-new-again")},
+        {"account.0", stored(R"({"name":"New","email":"new@example.test"})")}};
     const std::vector<Case> cases = {
-        {"sign-out", [](const CloudEnv& env) { cloud_sign_out(env); }, std::nullopt},
-        {"sign-in",
-         [](const CloudEnv& env) {
-             store_sign_in(env, "rt-new", CloudAccount{"New", "new@example.test"});
-         },
-         "rt-new"},
+        {"sign-out", rotated, sign_out, fail("not signed in"), {"rt-1"}, {}},
+        {"sign-out while the old token is rejected",
+         {400, R"({"error":"invalid_grant","error_description":"Token revoked"})", {}},
+         sign_out,
+         fail("not signed in"),
+         {"rt-1"},
+         {}},
+        {"sign-in", rotated, sign_in, "at-2", {"rt-1", "rt-new"}, new_sign_in},
+        {"sign-in while the old token is rejected",
+         {400, R"({"error":"invalid_grant","error_description":"Token revoked"})", {}},
+         sign_in,
+         "at-2",
+         {"rt-1", "rt-new"},
+         new_sign_in},
     };
     for (const auto& test : cases) {
         std::promise<void> arrived;
         std::promise<void> release;
         auto released = release.get_future().share();
+        std::atomic<int> grants{0};
         TlsPeer peer([&](const PeerRequest&) {
+            if (grants++ > 0)
+                return PeerAnswer{200, R"({"access_token":"at-2","refresh_token":"rt-new-again"})", {}};
             arrived.set_value();
             released.wait();
-            return PeerAnswer{200, R"({"access_token":"at","refresh_token":"rt-rotated"})", {}};
+            return test.first_answer;
         });
         MemoryCredentialStore store;
         ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
+        ASSERT_TRUE(write_secret(store, "account", R"({"name":"Old","email":"old@example.test"})"));
         const auto env = env_for(peer, store);
+        testing::internal::CaptureStderr();
         auto refresh = std::async(std::launch::async, [&] { return get_access_token(env); });
         arrived.get_future().wait();
         auto rival = std::async(std::launch::async, [&] { test.rival(env); });
-        EXPECT_EQ(rival.wait_for(500ms), std::future_status::timeout) << test.description << ": it waits";
+        // Generous: a rival that waited for the refresh would wait until the release below.
+        const bool rival_done = rival.wait_for(60s) == std::future_status::ready;
         release.set_value();
-        EXPECT_EQ(refresh.get(), Result<std::string>("at")) << test.description;
+        EXPECT_TRUE(rival_done) << test.description << ": it went ahead of the refresh";
         rival.get();
-        EXPECT_EQ(read_secret(store, "refresh_token").value(), test.stored_after) << test.description;
+        EXPECT_EQ(refresh.get(), test.expected) << test.description;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << test.description;
+        std::vector<std::string> sent;
+        for (const auto& request : peer.requests())
+            sent.push_back(request.body);
+        std::vector<std::string> expected_grants;
+        for (const auto& token : test.grants)
+            expected_grants.push_back(grant_for(token));
+        EXPECT_EQ(sent, expected_grants) << test.description;
+        EXPECT_EQ(store.entries(), test.stored_after) << test.description;
     }
+}
+
+// Another process holding the lock file keeps a refresh waiting, but not a sign-out.
+TEST_F(TokenRefresh, SignOutGoesAheadOfARefreshWaitingForTheLockFile) {
+    TlsPeer peer([](const PeerRequest&) { return PeerAnswer{200, R"({"access_token":"at"})", {}}; });
+    MemoryCredentialStore store;
+    ASSERT_TRUE(write_secret(store, "refresh_token", "rt-1"));
+    ASSERT_TRUE(write_secret(store, "account", "{}"));
+    auto env = env_for(peer, store);
+    env.config.lock_timeout = 10min;
+    auto held = acquire_refresh_lock(1s);
+    ASSERT_TRUE(held.file.has_value());
+    auto refresh = std::async(std::launch::async, [&] { return get_access_token(env); });
+    auto sign_out = std::async(std::launch::async, [&] { cloud_sign_out(env); });
+    const bool signed_out = sign_out.wait_for(60s) == std::future_status::ready;
+    EXPECT_TRUE(signed_out) << "the sign-out waited for the other process";
+    EXPECT_EQ(store.entries(), (std::map<std::string, std::string>{}));
+    held.file.reset();
+    sign_out.get();
+    EXPECT_EQ(refresh.get(), Result<std::string>(fail("not signed in")));
+    EXPECT_TRUE(peer.requests().empty());
 }
 
 // A peer that never answers must not hold a refresh, and every command behind it, for good.

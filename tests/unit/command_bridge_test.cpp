@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace quorvel {
@@ -139,6 +140,12 @@ Result<std::string> where_did_it_run(const std::string& tag) {
     return tag + (std::this_thread::get_id() == main_thread ? " on the calling thread" : " on a worker");
 }
 
+// A body whose allocation fails, as one holding a file larger than memory would.
+Result<std::string> allocate_too_much(const std::string&) {
+    ++body_runs;
+    throw std::bad_alloc();
+}
+
 constexpr CommandRow test_commands[] = {
     command<&echo_texts>("echo_texts", Runs::Sync, text_key("first"), text_list_key("list"), text_key("last")),
     command<&accept_manifest>("accept_manifest", Runs::Sync, manifest_key("manifest")),
@@ -151,6 +158,8 @@ constexpr CommandRow test_commands[] = {
     command<&where_did_it_run>("where_sync", Runs::Sync, text_key("tag")),
     command<&where_did_it_run>("where_task", Runs::Task, text_key("tag")),
     command<&gated_echo>("gated_task", Runs::Task, text_key("tag")),
+    command<&allocate_too_much>("allocate_sync", Runs::Sync, text_key("tag")),
+    command<&allocate_too_much>("allocate_task", Runs::Task, text_key("tag")),
 };
 
 bool test_handler(Invocation invocation) { return dispatch(test_commands, std::move(invocation)); }
@@ -335,6 +344,17 @@ TEST(CommandTable, RunsTaskCommandsOnWorkersAndAnswersWhenTheyEnd) {
                                        "integer `1`, expected a string\""});
 }
 
+// A failed allocation ends the command with an error, never the process.
+TEST(CommandTable, AnswersAFailedAllocationWithAnError) {
+    const Outcome sync = call(test_handler, "allocate_sync", payload_of(R"({"tag":"t"})"));
+    EXPECT_EQ(sync.reply, R"(failure json "Cannot allocate memory")");
+    Answers task;
+    ASSERT_TRUE(test_handler(Invocation{"allocate_task", payload_of(R"({"tag":"t"})"), task.resolver()}));
+    EXPECT_EQ(task.wait_for(1), std::vector<std::string>{R"(failure json "Cannot allocate memory")"});
+    EXPECT_EQ(call(test_handler, "where_sync", payload_of(R"({"tag":"t"})")).reply,
+              R"(success json "t on the calling thread")");
+}
+
 TEST(CommandPayload, ParsesWithTheReaderLimits) {
     const struct {
         const char* description;
@@ -387,6 +407,29 @@ TEST(CommandBridge, AnswersEveryWorkspaceCommandByName) {
         EXPECT_FALSE(outcome.handled) << name;
         EXPECT_EQ(outcome.answers, 0) << name;
     }
+}
+
+// A file larger than memory is refused by every command that would read it for the web UI, with its
+// name and size. The file is sparse: it takes no room on the disk, and nothing may read it.
+TEST(CommandBridge, RefusesFilesTooLargeForTheWebUiBeforeReadingThem) {
+    TempFolder folder;
+    const auto big = folder.path() / "big.md";
+    write_whole_file(big, "");
+    std::filesystem::resize_file(big, 32ull << 30);
+    const std::string too_large =
+        "failure json " +
+        json(big.string() + " is too large to read (34359738368 bytes; the limit is 1073741824 bytes)").dump();
+    const std::string path = json(big.string()).dump();
+    const struct {
+        const char* name;
+        std::string payload;
+    } cases[] = {
+        {"read_text_file", R"({"path":)" + path + "}"},
+        {"read_binary_file", R"({"path":)" + path + "}"},
+        {"read_md_tree", R"({"dir":)" + json(folder.str()).dump() + "}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(call_json(c.name, c.payload).reply, too_large) << c.name;
 }
 
 TEST(CommandBridge, DecodesBeforeTheBodyRuns) {

@@ -53,6 +53,20 @@ TEST(FileDescriptor, ErrorsAreTheSystemsTexts) {
     EXPECT_EQ(folder.error(), "Is a directory");
 }
 
+TEST(FileDescriptor, AFileLargerThanTheLimitIsRefusedBeforeItIsRead) {
+    TempFolder temp;
+    const auto file = temp.path() / "ten.bin";
+    write_whole_file(file, "0123456789");
+    EXPECT_EQ(read_file_bytes(file, 10).value(), Bytes(std::begin("0123456789"), std::end("0123456789") - 1));
+    EXPECT_EQ(read_file_text(file, 9),
+              Result<std::string>(fail(file.string() + " is too large to read (10 bytes; the limit is 9 bytes)")));
+    // Sparse: no room on the disk, and reading it whole would need 32 GiB of memory.
+    std::filesystem::resize_file(file, 32ull << 30);
+    EXPECT_EQ(read_file_bytes(file, 1ull << 30),
+              Result<Bytes>(
+                  fail(file.string() + " is too large to read (34359738368 bytes; the limit is 1073741824 bytes)")));
+}
+
 // A pipe has no end to read up to: it is refused at once rather than waited for.
 TEST(FileDescriptor, AFifoIsRefusedWithoutWaiting) {
     TempFolder temp;

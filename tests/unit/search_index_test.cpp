@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
 #include <sqlite3.h>
 #include <thread>
 
@@ -121,12 +126,93 @@ TEST(OpenIndex, ReportsSqlitesMessageWhenTheFileCannotBeOpened) {
     EXPECT_EQ(hits.error(), "unable to open database file");
 }
 
-TEST(OpenIndex, ReportsSqlitesMessageWhenTheFileIsNotADatabase) {
+// The names at the top of the workspace that begin with the index's name, with their contents.
+std::map<std::string, std::string> index_files(const TempFolder& workspace) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(workspace.path())) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with(".lvindex.db"))
+            files[name] = read_whole_file(entry.path());
+    }
+    return files;
+}
+
+// The names of the damaged indexes moved aside (their side files left out).
+std::vector<std::string> moved_aside(const std::map<std::string, std::string>& files) {
+    static const std::regex aside(R"(\.lvindex\.db\.damaged-\d{8}T\d{6}Z(-\d+)?)");
+    std::vector<std::string> names;
+    for (const auto& [name, content] : files)
+        if (std::regex_match(name, aside))
+            names.push_back(name);
+    return names;
+}
+
+// An index SQLite cannot read is kept under a name that says so, with its side files beside it (a log
+// left beside the new index would be played back into it), and a new one takes its place.
+TEST(OpenIndex, MovesADamagedIndexAsideWithItsSideFilesAndStartsANewOne) {
+    struct Case {
+        std::string description;
+        std::function<void(const TempFolder&)> damage;
+        std::vector<std::string> side_files; // moved with the index
+    };
+    const std::vector<Case> cases = {
+        {"not a database",
+         [](const TempFolder& workspace) { write_whole_file(index_file(workspace), std::string(4096, 'x')); },
+         {}},
+        // SQLite itself removes side files it can tell are stale; these it keeps.
+        {"not a database, with side files beside it",
+         [](const TempFolder& workspace) {
+             write_whole_file(index_file(workspace), std::string(4096, 'x'));
+             write_whole_file(workspace.path() / ".lvindex.db-journal", "");
+             write_whole_file(workspace.path() / ".lvindex.db-shm", std::string(32768, 's'));
+         },
+         {"-journal", "-shm"}},
+        {"a damaged schema page",
+         [](const TempFolder& workspace) {
+             save(workspace, "old", "Old", "words");
+             auto bytes = read_whole_file(index_file(workspace));
+             std::fill(bytes.begin() + 100, bytes.begin() + 140, '\xff');
+             write_whole_file(index_file(workspace), bytes);
+         },
+         {}},
+    };
+    for (const auto& test : cases) {
+        TempFolder workspace;
+        test.damage(workspace);
+        const auto before = index_files(workspace);
+        auto index = open_index(workspace.path());
+        ASSERT_TRUE(index.has_value()) << test.description << ": " << index.error();
+        ASSERT_TRUE(index->update_page("p", "Page", "fresh words", {"q"})) << test.description;
+
+        const auto after = index_files(workspace);
+        const auto aside = moved_aside(after);
+        ASSERT_EQ(aside.size(), 1u) << test.description;
+        EXPECT_EQ(after.at(aside[0]), before.at(".lvindex.db")) << test.description;
+        std::set<std::string> expected_names = {".lvindex.db", aside[0]};
+        for (const auto& suffix : test.side_files)
+            expected_names.insert(aside[0] + suffix);
+        std::set<std::string> names;
+        for (const auto& [name, content] : after)
+            names.insert(name);
+        EXPECT_EQ(names, expected_names) << test.description;
+        for (const auto& suffix : test.side_files)
+            EXPECT_EQ(after.at(aside[0] + suffix), before.at(".lvindex.db" + suffix)) << test.description << suffix;
+        EXPECT_EQ(search(workspace, "fresh").size(), 1u) << test.description;
+        EXPECT_EQ(search(workspace, "words").size(), 1u) << test.description << ": only the new page";
+    }
+}
+
+TEST(OpenIndex, AnIndexDamagedAgainIsMovedAsideUnderANameOfItsOwn) {
     TempFolder workspace;
-    write_whole_file(index_file(workspace), std::string(4096, 'x'));
-    const auto index = open_index(workspace.path());
-    ASSERT_FALSE(index.has_value());
-    EXPECT_EQ(index.error(), "file is not a database");
+    for (const std::string content : {"first damage", "second damage"}) {
+        write_whole_file(index_file(workspace), content + std::string(4096, '.'));
+        ASSERT_TRUE(open_index(workspace.path()).has_value()) << content;
+    }
+    const auto files = index_files(workspace);
+    const auto aside = moved_aside(files);
+    ASSERT_EQ(aside.size(), 2u);
+    std::set<std::string> kept = {files.at(aside[0]).substr(0, 13), files.at(aside[1]).substr(0, 13)};
+    EXPECT_EQ(kept, (std::set<std::string>{"first damage.", "second damage"}));
 }
 
 TEST(OpenIndex, NeverReadsARelativeWorkspacePathAsAnSqliteUri) {

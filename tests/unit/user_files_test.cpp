@@ -126,6 +126,35 @@ TEST(ReadMdTree, ForgivesWhatCannotBeReadOrDescribed) {
     EXPECT_EQ(*tree, expected) << describe(*tree);
 }
 
+// The listing is one reply: a file too large for it alone names itself, files too large together name the
+// folder. Both are refused before they are read; the files are sparse and take no room.
+TEST(ReadMdTree, RefusesFilesTooLargeForTheReplyBeforeReadingThem) {
+    const auto sparse = [](const fs::path& file, std::uint64_t size) {
+        write_whole_file(file, "");
+        fs::resize_file(file, size);
+    };
+    TempFolder alone;
+    write_whole_file(alone.path() / "a.md", "small");
+    sparse(alone.path() / "sub" / "scan.pdf", 32ull << 30);
+    EXPECT_EQ(quorvel::read_md_tree(alone.str()),
+              quorvel::Result<std::vector<MdTreeEntry>>(
+                  quorvel::fail((alone.path() / "sub" / "scan.pdf").string() +
+                                " is too large to read (34359738368 bytes; the limit is 1073741824 bytes)")));
+
+    TempFolder together;
+    write_whole_file(together.path() / "a.md", "small");
+    sparse(together.path() / "b.docx", quorvel::max_read_bytes);
+    EXPECT_EQ(quorvel::read_md_tree(together.str()),
+              quorvel::Result<std::vector<MdTreeEntry>>(quorvel::fail("the importable files below " + together.str() +
+                                                                      " hold more than 1073741824 bytes together")));
+
+    TempFolder not_importable;
+    write_whole_file(not_importable.path() / "a.md", "small");
+    sparse(not_importable.path() / "disk.img", 32ull << 30);
+    EXPECT_EQ(quorvel::read_md_tree(not_importable.str()),
+              quorvel::Result<std::vector<MdTreeEntry>>(std::vector<MdTreeEntry>{file_entry("a.md", "md", "small")}));
+}
+
 TEST(ReadMdTree, FailsOnFoldersThatCannotBeListedAndOnLinkCycles) {
     TempFolder folder;
     write_whole_file(folder.path() / "file.md", "x");

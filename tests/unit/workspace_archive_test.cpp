@@ -114,7 +114,11 @@ elif kind == "own-index":
         for companion in ["-journal", "-wal", "-shm"]:
             z.writestr(".lvindex.db" + companion, b"companion")
         z.writestr("./.lvindex.db-wal", b"companion")
+        z.writestr(".lvindex.db/x", b"under the index's name")
+        z.writestr(entry(".lvindex.db-shm/", 0o40755), b"")
+        z.writestr("a/../.lvindex.db-journal/y", b"under a side file's name")
         z.writestr("sub/.lvindex.db", b"a file of the user's")
+        z.writestr("other/.lvindex.db/z", b"a file of the user's")
         z.writestr(".lvindex.db.txt", b"a file of the user's")
     os.remove(db)
 elif kind in ("ratio-bomb", "lying-size"):
@@ -195,6 +199,19 @@ TEST(ExportWorkspace, WritesOneDeflatedEntryPerFileInListingOrderWithoutTheIndex
     expected.push_back("ok");
     EXPECT_EQ(describe(scratch, archive), expected);
     EXPECT_EQ(names.size(), 4u);
+}
+
+// A damaged index moved aside is the index at the top as it was, which the archive leaves out; a file of
+// such a name in a subfolder is the user's.
+TEST(ExportWorkspace, LeavesOutADamagedIndexMovedAside) {
+    TempFolder scratch;
+    const auto workspace = scratch.path() / "ws";
+    write_files(workspace, {{".lvindex.db", std::string(4096, 'x')},
+                            {".lvindex.db-shm", std::string(32768, 's')},
+                            {"sub/.lvindex.db.damaged-20260101T000000Z", "kept"}});
+    ASSERT_TRUE(quorvel::open_workspace(workspace.string()));
+    EXPECT_EQ(round_trip(scratch, workspace), (Files{{"manifest.json", "{\n  \"version\": 1,\n  \"pages\": []\n}"},
+                                                     {"sub/.lvindex.db.damaged-20260101T000000Z", "kept"}}));
 }
 
 TEST(ExportWorkspace, NamesEntriesInUtf8AndFlagsThoseThatAreNotAscii) {
@@ -573,7 +590,9 @@ TEST(ImportWorkspace, LeavesTheArchivesOwnIndexOut) {
     ASSERT_TRUE(imported) << imported.error();
     EXPECT_EQ(tree_of(*imported), (Files{{"manifest.json", R"({"version": 1, "pages": []})"},
                                          {"sub/.lvindex.db", "a file of the user's"},
+                                         {"other/.lvindex.db/z", "a file of the user's"},
                                          {".lvindex.db.txt", "a file of the user's"}}));
+    EXPECT_EQ(folders_of(*imported), (std::set<std::string>{"sub", "other", "other/.lvindex.db"}));
 
     ASSERT_TRUE(quorvel::open_workspace(*imported));
     EXPECT_EQ(quorvel::save_page(*imported, "p1", "[]", "Mine", "my words", {"p2"}), quorvel::Result<void>());

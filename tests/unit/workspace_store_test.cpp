@@ -415,6 +415,79 @@ TEST(ReadAsset, FollowsLinksOnlyWhileTheyStayInsideTheWorkspace) {
         EXPECT_EQ(read_asset(workspace.string(), rel), expected) << rel;
 }
 
+// Pages, the manifest and the index pass the same rule as assets: a planted link must not hand a file
+// from elsewhere to the web UI, nor let the index write into one.
+TEST(WorkspaceReads, FollowLinksOnlyWhileTheyStayInsideTheWorkspace) {
+    TempFolder outside;
+    write_whole_file(outside.path() / "secret.json", "[\"the user's other file\"]");
+    write_whole_file(outside.path() / "other" / "p.json", "[\"elsewhere\"]");
+    const auto workspace = outside.path() / "ws";
+    write_whole_file(workspace / "pages" / "real.json", "[]");
+    std::filesystem::create_symlink(outside.path() / "secret.json", workspace / "pages" / "absolute.json");
+    std::filesystem::create_symlink("../../secret.json", workspace / "pages" / "relative.json");
+    std::filesystem::create_symlink("real.json", workspace / "pages" / "inside.json");
+    std::filesystem::create_symlink(outside.path() / "missing.json", workspace / "pages" / "dangling.json");
+    struct Case {
+        std::string id;
+        quorvel::Result<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"absolute", quorvel::fail("link leads outside the workspace")},
+        {"relative", quorvel::fail("link leads outside the workspace")},
+        {"inside", "[]"},
+        {"dangling", ""},
+    };
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(read_page(workspace.string(), id), expected) << id;
+
+    TempFolder linked_pages;
+    std::filesystem::create_directory_symlink(outside.path() / "other", linked_pages.path() / "pages");
+    EXPECT_EQ(read_page(linked_pages.str(), "p"),
+              quorvel::Result<std::string>(quorvel::fail("link leads outside the workspace")));
+
+    TempFolder linked_manifest;
+    std::filesystem::create_symlink(outside.path() / "secret.json", linked_manifest.path() / "manifest.json");
+    EXPECT_EQ(open_workspace(linked_manifest.str()),
+              quorvel::Result<Manifest>(quorvel::fail("link leads outside the workspace")));
+
+    TempFolder linked_index;
+    write_whole_file(outside.path() / "notes.db", "");
+    std::filesystem::create_symlink(outside.path() / "notes.db", linked_index.path() / ".lvindex.db");
+    EXPECT_EQ(open_workspace(linked_index.str()),
+              quorvel::Result<Manifest>(quorvel::fail("link leads outside the workspace")));
+    EXPECT_EQ(save_page(linked_index.str(), "p", "[]", "P", "words", {}),
+              quorvel::Result<void>(quorvel::fail("link leads outside the workspace")));
+    EXPECT_EQ(read_whole_file(outside.path() / "notes.db"), "");
+}
+
+// A large page file is refused before it is read, so a sparse file of 32 GiB takes no memory.
+TEST(WorkspaceReads, RefuseAFileTooLargeForTheWebUi) {
+    TempFolder workspace;
+    const auto page = pages_folder(workspace) / "big.json";
+    write_whole_file(page, "");
+    std::filesystem::resize_file(page, 32ull << 30);
+    EXPECT_EQ(read_page(workspace.str(), "big"),
+              quorvel::Result<std::string>(quorvel::fail(
+                  page.string() + " is too large to read (34359738368 bytes; the limit is 1073741824 bytes)")));
+    std::filesystem::create_directory_symlink(pages_folder(workspace), workspace.path() / "assets");
+    EXPECT_EQ(read_asset(workspace.str(), "assets/big.json"),
+              quorvel::Result<std::string>(quorvel::fail((workspace.path() / "assets" / "big.json").string() +
+                                                         " is too large to read (34359738368 bytes; the limit is "
+                                                         "1073741824 bytes)")));
+}
+
+// The index is a cache of what was saved: one that SQLite cannot read must not keep the pages out of reach.
+TEST(OpenWorkspace, OpensAWorkspaceWhoseIndexIsDamaged) {
+    TempFolder workspace;
+    ASSERT_TRUE(save_manifest(workspace.str(), sample_manifest()));
+    write_whole_file(pages_folder(workspace) / "c.json", "[]");
+    write_whole_file(workspace.path() / ".lvindex.db", std::string(4096, 'x'));
+    EXPECT_EQ(open_workspace(workspace.str()), quorvel::Result<Manifest>(sample_manifest()));
+    EXPECT_EQ(read_page(workspace.str(), "c"), quorvel::Result<std::string>("[]"));
+    EXPECT_EQ(save_page(workspace.str(), "c", "[]", "Child", "words", {}), quorvel::Result<void>());
+    EXPECT_EQ(search_pages(workspace.str(), "words").value().size(), 1u);
+}
+
 TEST(OpenWorkspace, RemovesWhatKilledSavesLeftAndNothingElse) {
     TempFolder workspace;
     ASSERT_TRUE(save_page(workspace.str(), "p1", "[]", "Page", "", {}));
