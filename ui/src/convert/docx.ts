@@ -1,7 +1,7 @@
 // Word import: mammoth writes the document as HTML, which the editor's HTML reading turns into blocks.
 // mammoth is a chunk of its own, fetched at the first import and kept loaded afterwards.
 import type { PageBlock } from "../editor/pageContent";
-import { htmlToBlocks } from "./markdown";
+import { htmlToBlocks } from "./html";
 
 // Word's own title and quote styles; everything else keeps mammoth's defaults.
 const STYLE_MAP = [

@@ -1,42 +1,31 @@
-// Markdown and HTML conversion of page content. The package's lossy converters, run on the converter
-// editor, do the general Markdown work; the steps around them carry the application's own forms: hints as
-// {% hint %} regions, ^superscript^ and ~subscript~, diagrams and charts as "mermaid" and "quorvel-chart"
-// fences, page links as their label.
+// Markdown conversion of page content. A reader and a writer of our own on a CommonMark and GFM syntax tree
+// do the general Markdown work; the steps around them carry the application's own forms: hints as
+// {% hint %} regions, diagrams and charts as "mermaid" and "quorvel-chart" fences. Superscript, subscript
+// and page links are the reader's and writer's own. No editor and no DOM: it runs in a worker as well.
 import { isHintStyle } from "../editor/blocks/hintStyles";
-import { getConverterEditor } from "../editor/converter";
-import type { EditorPartialBlock } from "../editor/schema";
 import { childrenOf, textItem, type PageBlock } from "./blockShape";
-import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "./markdownExport";
+import { expandHintsForMarkdown, visualsToCodeBlocks } from "./markdownExport";
 import {
-  applySupSub,
   codeBlocksToVisuals,
   findFenceRanges,
   HINT_PATTERN,
   normalizeNewlines,
   type TextRange,
 } from "./markdownImport";
+import { readMarkdown } from "./markdownRead";
+import { writeMarkdown } from "./markdownWrite";
 
 export { normalizeNewlines } from "./markdownImport";
 export { looksLikeMarkdown } from "./looksLikeMarkdown";
 
-// What remains after the preparing steps holds only blocks, inline items and styles of the schema.
-function asEditorBlocks(blocks: PageBlock[]): EditorPartialBlock[] {
-  return blocks as unknown as EditorPartialBlock[];
-}
-
-function asPageBlocks(blocks: readonly unknown[]): PageBlock[] {
-  return blocks as unknown as PageBlock[];
-}
-
 /** A page's blocks as Markdown text. */
 export async function blocksToMarkdown(blocks: readonly PageBlock[]): Promise<string> {
-  const prepared = flattenInlineForMarkdown(expandHintsForMarkdown(visualsToCodeBlocks(blocks)));
-  return getConverterEditor().blocksToMarkdownLossy(asEditorBlocks(prepared));
+  return writeMarkdown(expandHintsForMarkdown(visualsToCodeBlocks(blocks)));
 }
 
-/** The package's Markdown reading with superscript, subscript, diagrams and charts repaired. */
+/** Markdown text without hint regions as blocks, with diagrams and charts. */
 export function parseMarkdownBasic(text: string): PageBlock[] {
-  return codeBlocksToVisuals(applySupSub(asPageBlocks(getConverterEditor().tryParseMarkdownToBlocks(text))));
+  return codeBlocksToVisuals(readMarkdown(text));
 }
 
 /** One hint from a region's style and body: its paragraphs become its lines, other blocks its children. */
@@ -64,7 +53,7 @@ function insideAny(ranges: readonly TextRange[], position: number): boolean {
 
 /** Markdown text as blocks; hint regions outside fenced code become hints. */
 export async function markdownToBlocks(markdown: string): Promise<PageBlock[]> {
-  const text = normalizeNewlines(markdown);
+  const text = normalizeNewlines(markdown).replace(/^\uFEFF/, "");
   const fences = findFenceRanges(text);
   const blocks: PageBlock[] = [];
   let regions = 0;
@@ -81,10 +70,4 @@ export async function markdownToBlocks(markdown: string): Promise<PageBlock[]> {
   const after = text.slice(last);
   if (after.trim() !== "") blocks.push(...parseMarkdownBasic(after));
   return blocks;
-}
-
-/** HTML as blocks, never an empty list; no Markdown conventions apply to it. */
-export async function htmlToBlocks(html: string): Promise<PageBlock[]> {
-  const blocks = asPageBlocks(getConverterEditor().tryParseHTMLToBlocks(html));
-  return blocks.length > 0 ? blocks : [{ type: "paragraph" }];
 }
