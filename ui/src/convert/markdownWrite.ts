@@ -93,6 +93,18 @@ function escapedMarkers(text: string): PhrasingContent[] {
   return nodes;
 }
 
+// Neighbouring text nodes as one, as the reader's tree has them.
+function joinedText(nodes: readonly PhrasingContent[]): PhrasingContent[] {
+  const joined: PhrasingContent[] = [];
+  for (const node of nodes) {
+    const last = joined.at(-1);
+    if (node.type === "text" && last?.type === "text")
+      joined[joined.length - 1] = { type: "text", value: last.value + node.value };
+    else joined.push(node);
+  }
+  return joined;
+}
+
 class InlineWriter {
   constructor(private readonly inCell: boolean) {}
 
@@ -116,12 +128,22 @@ class InlineWriter {
         return [{ type: "delete", children }];
       case "underline":
         return [{ type: "html", value: "<u>" }, ...children, { type: "html", value: "</u>" }];
-      default:
+      default: {
+        // Plain text in markers is written as text, one run with its neighbours: the writer escapes it
+        // once, and superscript costs no more to write than the text around it.
+        const marker = style === "superscript" ? "^" : "~";
+        if (children.every((child) => child.type === "text"))
+          return [{ type: "text", value: marker + children.map((child) => child.value).join("") + marker }];
         return [{ type: style, children }];
+      }
     }
   }
 
   phrasing(items: readonly InlineItem[]): PhrasingContent[] {
+    return joinedText(this.nodes(items));
+  }
+
+  private nodes(items: readonly InlineItem[]): PhrasingContent[] {
     const nodes: PhrasingContent[] = [];
     let index = 0;
     while (index < items.length) {
