@@ -1,9 +1,10 @@
 // A page with its subpages, or a folder, as Markdown: a folder of files that mirrors the tree, or one
 // combined text in which subpages become nested headings. Pages are read and converted one after another.
+
+import { blockPlainText } from "../lib/blockText";
 import type { ExportFile, PageNode } from "../lib/records";
 import type { PageBlock } from "./blockShape";
 import { UNTITLED } from "./importTree";
-import { blockPlainText } from "../lib/blockText";
 import { blocksToMarkdown } from "./markdown";
 import { readMarkdown } from "./markdownRead";
 

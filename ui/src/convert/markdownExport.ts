@@ -2,7 +2,7 @@
 // Markdown form of their own, so they become blocks it can write.
 // Every step copies what it changes and leaves its input as it was.
 import { isHintStyle } from "../editor/blocks/hintStyles";
-import { childrenOf, propsOf, textItem, withConvertedChildren, type PageBlock } from "./blockShape";
+import { childrenOf, type PageBlock, propsOf, textItem, withConvertedChildren } from "./blockShape";
 
 export const MERMAID_LANGUAGE = "mermaid";
 export const CHART_LANGUAGE = "quorvel-chart";

@@ -14,11 +14,11 @@ import type {
   RootContent,
   Table,
 } from "mdast";
-import { fromMarkdown } from "mdast-util-from-markdown";
 import type { CompileContext, Extension as MdastExtension, Token } from "mdast-util-from-markdown";
+import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
-import { textItem, type PageBlock, type StyledText } from "./blockShape";
+import { type PageBlock, type StyledText, textItem } from "./blockShape";
 import { splitSupSub } from "./markdownImport";
 
 /**

@@ -14,9 +14,9 @@ import type {
   TableCell,
 } from "mdast";
 import { gfmToMarkdown } from "mdast-util-gfm";
-import { toMarkdown, type Handle, type Options } from "mdast-util-to-markdown";
+import { type Handle, type Options, toMarkdown } from "mdast-util-to-markdown";
 import { isRecord } from "../lib/json";
-import { childrenOf, isStyledText, propsOf, stylesOf, type PageBlock, type StyledText } from "./blockShape";
+import { childrenOf, isStyledText, type PageBlock, propsOf, type StyledText, stylesOf } from "./blockShape";
 import { SUP_SUB_PATTERN } from "./markdownImport";
 
 // Nodes of our own, written by the handlers below.
