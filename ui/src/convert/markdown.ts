@@ -13,6 +13,7 @@ const WORKER_TEXT_LENGTH = 50_000;
 const WORKER_BLOCK_COUNT = 500;
 
 interface Waiting {
+  parts: PageBlock[][] | null;
   run: () => unknown;
   resolve: (value: unknown) => void;
   reject: (error: Error) => void;
@@ -29,9 +30,13 @@ function startWorker(): Worker {
     const answer = event.data;
     const request = waiting.get(answer.id);
     if (request === undefined) return;
+    if ("part" in answer) {
+      request.parts?.push(answer.part);
+      return;
+    }
     waiting.delete(answer.id);
     if ("error" in answer) request.reject(new Error(answer.error));
-    else request.resolve(answer.result);
+    else request.resolve(request.parts === null ? answer.result : request.parts.flat());
   });
   // A worker that cannot load answers nothing: what it was given is converted here instead.
   started.addEventListener("error", () => {
@@ -56,7 +61,8 @@ function convert<T>(request: Conversion, large: boolean, run: () => T): Promise<
   worker ??= startWorker();
   const id = nextId++;
   return new Promise<T>((resolve, reject) => {
-    waiting.set(id, { run, resolve: resolve as (value: unknown) => void, reject });
+    const parts = request.kind === "read" ? [] : null;
+    waiting.set(id, { parts, run, resolve: resolve as (value: unknown) => void, reject });
     worker?.postMessage({ ...request, id } as ConversionRequest);
   });
 }
