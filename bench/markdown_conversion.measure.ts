@@ -14,7 +14,7 @@ import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdown";
 import { htmlText, parseMarkdownTree } from "../ui/src/convert/markdownRead";
 
 const BLOCKS = Number(process.env.MARKDOWN_BENCH_BLOCKS ?? 2000);
-const ROUNDS = Number(process.env.MARKDOWN_BENCH_ROUNDS ?? 5);
+const ROUNDS = Number(process.env.MARKDOWN_BENCH_ROUNDS ?? 7);
 const GOAL = 1.25;
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
@@ -70,8 +70,10 @@ function page(size: number): PageBlock[] {
   return blocks;
 }
 
-// Ours and the floor take turns, so a change in the machine's load falls on both alike.
+// Ours and the floor take turns, so a change in the machine's load falls on both alike; two rounds of each
+// first, untimed, so that both run compiled.
 async function medians(ours: () => unknown, floor: () => unknown): Promise<[number, number]> {
+  for (let round = 0; round < 2; round++) for (const run of [ours, floor]) await run();
   const times: [number[], number[]] = [[], []];
   for (let round = 0; round < ROUNDS; round++) {
     for (const [index, run] of [ours, floor].entries()) {

@@ -72,6 +72,7 @@ type Wrapping = (typeof WRAPPING)[number];
 
 // The markers of ^x^, ~x~ and ~~x~~ that lie in plain text are escaped, so they stay text when read back.
 function escapedMarkers(text: string): PhrasingContent[] {
+  if (!text.includes("^") && !text.includes("~")) return [{ type: "text", value: text }];
   const positions = new Set<number>();
   for (const match of text.matchAll(SUP_SUB_PATTERN)) {
     positions.add(match.index);
