@@ -1,5 +1,6 @@
-// Markdown conversion benchmark: a 2,000-block page converted both ways against the editor package's bare
-// converters, and the CommonMark round-trip count. Runs the measurement under the web UI's Vitest (jsdom):
+// Markdown conversion benchmark: a 2,000-block page converted both ways against the Markdown library's own
+// parse and write, the CommonMark round-trip count and a corpus of real documents against a reference reader.
+// Runs the measurement under the web UI's Vitest:
 //   node bench/markdown_bench.mjs        (after scripts/setup; MARKDOWN_BENCH_BLOCKS and _ROUNDS change the sizes)
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';

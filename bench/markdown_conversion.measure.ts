@@ -1,15 +1,20 @@
-// Measures the Markdown conversion of a 2,000-block page against the package's bare converters on the same
-// page (the floor), and counts the CommonMark examples whose Markdown is stable after one round trip. Runs
-// under Vitest's jsdom through bench/markdown_bench.mjs; prints, asserts nothing.
+// Measures the Markdown conversion of a 2,000-block page against the Markdown library's own parse and write
+// of the same text (the floor), counts the CommonMark examples whose Markdown is stable after one round trip,
+// and compares the import of a corpus of real documents (the README files of the UI's packages, in sorted
+// order) with a reference CommonMark reader. Runs under Vitest through bench/markdown_bench.mjs; prints,
+// asserts nothing.
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { tests } from "commonmark-spec";
-import { getConverterEditor } from "../ui/src/editor/converter";
-import type { EditorPartialBlock } from "../ui/src/editor/schema";
+import MarkdownIt from "markdown-it";
+import { toMarkdown } from "mdast-util-to-markdown";
+import { gfmToMarkdown } from "mdast-util-gfm";
 import type { PageBlock } from "../ui/src/convert/blockShape";
 import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdown";
-import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "../ui/src/convert/markdownExport";
+import { htmlText, parseMarkdownTree } from "../ui/src/convert/markdownRead";
 
 const BLOCKS = Number(process.env.MARKDOWN_BENCH_BLOCKS ?? 2000);
-const ROUNDS = Number(process.env.MARKDOWN_BENCH_ROUNDS ?? 3);
+const ROUNDS = Number(process.env.MARKDOWN_BENCH_ROUNDS ?? 7);
 const GOAL = 1.25;
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
@@ -65,8 +70,10 @@ function page(size: number): PageBlock[] {
   return blocks;
 }
 
-// Ours and the floor take turns, so a change in the machine's load falls on both alike.
+// Ours and the floor take turns, so a change in the machine's load falls on both alike; two rounds of each
+// first, untimed, so that both run compiled.
 async function medians(ours: () => unknown, floor: () => unknown): Promise<[number, number]> {
+  for (let round = 0; round < 2; round++) for (const run of [ours, floor]) await run();
   const times: [number[], number[]] = [[], []];
   for (let round = 0; round < ROUNDS; round++) {
     for (const [index, run] of [ours, floor].entries()) {
@@ -84,18 +91,139 @@ function report(name: string, [ours, floor]: [number, number]) {
   console.log(`${name.padEnd(18)} ${ours.toFixed(0).padStart(7)} ms   floor ${floor.toFixed(0).padStart(7)} ms   ratio ${ratio.toFixed(2)} (goal at most ${GOAL})`);
 }
 
+// ---- the corpus of real documents ----
+
+function corpusFiles(): string[] {
+  const modules = join(__dirname, "../ui/node_modules");
+  const names = readdirSync(modules).flatMap((name) =>
+    name.startsWith("@") ? readdirSync(join(modules, name)).map((inner) => `${name}/${inner}`) : [name],
+  );
+  return names
+    .map((name) => join(modules, name, "README.md"))
+    .filter((file) => existsSync(file))
+    .sort();
+}
+
+interface Counts {
+  headings: number;
+  items: number;
+  code: number;
+  cells: number;
+  images: number;
+}
+const zero = (): Counts => ({ headings: 0, items: 0, code: 0, cells: 0, images: 0 });
+const wordsOf = (value: string) => value.split(/[^\p{L}\p{N}]+/u).filter((word) => word !== "");
+
+const reference = new MarkdownIt("commonmark").enable(["table", "strikethrough"]);
+
+function referenceRead(markdown: string, counts: Counts, words: string[]) {
+  const visit = (tokens: ReturnType<typeof reference.parse>) => {
+    for (const token of tokens) {
+      if (token.type === "heading_open") counts.headings += 1;
+      else if (token.type === "list_item_open") counts.items += 1;
+      else if (token.type === "fence" || token.type === "code_block") {
+        counts.code += 1;
+        words.push(...wordsOf(token.content));
+      } else if (token.type === "th_open" || token.type === "td_open") counts.cells += 1;
+      else if (token.type === "image") {
+        counts.images += 1;
+        words.push(...wordsOf(token.content));
+      } else if (token.type === "text" || token.type === "code_inline") words.push(...wordsOf(token.content));
+      else if (token.type === "html_block" || token.type === "html_inline") words.push(...wordsOf(htmlText(token.content)));
+      if (token.children && token.type !== "image") visit(token.children);
+    }
+  };
+  visit(reference.parse(markdown, {}));
+}
+
+function oursRead(blocks: readonly PageBlock[], counts: Counts, words: string[]) {
+  const inline = (items: unknown) => {
+    if (!Array.isArray(items)) return;
+    for (const item of items as Record<string, unknown>[]) {
+      if (typeof item.text === "string") words.push(...wordsOf(item.text));
+      inline(item.content);
+    }
+  };
+  for (const block of blocks) {
+    const props = (block.props ?? {}) as Record<string, unknown>;
+    switch (block.type) {
+      case "heading":
+        counts.headings += 1;
+        break;
+      case "bulletListItem":
+      case "numberedListItem":
+      case "checkListItem":
+        counts.items += 1;
+        break;
+      case "codeBlock":
+        counts.code += 1;
+        break;
+      case "diagram":
+        counts.code += 1;
+        words.push(...wordsOf(String(props.source)));
+        break;
+      case "image":
+        counts.images += 1;
+        words.push(...wordsOf(String(props.name)));
+        break;
+    }
+    const content = block.content as Record<string, unknown> | unknown[] | undefined;
+    if (Array.isArray(content)) inline(content);
+    else if (content && Array.isArray(content.rows))
+      for (const row of content.rows as { cells: { content: unknown }[] }[])
+        for (const cell of row.cells) {
+          counts.cells += 1;
+          inline(cell.content);
+        }
+    oursRead((block.children ?? []) as PageBlock[], counts, words);
+  }
+}
+
+// What a block is for the round trip: its type, its text and styles, and the same of its parent.
+function signatures(blocks: readonly PageBlock[], parent = "", out: string[] = []): string[] {
+  for (const block of blocks) {
+    const own = `${block.type}|${JSON.stringify(block.content ?? null, (key, value) => (key === "id" ? undefined : value))}`;
+    out.push(`${own}<${parent}`);
+    signatures((block.children ?? []) as PageBlock[], own, out);
+  }
+  return out;
+}
+
+function kept(before: readonly string[], after: readonly string[]): number {
+  const left = new Map<string, number>();
+  for (const key of after) left.set(key, (left.get(key) ?? 0) + 1);
+  let count = 0;
+  for (const key of before) {
+    const n = left.get(key) ?? 0;
+    if (n > 0) {
+      count += 1;
+      left.set(key, n - 1);
+    }
+  }
+  return count;
+}
+
+function wordDifference(a: readonly string[], b: readonly string[]): number {
+  const counts = new Map<string, number>();
+  for (const word of a) counts.set(word, (counts.get(word) ?? 0) + 1);
+  let missing = 0;
+  for (const word of b) {
+    const n = counts.get(word) ?? 0;
+    if (n > 0) counts.set(word, n - 1);
+    else missing += 1;
+  }
+  return missing;
+}
+
 test("Markdown conversion", async () => {
-  const editor = getConverterEditor();
   const blocks = page(BLOCKS);
   const markdown = await blocksToMarkdown(blocks);
-  // The floor of the export is the package's writer on what the steps hand it; of the import, its reader on the same text.
-  const prepared = flattenInlineForMarkdown(expandHintsForMarkdown(visualsToCodeBlocks(blocks))) as unknown as EditorPartialBlock[];
-  await markdownToBlocks(markdown);
-  editor.tryParseMarkdownToBlocks(markdown);
-
+  const tree = parseMarkdownTree(markdown);
+  const writeOptions = { extensions: [gfmToMarkdown()] };
   console.log(`page of ${blocks.length} blocks, ${markdown.length} characters of Markdown, median of ${ROUNDS} rounds`);
-  report("blocksToMarkdown", await medians(() => blocksToMarkdown(blocks), () => editor.blocksToMarkdownLossy(prepared)));
-  report("markdownToBlocks", await medians(() => markdownToBlocks(markdown), () => editor.tryParseMarkdownToBlocks(markdown)));
+  console.log("floor: the library's own parse of the same text (mdast-util-from-markdown with GFM), its own write of that tree");
+  report("blocksToMarkdown", await medians(() => blocksToMarkdown(blocks), () => toMarkdown(tree, writeOptions)));
+  report("markdownToBlocks", await medians(() => markdownToBlocks(markdown), () => parseMarkdownTree(markdown)));
 
   let stable = 0;
   for (const example of tests) {
@@ -104,4 +232,38 @@ test("Markdown conversion", async () => {
     if (once === twice) stable += 1;
   }
   console.log(`CommonMark examples stable after one round trip (export, import, export gives the same text): ${stable} of ${tests.length}`);
+
+  const files = corpusFiles();
+  const theirs = zero();
+  const ours = zero();
+  let lost = 0;
+  let added = 0;
+  let totalWords = 0;
+  let blocksBefore = 0;
+  let blocksKept = 0;
+  let identical = 0;
+  for (const file of files) {
+    const source = readFileSync(file, "utf8");
+    const referenceWords: string[] = [];
+    const ourWords: string[] = [];
+    referenceRead(source, theirs, referenceWords);
+    const imported = await markdownToBlocks(source);
+    oursRead(imported, ours, ourWords);
+    totalWords += referenceWords.length;
+    lost += wordDifference(ourWords, referenceWords);
+    added += wordDifference(referenceWords, ourWords);
+    const back = await markdownToBlocks(await blocksToMarkdown(imported));
+    const before = signatures(imported);
+    const after = signatures(back);
+    blocksBefore += before.length;
+    blocksKept += kept(before, after);
+    if (before.length === after.length && kept(before, after) === before.length) identical += 1;
+  }
+  console.log(`corpus: ${files.length} README.md files of ui/node_modules, compared with markdown-it (CommonMark, tables, strikethrough)`);
+  for (const key of Object.keys(theirs) as (keyof Counts)[])
+    console.log(`  ${key.padEnd(9)} ours ${String(ours[key]).padStart(6)}   reference ${String(theirs[key]).padStart(6)}`);
+  console.log(`  words: ${totalWords} in the reference, ${lost} lost, ${added} added`);
+  console.log(
+    `  round trip (blocks, Markdown, blocks): ${blocksKept} of ${blocksBefore} blocks keep type, text, styles and parent (${((100 * blocksKept) / blocksBefore).toFixed(2)} %); ${identical} of ${files.length} documents identical`,
+  );
 }, 3_600_000);

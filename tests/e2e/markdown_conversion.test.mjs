@@ -1,5 +1,5 @@
 // Markdown conversion inside the packaged web view: raw HTML in Markdown runs nothing, neither while it is
-// converted nor when its blocks are shown in the editor, and a 5 MB text converts.
+// converted nor when its blocks are shown in the editor, and a 5 MB text converts without holding the window.
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -109,15 +109,28 @@ describe('a 5 MB Markdown text', () => {
        let text = '';
        let sections = 0;
        while (text.length < 5 * 1024 * 1024) text += unit(sections++);
+       // The window's timers keep firing while the text converts: the conversion does not hold its thread.
+       let ticks = 0;
+       let longest = 0;
+       let last = performance.now();
+       const timer = setInterval(() => {
+         const now = performance.now();
+         longest = Math.max(longest, now - last);
+         last = now;
+         ticks += 1;
+       }, 20);
        const blocks = await window.quorvelConverters.markdownToBlocks(text);
+       clearInterval(timer);
        const count = (type) => blocks.filter((block) => block.type === type).length;
-       return { size: text.length, sections, blocks: blocks.length, headings: count('heading'), hints: count('hint'), tables: count('table') };`,
+       return { size: text.length, sections, blocks: blocks.length, headings: count('heading'), hints: count('hint'), tables: count('table'), ticks, longest };`,
       [],
       'the import of 5 MB',
     );
     assert.equal(imported.error, undefined);
     assert.ok(imported.size >= 5 * 1024 * 1024);
-    const { sections } = imported;
-    assert.deepEqual(imported, { size: imported.size, sections, blocks: 7 * sections, headings: sections, hints: sections, tables: sections });
+    const { sections, ticks, longest } = imported;
+    console.log(`5 MB converted while the window's 20 ms timer fired ${ticks} times, its longest gap ${Math.round(longest)} ms`);
+    assert.ok(ticks > 1, 'the window went on running while the text converted');
+    assert.deepEqual(imported, { size: imported.size, sections, blocks: 7 * sections, headings: sections, hints: sections, tables: sections, ticks, longest });
   });
 });

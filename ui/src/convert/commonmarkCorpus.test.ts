@@ -1,6 +1,7 @@
 // The CommonMark specification's examples as a corpus of odd Markdown: each one converts to blocks and back
 // without an error, and every text run of the blocks is still there, in order, in the Markdown written back
-// (only letters and digits are compared, since the writer may escape or re-mark what lies between them).
+// (only letters and digits are compared, since the writer may escape or re-mark what lies between them; a
+// character reference, which the writer uses beside emphasis markers, is the character it stands for).
 import { tests } from "commonmark-spec";
 import { describe, expect, it } from "vitest";
 import { isRecord } from "../lib/json";
@@ -20,10 +21,12 @@ function textRuns(value: unknown, runs: string[] = []): string[] {
 }
 
 const lettersOf = (text: string) => text.replace(/[^\p{L}\p{N}]+/gu, "");
+const referencesDecoded = (text: string) =>
+  text.replace(/&#x([0-9a-f]+);/gi, (_, code: string) => String.fromCodePoint(Number.parseInt(code, 16)));
 
 // The first run that cannot be found after the previous one, or null when all are found in order.
 function firstMissingRun(runs: readonly string[], written: string): string | null {
-  const haystack = lettersOf(written);
+  const haystack = lettersOf(referencesDecoded(written));
   let position = 0;
   for (const run of runs) {
     const needle = lettersOf(run);

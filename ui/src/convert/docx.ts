@@ -2,7 +2,7 @@
 // mammoth is a chunk of its own, fetched at the first import and kept loaded afterwards.
 import type { PageBlock } from "../editor/pageContent";
 import { boundedDocxArchive } from "./docxArchive";
-import { htmlToBlocks } from "./markdown";
+import { htmlToBlocks } from "./html";
 
 // Word's own title and quote styles; everything else keeps mammoth's defaults.
 const STYLE_MAP = [

@@ -116,8 +116,12 @@ describe("stripLeadingTitle", () => {
     ["a title without a line break stays", "# Guide", "# Guide"],
     ["a hash without a space stays", "#tag\nText", "#tag\nText"],
     ["a title later in the text stays", "Text\n# Guide\n", "Text\n# Guide\n"],
+    ["a heading that is not the title stays", "# Overview\n\nText", "# Overview\n\nText"],
+    ["a title written with escapes and emphasis", "# *Guide* \\#1\n\nText", "Text"],
   ];
-  for (const [name, text, expected] of cases) it(name, () => expect(stripLeadingTitle(text)).toBe(expected));
+  const titles: Record<string, string> = { "a title written with escapes and emphasis": "Guide #1" };
+  for (const [name, text, expected] of cases)
+    it(name, () => expect(stripLeadingTitle(text, titles[name] ?? "Guide")).toBe(expected));
 });
 
 describe("demoteHeadings", () => {

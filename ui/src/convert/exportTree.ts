@@ -1,9 +1,12 @@
 // A page with its subpages, or a folder, as Markdown: a folder of files that mirrors the tree, or one
 // combined text in which subpages become nested headings. Pages are read and converted one after another.
+
+import { blockPlainText } from "../lib/blockText";
 import type { ExportFile, PageNode } from "../lib/records";
 import type { PageBlock } from "./blockShape";
 import { UNTITLED } from "./importTree";
 import { blocksToMarkdown } from "./markdown";
+import { readMarkdown } from "./markdownRead";
 
 /** Gives the blocks of a page by its id; a page without content gives an empty list. */
 export type PageReader = (id: string) => Promise<PageBlock[]>;
@@ -69,9 +72,17 @@ export async function buildExportFiles(node: PageNode, readPage: PageReader): Pr
   return files;
 }
 
-/** Removes a leading level-1 title line and the line breaks after it; anything else at the start stays. */
-export function stripLeadingTitle(text: string): string {
-  return text.replace(/^\s*#[^\S\r\n][^\r\n]*(?:\r?\n)+/, "");
+const LEADING_TITLE = /^\s*(#[^\S\r\n][^\r\n]*)(?:\r?\n)+/;
+
+/**
+ * Removes a leading level-1 heading line and the line breaks after it when its text repeats the title (the
+ * outline heading above it says the same); any other heading, and anything else at the start, stays.
+ */
+export function stripLeadingTitle(text: string, title: string): string {
+  const match = LEADING_TITLE.exec(text);
+  if (match === null) return text;
+  const [heading] = readMarkdown(match[1]);
+  return heading !== undefined && blockPlainText(heading) === title.trim() ? text.slice(match[0].length) : text;
 }
 
 /** Pushes every heading line n levels deeper, at most to level 6; fenced code is not spared. */
@@ -83,13 +94,13 @@ export function demoteHeadings(text: string, n: number): string {
   );
 }
 
-/** The outline's headings, each followed by its page's text with its own title removed and its headings pushed down. */
+/** The outline's headings, each followed by its page's text with a heading repeating its title removed and its headings pushed down. */
 export function joinCombinedMarkdown(entries: readonly OutlineEntry[], markdownOf: (id: string) => string): string {
   const parts: string[] = [];
   for (const entry of entries) {
     parts.push(`${"#".repeat(Math.min(6, entry.depth + 1))} ${entry.title}`);
     if (entry.id === null) continue;
-    const body = demoteHeadings(stripLeadingTitle(markdownOf(entry.id)), entry.depth).trim();
+    const body = demoteHeadings(stripLeadingTitle(markdownOf(entry.id), entry.title), entry.depth).trim();
     if (body !== "") parts.push(body);
   }
   return parts.join("\n\n") + "\n";

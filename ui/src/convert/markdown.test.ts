@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PageBlock } from "./blockShape";
-import { blocksToMarkdown, htmlToBlocks, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdown";
+import { htmlToBlocks } from "./html";
+import { blocksToMarkdown, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdown";
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
 const paragraph = (...content: unknown[]): PageBlock => ({ type: "paragraph", content });

@@ -1,90 +1,78 @@
-// Markdown and HTML conversion of page content. The package's lossy converters, run on the converter
-// editor, do the general Markdown work; the steps around them carry the application's own forms: hints as
-// {% hint %} regions, ^superscript^ and ~subscript~, diagrams and charts as "mermaid" and "quorvel-chart"
-// fences, page links as their label.
-import { isHintStyle } from "../editor/blocks/hintStyles";
-import { getConverterEditor } from "../editor/converter";
-import type { EditorPartialBlock } from "../editor/schema";
-import { childrenOf, textItem, type PageBlock } from "./blockShape";
-import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "./markdownExport";
-import {
-  applySupSub,
-  codeBlocksToVisuals,
-  findFenceRanges,
-  HINT_PATTERN,
-  normalizeNewlines,
-  type TextRange,
-} from "./markdownImport";
+// The Markdown conversions other modules call. Large texts and pages are converted in a worker, so the
+// window keeps answering while a long document is read or written; where no worker can run (tests, a
+// worker that failed to load) the conversion runs here.
+import type { PageBlock } from "./blockShape";
+import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
+import type { Conversion, ConversionAnswer, ConversionRequest } from "./markdownWorker";
 
-export { normalizeNewlines } from "./markdownImport";
 export { looksLikeMarkdown } from "./looksLikeMarkdown";
+export { normalizeNewlines } from "./markdownImport";
 
-// What remains after the preparing steps holds only blocks, inline items and styles of the schema.
-function asEditorBlocks(blocks: PageBlock[]): EditorPartialBlock[] {
-  return blocks as unknown as EditorPartialBlock[];
+// Below these sizes a conversion takes a few milliseconds, less than handing it to the worker.
+const WORKER_TEXT_LENGTH = 50_000;
+const WORKER_BLOCK_COUNT = 500;
+
+interface Waiting {
+  parts: PageBlock[][] | null;
+  run: () => unknown;
+  resolve: (value: unknown) => void;
+  reject: (error: Error) => void;
 }
 
-function asPageBlocks(blocks: readonly unknown[]): PageBlock[] {
-  return blocks as unknown as PageBlock[];
+let worker: Worker | null = null;
+let workerFailed = typeof Worker === "undefined";
+let nextId = 0;
+const waiting = new Map<number, Waiting>();
+
+function startWorker(): Worker {
+  const started = new Worker(new URL("./markdownWorker.ts", import.meta.url), { type: "module" });
+  started.addEventListener("message", (event: MessageEvent<ConversionAnswer>) => {
+    const answer = event.data;
+    const request = waiting.get(answer.id);
+    if (request === undefined) return;
+    if ("part" in answer) {
+      request.parts?.push(answer.part);
+      return;
+    }
+    waiting.delete(answer.id);
+    if ("error" in answer) request.reject(new Error(answer.error));
+    else request.resolve(request.parts === null ? answer.result : request.parts.flat());
+  });
+  // A worker that cannot load answers nothing: what it was given is converted here instead.
+  started.addEventListener("error", () => {
+    workerFailed = true;
+    worker = null;
+    started.terminate();
+    const requests = [...waiting.values()];
+    waiting.clear();
+    for (const request of requests) {
+      try {
+        request.resolve(request.run());
+      } catch (error) {
+        request.reject(error instanceof Error ? error : new Error(String(error)));
+      }
+    }
+  });
+  return started;
+}
+
+function convert<T>(request: Conversion, large: boolean, run: () => T): Promise<T> {
+  if (!large || workerFailed) return new Promise((resolve) => resolve(run()));
+  worker ??= startWorker();
+  const id = nextId++;
+  return new Promise<T>((resolve, reject) => {
+    const parts = request.kind === "read" ? [] : null;
+    waiting.set(id, { parts, run, resolve: resolve as (value: unknown) => void, reject });
+    worker?.postMessage({ ...request, id } as ConversionRequest);
+  });
 }
 
 /** A page's blocks as Markdown text. */
-export async function blocksToMarkdown(blocks: readonly PageBlock[]): Promise<string> {
-  const prepared = flattenInlineForMarkdown(expandHintsForMarkdown(visualsToCodeBlocks(blocks)));
-  return getConverterEditor().blocksToMarkdownLossy(asEditorBlocks(prepared));
-}
-
-/** The package's Markdown reading with superscript, subscript, diagrams and charts repaired. */
-export function parseMarkdownBasic(text: string): PageBlock[] {
-  return codeBlocksToVisuals(applySupSub(asPageBlocks(getConverterEditor().tryParseMarkdownToBlocks(text))));
-}
-
-/** One hint from a region's style and body: its paragraphs become its lines, other blocks its children. */
-export function buildHintBlock(style: string | undefined, body: string): PageBlock {
-  const trimmed = body.replace(/^\s+/, "").replace(/[\s\\]+$/, "");
-  const content: unknown[] = [];
-  const children: PageBlock[] = [];
-  let paragraphs = 0;
-  for (const block of parseMarkdownBasic(trimmed)) {
-    if (block.type === "paragraph" && Array.isArray(block.content)) {
-      if (paragraphs > 0) content.push(textItem("\n"));
-      content.push(...block.content);
-      children.push(...childrenOf(block));
-      paragraphs += 1;
-    } else {
-      children.push(block);
-    }
-  }
-  return { type: "hint", props: { style: isHintStyle(style) ? style : "info" }, content, children };
-}
-
-function insideAny(ranges: readonly TextRange[], position: number): boolean {
-  return ranges.some((range) => position >= range.start && position < range.end);
+export function blocksToMarkdown(blocks: readonly PageBlock[]): Promise<string> {
+  return convert({ kind: "write", blocks }, blocks.length >= WORKER_BLOCK_COUNT, () => writeMarkdownPage(blocks));
 }
 
 /** Markdown text as blocks; hint regions outside fenced code become hints. */
-export async function markdownToBlocks(markdown: string): Promise<PageBlock[]> {
-  const text = normalizeNewlines(markdown);
-  const fences = findFenceRanges(text);
-  const blocks: PageBlock[] = [];
-  let regions = 0;
-  let last = 0;
-  for (const match of text.matchAll(HINT_PATTERN)) {
-    if (insideAny(fences, match.index)) continue;
-    const before = text.slice(last, match.index);
-    if (before.trim() !== "") blocks.push(...parseMarkdownBasic(before));
-    blocks.push(buildHintBlock(match[1], match[2]));
-    last = match.index + match[0].length;
-    regions += 1;
-  }
-  if (regions === 0) return parseMarkdownBasic(text);
-  const after = text.slice(last);
-  if (after.trim() !== "") blocks.push(...parseMarkdownBasic(after));
-  return blocks;
-}
-
-/** HTML as blocks, never an empty list; no Markdown conventions apply to it. */
-export async function htmlToBlocks(html: string): Promise<PageBlock[]> {
-  const blocks = asPageBlocks(getConverterEditor().tryParseHTMLToBlocks(html));
-  return blocks.length > 0 ? blocks : [{ type: "paragraph" }];
+export function markdownToBlocks(markdown: string): Promise<PageBlock[]> {
+  return convert({ kind: "read", markdown }, markdown.length >= WORKER_TEXT_LENGTH, () => readMarkdownPage(markdown));
 }

@@ -1,17 +1,8 @@
-// The steps that prepare a page's blocks for the package's Markdown writer: the application's own blocks,
-// inline items and styles have no Markdown form of their own, so they become blocks and text it can write.
+// The steps that prepare a page's blocks for the Markdown writer: hints, diagrams and charts have no
+// Markdown form of their own, so they become blocks it can write.
 // Every step copies what it changes and leaves its input as it was.
 import { isHintStyle } from "../editor/blocks/hintStyles";
-import { isRecord } from "../lib/json";
-import {
-  childrenOf,
-  isStyledText,
-  propsOf,
-  stylesOf,
-  textItem,
-  withConvertedChildren,
-  type PageBlock,
-} from "./blockShape";
+import { childrenOf, type PageBlock, propsOf, textItem, withConvertedChildren } from "./blockShape";
 
 export const MERMAID_LANGUAGE = "mermaid";
 export const CHART_LANGUAGE = "quorvel-chart";
@@ -60,27 +51,5 @@ export function expandHintsForMarkdown(blocks: readonly PageBlock[]): PageBlock[
       Array.isArray(block.content) && block.content.length > 0 ? [{ type: "paragraph", content: block.content }] : [];
     const closing: PageBlock = { type: "paragraph", content: [textItem(HINT_CLOSING_TAG)] };
     return [opening, ...text, ...expandHintsForMarkdown(childrenOf(block)), closing];
-  });
-}
-
-function flattenItem(item: unknown): unknown {
-  if (isRecord(item) && item.type === "pageLink") {
-    const label = isRecord(item.props) && typeof item.props.label === "string" ? item.props.label : "";
-    return textItem(label);
-  }
-  if (!isStyledText(item)) return item;
-  const { superscript, subscript, ...rest } = stylesOf(item);
-  if (superscript !== true && subscript !== true) return item;
-  let text = item.text;
-  if (superscript === true) text = `^${text}^`;
-  if (subscript === true) text = `~${text}~`;
-  return textItem(text, rest);
-}
-
-/** Page links become their label; superscript and subscript become ^text^ and ~text~. */
-export function flattenInlineForMarkdown(blocks: readonly PageBlock[]): PageBlock[] {
-  return blocks.map((block) => {
-    const flat = Array.isArray(block.content) ? { ...block, content: block.content.map(flattenItem) } : block;
-    return withConvertedChildren(flat, flattenInlineForMarkdown);
   });
 }

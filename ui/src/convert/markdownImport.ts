@@ -1,16 +1,7 @@
-// The steps that repair the package's Markdown reading into the application's own blocks, styles and
-// hint regions. Every step copies what it changes and leaves its input as it was.
+// The steps of the Markdown import around the reader: line ends, hint regions, fenced ranges, superscript
+// and subscript, diagrams and charts. Every step copies what it changes and leaves its input as it was.
 import { isRecord } from "../lib/json";
-import {
-  childrenOf,
-  isStyledText,
-  propsOf,
-  stylesOf,
-  textItem,
-  withConvertedChildren,
-  type PageBlock,
-  type StyledText,
-} from "./blockShape";
+import { childrenOf, type PageBlock, propsOf, type StyledText, textItem, withConvertedChildren } from "./blockShape";
 import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./markdownExport";
 
 /** Every CR LF pair and every lone CR becomes LF. */
@@ -61,39 +52,24 @@ export function findFenceRanges(text: string): TextRange[] {
   return ranges;
 }
 
-/** The text split around ^x^ and ~x~ into styled items, or null when it holds neither. */
+/**
+ * The text split around ^x^ and ~x~ into styled items, or null when it holds neither. The marked text is
+ * split again, so ~^2^~ is a "2" both subscript and superscript.
+ */
 export function splitSupSub(text: string, styles: Record<string, unknown>): StyledText[] | null {
   const items: StyledText[] = [];
   let last = 0;
   for (const match of text.matchAll(SUP_SUB_PATTERN)) {
     if (match.index > last) items.push(textItem(text.slice(last, match.index), { ...styles }));
     const superscript = match[1] !== undefined;
-    items.push(
-      textItem(superscript ? match[1] : match[2], { ...styles, [superscript ? "superscript" : "subscript"]: true }),
-    );
+    const inner = superscript ? match[1] : match[2];
+    const marked = { ...styles, [superscript ? "superscript" : "subscript"]: true };
+    items.push(...(splitSupSub(inner, marked) ?? [textItem(inner, marked)]));
     last = match.index + match[0].length;
   }
   if (items.length === 0) return null;
   if (last < text.length) items.push(textItem(text.slice(last), { ...styles }));
   return items;
-}
-
-function supSubItems(item: unknown): unknown[] {
-  if (!isStyledText(item) || !/[\^~]/.test(item.text)) return [item];
-  const styles = stylesOf(item);
-  if (styles.code === true) return [item];
-  return splitSupSub(item.text, styles) ?? [item];
-}
-
-/** ^x^ and ~x~ in the text of every block but code blocks become superscript and subscript. */
-export function applySupSub(blocks: readonly PageBlock[]): PageBlock[] {
-  return blocks.map((block) => {
-    const styled =
-      block.type !== "codeBlock" && Array.isArray(block.content)
-        ? { ...block, content: block.content.flatMap(supSubItems) }
-        : block;
-    return withConvertedChildren(styled, applySupSub);
-  });
 }
 
 function codeText(block: PageBlock): string {

@@ -1,0 +1,9 @@
+// HTML (from Word documents) as page blocks, read by the editor package's HTML reader on the converter editor.
+import { getConverterEditor } from "../editor/converter";
+import type { PageBlock } from "./blockShape";
+
+/** HTML as blocks, never an empty list; no Markdown conventions apply to it. */
+export async function htmlToBlocks(html: string): Promise<PageBlock[]> {
+  const blocks = getConverterEditor().tryParseHTMLToBlocks(html) as unknown as PageBlock[];
+  return blocks.length > 0 ? blocks : [{ type: "paragraph" }];
+}

@@ -1,0 +1,207 @@
+// Markdown that CommonMark reads one way must be read that way, and what is written must read back as it
+// went out: one case per form that the editor package's converters lost or changed.
+import { describe, expect, it } from "vitest";
+import type { PageBlock } from "./blockShape";
+import { blocksToMarkdown, markdownToBlocks } from "./markdown";
+import { MAX_NESTING } from "./markdownRead";
+
+const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
+const paragraph = (...content: unknown[]): PageBlock => ({ type: "paragraph", content });
+const withoutIds = (blocks: unknown) =>
+  JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
+
+describe("reading", () => {
+  const cases: { name: string; markdown: string; expected: unknown[] }[] = [
+    {
+      name: "a list item wrapped over two lines is one paragraph",
+      markdown: "- item one\n  continued\n- item two",
+      expected: [
+        { type: "bulletListItem", content: [text("item one continued")], children: [] },
+        { type: "bulletListItem", content: [text("item two")], children: [] },
+      ],
+    },
+    {
+      name: "reference links and images resolve and their definitions vanish",
+      markdown: "See [the docs][d] and ![logo][l].\n\n[d]: https://example.com/docs\n[l]: logo.png",
+      expected: [
+        {
+          type: "paragraph",
+          content: [
+            text("See "),
+            { type: "link", href: "https://example.com/docs", content: [text("the docs")] },
+            text(" and "),
+          ],
+        },
+        { type: "image", props: { url: "logo.png", name: "logo" } },
+        { type: "paragraph", content: [text(".")] },
+      ],
+    },
+    {
+      name: "indented code keeps its lines, spaces and underscores",
+      markdown: "Text\n\n    a  __b__\n      c\n",
+      expected: [paragraph(text("Text")), { type: "codeBlock", content: [text("a  __b__\n  c")] }],
+    },
+    {
+      name: "a self-closing anchor leaves later fences code",
+      markdown: '<a name="x" />\n\n# Title\n\n```js\none\n```\n\n```sh\ntwo\n```',
+      expected: [
+        { type: "heading", content: [text("Title")] },
+        { type: "codeBlock", props: { language: "js" }, content: [text("one")] },
+        { type: "codeBlock", props: { language: "sh" }, content: [text("two")] },
+      ],
+    },
+    {
+      name: "a byte order mark before a heading",
+      markdown: "\uFEFF# Title",
+      expected: [{ type: "heading", props: { level: 1 }, content: [text("Title")] }],
+    },
+    {
+      name: "a link whose text is inline code keeps its address",
+      markdown: "[`fixup!`](https://example.com/f)",
+      expected: [paragraph({ type: "link", href: "https://example.com/f", content: [text("fixup!", { code: true })] })],
+    },
+    {
+      name: "a soft line break is a space, a hard one a line break",
+      markdown: "one\ntwo  \nthree",
+      expected: [paragraph(text("one two\nthree"))],
+    },
+    {
+      name: "superscript inside subscript keeps both",
+      markdown: "~^2^~",
+      expected: [paragraph(text("2", { superscript: true, subscript: true }))],
+    },
+    {
+      name: "escaped markers stay text",
+      markdown: "H\\~2\\~O and x\\^2\\^",
+      expected: [paragraph(text("H~2~O and x^2^"))],
+    },
+  ];
+  for (const c of cases) it(c.name, async () => expect(await markdownToBlocks(c.markdown)).toMatchObject(c.expected));
+
+  it("gives whole blocks: an id, every property with its default, children", async () => {
+    const [block] = await markdownToBlocks("text");
+    expect(block).toEqual({
+      id: expect.stringMatching(/^[0-9a-f-]{36}$/),
+      type: "paragraph",
+      props: { backgroundColor: "default", textColor: "default", textAlignment: "left" },
+      content: [text("text")],
+      children: [],
+    });
+  });
+
+  // Deeper than the editor holds; not much deeper, since the parser's time grows faster than the depth.
+  const deep = MAX_NESTING + 30;
+  it("keeps every item of a list nested deeper than the editor holds, and adds none", async () => {
+    const markdown = Array.from({ length: deep }, (_, depth) => `${"  ".repeat(depth)}- level ${depth}`).join("\n");
+    const found: { text: string; depth: number }[] = [];
+    const walk = (blocks: PageBlock[], depth: number) => {
+      for (const block of blocks) {
+        found.push({ text: (block.content as { text: string }[])[0]?.text ?? "", depth });
+        walk(block.children as PageBlock[], depth + 1);
+      }
+    };
+    walk(await markdownToBlocks(markdown), 0);
+    expect(found.map((entry) => entry.text)).toEqual(Array.from({ length: deep }, (_, depth) => `level ${depth}`));
+    expect(Math.max(...found.map((entry) => entry.depth))).toBe(MAX_NESTING - 1);
+  });
+});
+
+describe("writing", () => {
+  const cases: { name: string; blocks: PageBlock[]; expected: string }[] = [
+    {
+      name: "text that reads as Markdown is escaped where it would change meaning",
+      blocks: [
+        paragraph(text("2024. A year of growth.")),
+        paragraph(text("# not a heading")),
+        paragraph(text("> not a quote")),
+        paragraph(text("- not an item")),
+        paragraph(text("*not emphasis* and a_b_c")),
+      ],
+      expected:
+        "2024\\. A year of growth.\n\n\\# not a heading\n\n\\> not a quote\n\n\\- not an item\n\n\\*not emphasis\\* and a_b_c\n",
+    },
+    {
+      name: "a list item's children are indented under it",
+      blocks: [
+        {
+          type: "bulletListItem",
+          content: [text("item")],
+          children: [
+            { type: "codeBlock", props: { language: "js" }, content: [text("code()")] },
+            paragraph(text("more")),
+          ],
+        },
+      ],
+      expected: "* item\n  ```js\n  code()\n  ```\n  more\n",
+    },
+    {
+      name: "superscript in a table cell and a page link in a cell",
+      blocks: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            rows: [
+              { cells: [[text("E=mc"), text("2", { superscript: true })], [text("see")]] },
+              { cells: [[text("x")], [{ type: "pageLink", props: { pageId: "p", label: "Target Page" } }]] },
+            ],
+          },
+        },
+      ],
+      expected: "| E=mc^2^ | see         |\n| ------- | ----------- |\n| x       | Target Page |\n",
+    },
+    {
+      name: "a link that holds superscript stays one link",
+      blocks: [paragraph({ type: "link", href: "u", content: [text("E=mc"), text("2", { superscript: true })] })],
+      expected: "[E=mc^2^](u)\n",
+    },
+    {
+      name: "a soft space stays a space",
+      blocks: [paragraph(text("one two"))],
+      expected: "one two\n",
+    },
+  ];
+  for (const c of cases) it(c.name, async () => expect(await blocksToMarkdown(c.blocks)).toBe(c.expected));
+});
+
+describe("round trips", () => {
+  const cases: { name: string; blocks: PageBlock[] }[] = [
+    {
+      name: "literal markers",
+      blocks: [paragraph(text("H~2~O, x^2^ and ~~not struck~~"))],
+    },
+    {
+      name: "superscript inside subscript",
+      blocks: [paragraph(text("x"), text("2", { superscript: true, subscript: true }))],
+    },
+    {
+      name: "a numbered item's code and nested list",
+      blocks: [
+        {
+          type: "numberedListItem",
+          content: [text("step")],
+          children: [
+            { type: "codeBlock", props: { language: "sh" }, content: [text("npm ci")] },
+            { type: "bulletListItem", content: [text("note")] },
+          ],
+        },
+      ],
+    },
+    {
+      name: "underline, strike and bold italic",
+      blocks: [
+        paragraph(
+          text("u", { underline: true }),
+          text(" "),
+          text("s", { strike: true }),
+          text(" "),
+          text("bi", { bold: true, italic: true }),
+        ),
+      ],
+    },
+  ];
+  for (const c of cases)
+    it(c.name, async () => {
+      expect(await markdownToBlocks(await blocksToMarkdown(c.blocks))).toMatchObject(withoutIds(c.blocks));
+    });
+});

@@ -1,0 +1,450 @@
+// Markdown text to page blocks, read from the syntax tree of a CommonMark and GFM parser. The blocks come out
+// whole (ids, every property with its default, children), as the editor stores them. Pure: no editor, no
+// DOM, so it runs in a worker too.
+import type {
+  Blockquote,
+  Definition,
+  Html,
+  List,
+  ListItem,
+  Nodes,
+  Paragraph,
+  PhrasingContent,
+  Root,
+  RootContent,
+  Table,
+} from "mdast";
+import type { CompileContext, Extension as MdastExtension, Token } from "mdast-util-from-markdown";
+import { fromMarkdown } from "mdast-util-from-markdown";
+import { gfmFromMarkdown } from "mdast-util-gfm";
+import { gfm } from "micromark-extension-gfm";
+import { type PageBlock, type StyledText, textItem } from "./blockShape";
+import { splitSupSub } from "./markdownImport";
+
+/**
+ * Deeper than this many levels the editor cannot show a nesting; what lies deeper joins the deepest level
+ * as following siblings, so no text is lost and no block is added.
+ */
+export const MAX_NESTING = 100;
+
+// An escaped "^" or "~" is a literal marker, never one half of a superscript or subscript. The reader keeps
+// it as a private character while the markers are looked for, then puts the marker back.
+const LITERAL_CARET = "\uFDD0";
+const LITERAL_TILDE = "\uFDD1";
+
+const literalMarkers: MdastExtension = {
+  exit: {
+    characterEscapeValue(this: CompileContext, token: Token) {
+      const tail = this.stack.pop() as { value: string; position?: { end: unknown } };
+      const value = this.sliceSerialize(token);
+      tail.value += value === "^" ? LITERAL_CARET : value === "~" ? LITERAL_TILDE : value;
+      if (tail.position) tail.position.end = { ...token.end };
+    },
+  },
+};
+
+// A single "~" is subscript in these pages, never strikethrough; "~~" is.
+const syntax = [gfm({ singleTilde: false })];
+const treeSteps = [gfmFromMarkdown(), literalMarkers];
+
+/** The parser's own tree of the text: CommonMark with GFM tables, strikethrough, task items and autolinks. */
+export function parseMarkdownTree(text: string): Root {
+  return fromMarkdown(text, { extensions: syntax, mdastExtensions: treeSteps });
+}
+
+type Styles = Record<string, true>;
+interface LinkItem {
+  type: "link";
+  href: string;
+  content: StyledText[];
+}
+type InlineItem = StyledText | LinkItem;
+/** An image met in running text: the paragraph is cut there and the image becomes a block of its own. */
+interface ImageMark {
+  image: PageBlock;
+}
+type Piece = InlineItem | ImageMark;
+
+interface Definitions {
+  get(label: string): Definition | undefined;
+}
+
+const colours = () => ({ backgroundColor: "default", textColor: "default" });
+const blockProps = () => ({ backgroundColor: "default", textColor: "default", textAlignment: "left" });
+
+function newBlock(type: string, props: Record<string, unknown>, content: unknown, children: PageBlock[] = []) {
+  const block: PageBlock = { id: crypto.randomUUID(), type, props };
+  if (content !== undefined) block.content = content;
+  block.children = children;
+  return block;
+}
+
+function imageBlock(url: string, alt: string): PageBlock {
+  return newBlock(
+    "image",
+    { textAlignment: "left", backgroundColor: "default", name: alt, url, caption: "", showPreview: true },
+    undefined,
+  );
+}
+
+const HTML_STYLES: Record<string, string> = {
+  b: "bold",
+  strong: "bold",
+  i: "italic",
+  em: "italic",
+  u: "underline",
+  s: "strike",
+  del: "strike",
+  strike: "strike",
+  code: "code",
+  sup: "superscript",
+  sub: "subscript",
+};
+
+const ENTITIES: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'", nbsp: "\u00a0" };
+
+function decodeEntities(text: string): string {
+  return text.replace(/&(#x[0-9a-f]+|#[0-9]+|[a-z]+);/gi, (whole, name: string) => {
+    if (name[0] === "#") {
+      const code = name[1] === "x" || name[1] === "X" ? Number.parseInt(name.slice(2), 16) : Number(name.slice(1));
+      return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : whole;
+    }
+    return ENTITIES[name.toLowerCase()] ?? whole;
+  });
+}
+
+/** The visible text of raw HTML: tags and comments removed, entities decoded, white space folded. */
+export function htmlText(html: string): string {
+  const text = html.replace(/<!--[\s\S]*?-->/g, " ").replace(/<[^>]*>/g, " ");
+  return decodeEntities(text).replace(/\s+/g, " ").trim();
+}
+
+const HTML_TAG = /^<(\/?)([a-z][a-z0-9-]*)\b[^>]*?(\/?)>$/i;
+
+// The editor lists a text's styles in the order of its marks.
+const STYLE_ORDER = ["bold", "italic", "underline", "strike", "code", "superscript", "subscript"];
+
+function inEditorOrder(styles: Styles): Styles {
+  const ordered: Styles = {};
+  for (const name of STYLE_ORDER) if (styles[name]) ordered[name] = true;
+  return ordered;
+}
+
+class InlineReader {
+  private html: Styles = {};
+  constructor(private readonly definitions: Definitions) {}
+
+  read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
+    const saved = this.html;
+    this.html = {};
+    for (const node of nodes) this.node(node, styles, out);
+    this.html = saved;
+  }
+
+  private text(value: string, styles: Styles, out: Piece[]): void {
+    if (value !== "") out.push(textItem(value, inEditorOrder({ ...styles, ...this.html })));
+  }
+
+  private link(url: string, children: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
+    const inner: Piece[] = [];
+    this.read(children, styles, inner);
+    const content: StyledText[] = [];
+    const images: ImageMark[] = [];
+    for (const piece of inner) {
+      if ("image" in piece) images.push(piece);
+      else if (piece.type === "text") content.push(piece);
+      else content.push(...piece.content);
+    }
+    if (content.length > 0) out.push({ type: "link", href: url, content });
+    out.push(...images);
+  }
+
+  private node(node: PhrasingContent, styles: Styles, out: Piece[]): void {
+    switch (node.type) {
+      case "text":
+        this.text(node.value.replace(/[ \t]*\n[ \t]*/g, " "), styles, out);
+        return;
+      case "break":
+        this.text("\n", styles, out);
+        return;
+      case "inlineCode":
+        this.text(node.value.replace(/\n/g, " "), { ...styles, code: true }, out);
+        return;
+      case "emphasis":
+        this.read(node.children, { ...styles, italic: true }, out);
+        return;
+      case "strong":
+        this.read(node.children, { ...styles, bold: true }, out);
+        return;
+      case "delete":
+        this.read(node.children, { ...styles, strike: true }, out);
+        return;
+      case "link":
+        this.link(node.url, node.children, styles, out);
+        return;
+      case "linkReference": {
+        const definition = this.definitions.get(node.identifier);
+        if (definition) this.link(definition.url, node.children, styles, out);
+        else this.read(node.children, styles, out);
+        return;
+      }
+      case "image":
+        out.push({ image: imageBlock(node.url, node.alt ?? "") });
+        return;
+      case "imageReference": {
+        const definition = this.definitions.get(node.identifier);
+        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "") });
+        else this.text(node.alt ?? "", styles, out);
+        return;
+      }
+      case "html":
+        this.inlineHtml(node, styles, out);
+        return;
+      case "footnoteReference":
+        this.text(`[^${node.label ?? node.identifier}]`, styles, out);
+        return;
+    }
+  }
+
+  // Inline HTML keeps its meaning where the page has one (line breaks, emphasis, superscript...); other
+  // tags are dropped, their text stays.
+  private inlineHtml(node: Html, styles: Styles, out: Piece[]): void {
+    const tag = HTML_TAG.exec(node.value.trim());
+    if (tag === null) {
+      this.text(htmlText(node.value), styles, out);
+      return;
+    }
+    const name = tag[2].toLowerCase();
+    if (name === "br") {
+      this.text("\n", styles, out);
+      return;
+    }
+    const style = HTML_STYLES[name];
+    if (style === undefined || tag[3] === "/") return;
+    if (tag[1] === "/") {
+      const { [style]: _, ...rest } = this.html;
+      this.html = rest as Styles;
+    } else this.html = { ...this.html, [style]: true };
+  }
+}
+
+function sameStyles(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
+}
+
+const restoreMarkers = (text: string) =>
+  text.includes(LITERAL_CARET) || text.includes(LITERAL_TILDE)
+    ? text.replaceAll(LITERAL_CARET, "^").replaceAll(LITERAL_TILDE, "~")
+    : text;
+
+// Adjacent runs of the same styles are one run, as in the editor; then ^x^ and ~x~ become superscript and
+// subscript outside code, and escaped markers become literal ones.
+function finishText(items: readonly StyledText[]): StyledText[] {
+  const merged: StyledText[] = [];
+  for (const item of items) {
+    const last = merged.at(-1);
+    if (last !== undefined && sameStyles(last.styles, item.styles))
+      merged[merged.length - 1] = textItem(last.text + item.text, last.styles);
+    else merged.push(item);
+  }
+  return merged.flatMap((item) => {
+    const split = item.styles.code === true || !/[\^~]/.test(item.text) ? null : splitSupSub(item.text, item.styles);
+    return (split ?? [item]).map((part) => {
+      const text = restoreMarkers(part.text);
+      return text === part.text ? part : textItem(text, part.styles);
+    });
+  });
+}
+
+function finishInline(items: readonly InlineItem[]): InlineItem[] {
+  const result: InlineItem[] = [];
+  let run: StyledText[] = [];
+  for (const item of items) {
+    if (item.type === "text") run.push(item);
+    else {
+      result.push(...finishText(run), { ...item, content: finishText(item.content) });
+      run = [];
+    }
+  }
+  result.push(...finishText(run));
+  return result;
+}
+
+const isBlank = (items: readonly InlineItem[]) =>
+  items.every((item) => item.type === "text" && item.text.trim() === "");
+
+class BlockReader {
+  private readonly inline: InlineReader;
+  constructor(definitions: Definitions) {
+    this.inline = new InlineReader(definitions);
+  }
+
+  /** Phrasing content as runs of inline items cut at images. */
+  private pieces(nodes: readonly PhrasingContent[]): (InlineItem[] | PageBlock)[] {
+    const pieces: Piece[] = [];
+    this.inline.read(nodes, {}, pieces);
+    const parts: (InlineItem[] | PageBlock)[] = [];
+    let run: InlineItem[] = [];
+    for (const piece of pieces) {
+      if ("image" in piece) {
+        if (!isBlank(run)) parts.push(finishInline(run));
+        parts.push(piece.image);
+        run = [];
+      } else run.push(piece);
+    }
+    if (!isBlank(run) || parts.length === 0) parts.push(finishInline(run));
+    return parts;
+  }
+
+  /** Text without blocks of its own (a table cell): images keep their words. */
+  private cellContent(nodes: readonly PhrasingContent[]): InlineItem[] {
+    const pieces: Piece[] = [];
+    this.inline.read(nodes, {}, pieces);
+    return finishInline(
+      pieces.map((piece) =>
+        "image" in piece ? textItem(String((piece.image.props as { name: string }).name)) : piece,
+      ),
+    );
+  }
+
+  private paragraph(node: Paragraph, type = "paragraph", props = blockProps): PageBlock[] {
+    const parts = this.pieces(node.children);
+    if (parts.length === 1 && Array.isArray(parts[0]) && isBlank(parts[0]) && type === "paragraph") return [];
+    return parts.map((part) => (Array.isArray(part) ? newBlock(type, props(), part) : part));
+  }
+
+  /** A block holding the first paragraph as its text and the rest as its children (list items, quotes). */
+  private container(
+    type: string,
+    props: Record<string, unknown>,
+    nodes: readonly RootContent[],
+    depth: number,
+  ): PageBlock[] {
+    let content: unknown[] = [];
+    let rest: PageBlock[] = [];
+    let others = nodes;
+    const first = nodes[0];
+    if (first?.type === "paragraph") {
+      const parts = this.pieces(first.children);
+      if (Array.isArray(parts[0])) content = parts.shift() as InlineItem[];
+      rest = parts as PageBlock[];
+      others = nodes.slice(1);
+    }
+    if (depth + 1 < MAX_NESTING) {
+      const children = [...rest, ...this.flow(others, depth + 1)];
+      return [newBlock(type, props, content, children)];
+    }
+    return [newBlock(type, props, content), ...rest, ...this.flow(others, depth)];
+  }
+
+  private list(node: List, depth: number): PageBlock[] {
+    return node.children.flatMap((item: ListItem, index) => {
+      if (typeof item.checked === "boolean")
+        return this.container("checkListItem", { ...blockProps(), checked: item.checked }, item.children, depth);
+      if (!node.ordered) return this.container("bulletListItem", blockProps(), item.children, depth);
+      const start = index === 0 && typeof node.start === "number" && node.start !== 1 ? { start: node.start } : {};
+      return this.container("numberedListItem", { ...blockProps(), ...start }, item.children, depth);
+    });
+  }
+
+  private quote(node: Blockquote, depth: number): PageBlock[] {
+    return this.container("quote", colours(), node.children, depth);
+  }
+
+  private table(node: Table): PageBlock[] {
+    const alignment = node.align ?? [];
+    const rows = node.children.map((row) => ({
+      cells: row.children.map((cell, column) => ({
+        type: "tableCell",
+        content: this.cellContent(cell.children),
+        props: {
+          colspan: 1,
+          rowspan: 1,
+          ...colours(),
+          textAlignment: alignment[column] ?? "left",
+        },
+      })),
+    }));
+    const columns = Math.max(0, ...rows.map((row) => row.cells.length));
+    const content = { type: "tableContent", columnWidths: Array(columns).fill(null), headerRows: 1, rows };
+    return [newBlock("table", { textColor: "default" }, content)];
+  }
+
+  flow(nodes: readonly (RootContent | Nodes)[], depth: number): PageBlock[] {
+    const blocks: PageBlock[] = [];
+    for (const node of nodes) {
+      switch (node.type) {
+        case "paragraph":
+          blocks.push(...this.paragraph(node));
+          break;
+        case "heading": {
+          const level = node.depth;
+          blocks.push(
+            ...this.paragraph({ type: "paragraph", children: node.children }, "heading", () => ({
+              ...blockProps(),
+              level,
+              isToggleable: false,
+            })),
+          );
+          break;
+        }
+        case "list":
+          blocks.push(...this.list(node, depth));
+          break;
+        case "blockquote":
+          blocks.push(...this.quote(node, depth));
+          break;
+        case "code":
+          blocks.push(
+            newBlock("codeBlock", { language: node.lang ?? "text" }, node.value === "" ? [] : [textItem(node.value)]),
+          );
+          break;
+        case "table":
+          blocks.push(...this.table(node));
+          break;
+        case "thematicBreak":
+          blocks.push(newBlock("divider", {}, undefined));
+          break;
+        case "html": {
+          const text = htmlText(node.value);
+          if (text !== "") blocks.push(newBlock("paragraph", blockProps(), [textItem(text)]));
+          break;
+        }
+        case "footnoteDefinition": {
+          const label: Paragraph = {
+            type: "paragraph",
+            children: [{ type: "text", value: `[^${node.label ?? node.identifier}]: ` }],
+          };
+          const [first, ...rest] = node.children;
+          const lead =
+            first?.type === "paragraph" ? { ...label, children: [...label.children, ...first.children] } : label;
+          blocks.push(...this.paragraph(lead), ...this.flow(first?.type === "paragraph" ? rest : node.children, depth));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    return blocks;
+  }
+}
+
+function collectDefinitions(root: Root): Map<string, Definition> {
+  const found = new Map<string, Definition>();
+  const visit = (node: Nodes) => {
+    if (node.type === "definition") {
+      if (!found.has(node.identifier)) found.set(node.identifier, node);
+      return;
+    }
+    if ("children" in node) for (const child of node.children) visit(child as Nodes);
+  };
+  visit(root);
+  return found;
+}
+
+/** Markdown text (without hint regions) as page blocks. */
+export function readMarkdown(text: string): PageBlock[] {
+  const root = parseMarkdownTree(text);
+  return new BlockReader(collectDefinitions(root)).flow(root.children, 0);
+}
