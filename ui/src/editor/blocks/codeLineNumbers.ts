@@ -157,7 +157,11 @@ export function measureCodeLines(editor: AnyEditor, blockId: string): { top: num
   });
   if (found === null) return [];
   const { node, pos } = found as { node: PMNode; pos: number };
+  return measureLinesAt(view, node, pos);
+}
 
+/** The screen rows of the lines of the code-block node at `pos`, as `measureCodeLines` answers them. */
+export function measureLinesAt(view: EditorView, node: PMNode, pos: number): { top: number; bottom: number }[] {
   const element = view.nodeDOM(pos);
   const box = element instanceof HTMLElement ? (element.querySelector("pre") ?? element) : null;
   const lineHeight = box ? parseFloat(getComputedStyle(box).lineHeight) * zoomOf(box) : NaN;
@@ -175,7 +179,9 @@ export function measureCodeLines(editor: AnyEditor, blockId: string): { top: num
     const start = starts[index];
     let rect: { top: number; bottom: number };
     try {
-      rect = view.coordsAtPos(start, 1);
+      // The box of the first character itself, asked from its far side. Asked from the line's start, the engine
+      // may answer with the box of the line break before it: the row above.
+      rect = view.coordsAtPos(start + 1, -1);
     } catch {
       return null;
     }
