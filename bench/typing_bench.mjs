@@ -1,6 +1,6 @@
 // Long pages in the real app, against floors measured in the same run. A workspace holds a plain page of
-// 2,000 text blocks, the same page with 40 code blocks (line numbers on), 10 diagrams and 10 charts, and
-// plain pages of 20,000 and 80,000 blocks. Figures:
+// 2,000 text blocks and the same page with 40 code blocks (line numbers on), 10 diagrams and 10 charts; a
+// second one, opened by a second app, plain pages of 20,000 and 80,000 blocks. Figures:
 //   1. typing on the page with drawings, against the plain page;
 //   2. typing on the plain page, against the editor package alone (bench/bare_editor.mjs) on the same blocks
 //      in WebKitGTK's MiniBrowser;
@@ -260,17 +260,12 @@ function typing(figures, floor) {
   return `median ${ms(figures.median)}, p95 ${ms(figures.p95)}${ratios} (${figures.load})`;
 }
 
-async function main() {
-  const workspace = await mkdtemp(join(tmpdir(), 'quorvel-typing-'));
+// The large pages live in a workspace of their own, opened by an app of its own after the first has gone:
+// opening a workspace indexes its pages, which must not run beside the typing on the 2,000-block pages.
+async function measureLarge(plainTyping, say) {
+  const workspace = await mkdtemp(join(tmpdir(), 'quorvel-typing-large-'));
   await mkdir(join(workspace, 'pages'));
-  const plain = plainPage(PLAIN_PAGE, BLOCKS);
-  const mixed = mixedPage();
-  const pages = [
-    { id: PLAIN_PAGE, title: 'Long page', kind: 'page', children: [] },
-    { id: MIXED_PAGE, title: 'Long page with code and drawings', kind: 'page', children: [] },
-  ];
-  await writeFile(join(workspace, 'pages', `${PLAIN_PAGE}.json`), JSON.stringify(plain));
-  await writeFile(join(workspace, 'pages', `${MIXED_PAGE}.json`), JSON.stringify(mixed));
+  const pages = [];
   const large = LARGE ? plainPage(LARGE_PAGE, LARGE) : null;
   if (large) {
     pages.push({ id: LARGE_PAGE, title: 'Large page', kind: 'page', children: [] });
@@ -281,41 +276,11 @@ async function main() {
     await writeFile(join(workspace, 'pages', `${HUGE_PAGE}.json`), JSON.stringify(plainPage(HUGE_PAGE, HUGE)));
   }
   await writeFile(join(workspace, 'manifest.json'), JSON.stringify({ version: 1, pages }, null, 2));
-  const codeIds = mixed.filter((block) => block.type === 'codeBlock').map((block) => block.id);
-
-  const results = [];
-  const say = (line) => {
-    results.push(line);
-    console.log(line);
-  };
-  let windowSize;
-  let column;
-  let plainTyping;
   const app = await startApp();
   try {
     await app.waitForElement('.welcome');
-    // Every code block of the mixed page shows line numbers, as the page remembers them.
-    await app.execute(`localStorage.setItem(arguments[0], JSON.stringify(arguments[1]))`, [`lv2:lnums:${MIXED_PAGE}`, codeIds]);
     await app.answerDialogs(workspace);
     await app.click('.welcome .open-workspace');
-
-    await openPage(app, PLAIN_PAGE, BLOCKS);
-    const plainOpened = await waitFor(async () => (await opening(app)).shown || false, { timeout: 120000, what: 'the plain page to show' });
-    windowSize = await app.session.windowRect();
-    column = await app.execute(`return document.querySelector('.editor-wrap').getBoundingClientRect().width`);
-    plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
-
-    await openPage(app, MIXED_PAGE, BLOCKS, DIAGRAMS + CHARTS);
-    await waitFor(async () => (await opening(app)).onScreen || false, { timeout: 600000, what: 'the drawings on screen' });
-    const scrolled = await scrollToLastDrawing(app);
-    const mixedOpened = await waitFor(async () => {
-      const watch = await opening(app);
-      return watch.all ? watch : false;
-    }, { timeout: 600000, interval: 500, what: 'every drawing' });
-    const openingLoad = load();
-    await app.execute('window.__stopOpening()');
-    const mixedTyping = await typeIntoPage(app, workspace, MIXED_PAGE, mixed);
-
     let largeFigures = null;
     if (large) {
       await openPage(app, LARGE_PAGE, LARGE);
@@ -347,14 +312,6 @@ async function main() {
       hugeFigures = { answered, peak, load: load() };
     }
 
-    say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
-    say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
-    say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
-    say(`aim 3, opening the page with drawings (${openingLoad}):`);
-    say(`  on screen drawn ${mixedOpened.onScreen.toFixed(0)} ms after the click (aim 1000 ms); every drawing ${mixedOpened.all.toFixed(0)} ms`);
-    say(`  longest pause from the click until every drawing is drawn: ${ms(mixedOpened.pause)};` +
-      ` after the page showed (${mixedOpened.shown.toFixed(0)} ms): ${ms(mixedOpened.pauseAfterShown)} (aim 100 ms)`);
-    say(`  the last drawing scrolled to: ${scrolled.wasDrawn ? 'drawn already' : `drawn ${ms(scrolled.after)} after the scroll`} (aim 300 ms)`);
     if (largeFigures) {
       say(`aim 4, page of ${LARGE} blocks (${largeFigures.load}): shown ${largeFigures.watch.shown.toFixed(0)} ms after the click (aim 3000 ms),` +
         ` longest pause in the 5 s after ${ms(largeFigures.watch.pauseAfterShown)} (aim 200 ms)`);
@@ -365,6 +322,63 @@ async function main() {
         (hugeFigures.answered === null ? `window not answering after ${ANSWER_LIMIT_MS / 1000} s` : `window answering ${hugeFigures.answered.toFixed(0)} ms after the click`) +
         ` (aim 10 s); web process at most ${hugeFigures.peak.toFixed(0)} MiB (aim 1536 MiB)`);
     }
+  } finally {
+    await app.quit();
+    await rm(workspace, { recursive: true, force: true });
+  }
+}
+
+async function main() {
+  const workspace = await mkdtemp(join(tmpdir(), 'quorvel-typing-'));
+  await mkdir(join(workspace, 'pages'));
+  const plain = plainPage(PLAIN_PAGE, BLOCKS);
+  const mixed = mixedPage();
+  const pages = [
+    { id: PLAIN_PAGE, title: 'Long page', kind: 'page', children: [] },
+    { id: MIXED_PAGE, title: 'Long page with code and drawings', kind: 'page', children: [] },
+  ];
+  await writeFile(join(workspace, 'pages', `${PLAIN_PAGE}.json`), JSON.stringify(plain));
+  await writeFile(join(workspace, 'pages', `${MIXED_PAGE}.json`), JSON.stringify(mixed));
+  await writeFile(join(workspace, 'manifest.json'), JSON.stringify({ version: 1, pages }, null, 2));
+  const codeIds = mixed.filter((block) => block.type === 'codeBlock').map((block) => block.id);
+
+  const say = (line) => console.log(line);
+  let windowSize;
+  let column;
+  let plainTyping;
+  const app = await startApp();
+  try {
+    await app.waitForElement('.welcome');
+    // Every code block of the mixed page shows line numbers, as the page remembers them.
+    await app.execute(`localStorage.setItem(arguments[0], JSON.stringify(arguments[1]))`, [`lv2:lnums:${MIXED_PAGE}`, codeIds]);
+    await app.answerDialogs(workspace);
+    await app.click('.welcome .open-workspace');
+
+    await openPage(app, PLAIN_PAGE, BLOCKS);
+    const plainOpened = await waitFor(async () => (await opening(app)).shown || false, { timeout: 120000, what: 'the plain page to show' });
+    windowSize = await app.session.windowRect();
+    column = await app.execute(`return document.querySelector('.editor-wrap').getBoundingClientRect().width`);
+    plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
+
+    await openPage(app, MIXED_PAGE, BLOCKS, DIAGRAMS + CHARTS);
+    await waitFor(async () => (await opening(app)).onScreen || false, { timeout: 600000, what: 'the drawings on screen' });
+    const scrolled = await scrollToLastDrawing(app);
+    const mixedOpened = await waitFor(async () => {
+      const watch = await opening(app);
+      return watch.all ? watch : false;
+    }, { timeout: 600000, interval: 500, what: 'every drawing' });
+    const openingLoad = load();
+    await app.execute('window.__stopOpening()');
+    const mixedTyping = await typeIntoPage(app, workspace, MIXED_PAGE, mixed);
+
+    say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
+    say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
+    say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
+    say(`aim 3, opening the page with drawings (${openingLoad}):`);
+    say(`  on screen drawn ${mixedOpened.onScreen.toFixed(0)} ms after the click (aim 1000 ms); every drawing ${mixedOpened.all.toFixed(0)} ms`);
+    say(`  longest pause from the click until every drawing is drawn: ${ms(mixedOpened.pause)};` +
+      ` after the page showed (${mixedOpened.shown.toFixed(0)} ms): ${ms(mixedOpened.pauseAfterShown)} (aim 100 ms)`);
+    say(`  the last drawing scrolled to: ${scrolled.wasDrawn ? 'drawn already' : `drawn ${ms(scrolled.after)} after the scroll`} (aim 300 ms)`);
   } finally {
     await app.quit();
   }
@@ -385,6 +399,7 @@ async function main() {
     await bare.quit();
     await rm(workspace, { recursive: true, force: true });
   }
+  if (LARGE || HUGE) await measureLarge(plainTyping, say);
 }
 
 await main();
