@@ -192,10 +192,10 @@ async function typeInto(session, targetId) {
      const range = document.createRange();
      range.selectNodeContents(block);
      range.collapse(false);
+     block.closest('[contenteditable="true"]').focus();
      const selection = window.getSelection();
      selection.removeAllRanges();
      selection.addRange(range);
-     block.closest('[contenteditable="true"]').focus();
      window.__typing = [];
      let start = 0;
      const channel = new MessageChannel();
@@ -214,6 +214,10 @@ async function typeInto(session, targetId) {
      };`,
     [targetId],
   );
+  // The caret must have stayed in the block: the editor's own focus handling may have moved it.
+  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  const caretIn = await session.execute(`return getSelection().anchorNode?.parentElement?.closest('[data-id]')?.dataset.id`);
+  if (caretIn !== targetId) throw new Error(`the caret went to the block ${caretIn} instead of ${targetId}`);
   const editable = await session.find('.bn-editor');
   // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
   const typed = 'typing speed ';
