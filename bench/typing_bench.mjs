@@ -26,6 +26,8 @@ import { webProcessMemory } from './processes.mjs';
 const BLOCKS = Number(process.argv[3] ?? 2000);
 const KEYSTROKES = Number(process.argv[2] ?? 200);
 const [LARGE, HUGE] = (process.env.QUORVEL_LARGE ?? '20000,80000').split(',').filter(Boolean).map(Number);
+// Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
+const TYPED = 'typing speed ';
 const CODE_BLOCKS = 40;
 const DIAGRAMS = 10;
 const CHARTS = 10;
@@ -114,11 +116,11 @@ const DRAWN = `(v) => v.dataset.visual === 'diagram' ? !!v.querySelector('.lv-vi
 const ON_SCREEN = `(v) => { const r = v.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; }`;
 
 // Arms a watch of the next click in the page: a 10 ms timer whose longest gaps are kept (overall, and after
-// the page showed), and the times from the click until the page shows (`blocks` blocks in the editor), until
+// the page showed), and the times from the click until the page shows (its last block is in the editor), until
 // the drawings on screen are drawn and until every one of `drawings` is drawn.
-async function armOpening(app, blocks, drawings) {
+async function armOpening(app, lastBlock, drawings) {
   await app.execute(
-    `const [blocks, drawings] = arguments;
+    `const [lastBlock, drawings] = arguments;
      const drawn = ${DRAWN};
      const onScreen = ${ON_SCREEN};
      const watch = { clicked: 0, shown: 0, onScreen: 0, all: 0, pause: 0, pauseAfterShown: 0, gaps: [] };
@@ -136,7 +138,8 @@ async function armOpening(app, blocks, drawings) {
            watch.gaps.push([now - watch.clicked, gap]);
          }
          if (!watch.shown) {
-           if (document.querySelectorAll('.bn-block-outer').length < blocks) return;
+           // The page shown before stays until this one is read, so the test names a block of this page.
+           if (!document.querySelector('[data-id="' + lastBlock + '"]')) return;
            watch.shown = now - watch.clicked;
          }
          if (drawings === 0) return;
@@ -148,12 +151,12 @@ async function armOpening(app, blocks, drawings) {
        }, 10);
        window.__stopOpening = () => clearInterval(tick);
      }, { capture: true, once: true });`,
-    [blocks, drawings],
+    [lastBlock, drawings],
   );
 }
 
-async function openPage(app, pageId, blocks, drawings = 0) {
-  await armOpening(app, blocks, drawings);
+async function openPage(app, pageId, count, drawings = 0) {
+  await armOpening(app, blockId(pageId, count - 1), drawings);
   await (await app.waitForElement(`.tree-row[data-id="${pageId}"]`)).click();
 }
 
@@ -219,8 +222,7 @@ async function typeInto(session, targetId) {
   const caretIn = await session.execute(`return getSelection().anchorNode?.parentElement?.closest('[data-id]')?.dataset.id`);
   if (caretIn !== targetId) throw new Error(`the caret went to the block ${caretIn} instead of ${targetId}`);
   const editable = await session.find('.bn-editor');
-  // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
-  const typed = 'typing speed ';
+  const typed = TYPED;
   for (let i = 0; i < KEYSTROKES; i++) await editable.type(typed[i % typed.length]);
   const samples = await waitFor(
     async () => {
@@ -238,7 +240,7 @@ async function typeIntoPage(app, workspace, pageId, blocks) {
   const target = blocks[Math.floor(blocks.length / 2)];
   if (target.type !== 'paragraph' && target.type !== 'heading' && target.type !== 'bulletListItem') throw new Error('the middle block must hold text');
   const figures = await typeInto(app, target.id);
-  const expected = `${target.content[0].text}typing`;
+  const expected = `${target.content[0].text}${TYPED.slice(0, Math.min(KEYSTROKES, 6))}`;
   try {
     await waitFor(
       async () => (await readFile(join(workspace, 'pages', `${pageId}.json`), 'utf8')).includes(expected),
@@ -391,7 +393,7 @@ async function main() {
   const bare = await openBareEditor(plain, { width: windowSize.width, height: windowSize.height, column });
   try {
     const floor = await typeInto(bare.session, plain[Math.floor(BLOCKS / 2)].id);
-    const expected = `${plain[Math.floor(BLOCKS / 2)].content[0].text}typing`;
+    const expected = `${plain[Math.floor(BLOCKS / 2)].content[0].text}${TYPED.slice(0, Math.min(KEYSTROKES, 6))}`;
     const inDocument = await bare.session.execute(
       `return JSON.stringify(window.__editor.document).includes(arguments[0])`,
       [expected],
