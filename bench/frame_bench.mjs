@@ -6,11 +6,12 @@
 // count. Run it with a display and a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/frame_bench.mjs [pages ...]     # default 20 1000 10000
 // QUORVEL_SWITCHES sets the number of page switches per workspace (default 9).
-import { mkdtemp, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { startApp, sleep, waitFor } from '../tests/e2e/harness.mjs';
+import { webProcessMemory } from './processes.mjs';
 
 const SIZES = process.argv.slice(2).map(Number).filter((n) => n > 0);
 if (SIZES.length === 0) SIZES.push(20, 1000, 10000);
@@ -57,45 +58,6 @@ async function generateWorkspace(pages) {
     await Promise.all(batch);
   }
   return folder;
-}
-
-async function processTable() {
-  const table = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      table.push({ pid: Number(entry), parent, name });
-    } catch {
-      // The process ended while the table was read.
-    }
-  }
-  return table;
-}
-
-// The peak resident size in MiB of the web processes below the driver (the app is the driver's child).
-async function webProcessPeak(driverPid) {
-  const table = await processTable();
-  const below = new Set([driverPid]);
-  for (let grown = true; grown; ) {
-    grown = false;
-    for (const process of table) {
-      if (!below.has(process.pid) && below.has(process.parent)) {
-        below.add(process.pid);
-        grown = true;
-      }
-    }
-  }
-  let peak = 0;
-  for (const process of table) {
-    if (!below.has(process.pid) || !process.name.startsWith('WebKitWebProces')) continue;
-    const status = await readFile(`/proc/${process.pid}/status`, 'utf8');
-    const kib = Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? 0);
-    peak = Math.max(peak, kib / 1024);
-  }
-  return peak;
 }
 
 function median(values) {
@@ -155,7 +117,7 @@ async function measure(pages) {
       await row.click();
       switches.push(await measured(app, '__switch', `page ${number} to show`));
     }
-    const memory = await webProcessPeak(app.driver.pid);
+    const memory = await webProcessMemory(app.driver.pid);
     return { pages, treeShown, switchMedian: median(switches), switches, memory };
   } finally {
     await app.quit();

@@ -1,25 +1,42 @@
-// Typing into long pages in the real app: opens a workspace with two pages of 2,000 blocks each, a plain one
-// and one that also holds 40 code blocks with line numbers on, 10 diagrams and 10 charts. For each page it
-// puts the cursor in the middle and types, one key per WebDriver call, measuring in the page the editor's work
-// for each key: from the key press until the task after its input event has run and the page's layout is up
-// to date. (Animation frames are not used: under a virtual X server the web view draws them only now and
-// then.) For the second page it also reports the time from the click that opens it to every diagram and chart
-// drawn. Run it with a display and a session bus, as the end-to-end suite does:
+// Long pages in the real app, against floors measured in the same run. A workspace holds a plain page of
+// 2,000 text blocks and the same page with 40 code blocks (line numbers on), 10 diagrams and 10 charts; a
+// second one, opened by a second app, plain pages of 20,000 and 80,000 blocks. Figures:
+//   1. typing on the page with drawings, against the plain page;
+//   2. typing on the plain page, against the editor package alone (bench/bare_editor.mjs) on the same blocks
+//      in WebKitGTK's MiniBrowser;
+//   3. opening the page with drawings: until what is on screen is drawn, until a drawing scrolled to is
+//      drawn, until every drawing is drawn, and the longest pause meanwhile;
+//   4. the 20,000-block page: until it shows, the longest pause in the 5 s after, typing against the plain page;
+//   5. the 80,000-block page: until the window answers again, and the web process's memory.
+// Typing is one key per WebDriver call into the middle block, each key timed in the page from the key press
+// until the task after its input event has run and the layout is up to date. (Animation frames are not used:
+// under a virtual X server the web view draws them only now and then.) Pauses are gaps between the ticks of a
+// 10 ms timer in the page. Every figure comes with the load average, since the machine may be shared.
+// Run it with a display and a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/typing_bench.mjs [keystrokes [blocks]]
+// QUORVEL_LARGE lists the sizes of the large pages (default "20000,80000"; empty leaves them out).
 import { mkdtemp, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { startApp, waitFor } from '../tests/e2e/harness.mjs';
+import { sleep, startApp, waitFor } from '../tests/e2e/harness.mjs';
+import { openBareEditor } from './bare_editor.mjs';
+import { webProcessMemory } from './processes.mjs';
 
 const BLOCKS = Number(process.argv[3] ?? 2000);
 const KEYSTROKES = Number(process.argv[2] ?? 200);
-const FRAME_BUDGET_MS = 16;
+const [LARGE, HUGE] = (process.env.QUORVEL_LARGE ?? '20000,80000').split(',').filter(Boolean).map(Number);
+// Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
+const TYPED = 'typing speed ';
 const CODE_BLOCKS = 40;
 const DIAGRAMS = 10;
 const CHARTS = 10;
 const PLAIN_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e2f';
 const MIXED_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e30';
+const LARGE_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e31';
+const HUGE_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e32';
+// How long the 80,000-block page may leave the window unanswering before the benchmark gives up.
+const ANSWER_LIMIT_MS = 180000;
 
 function text(t) {
   return [{ type: 'text', text: t, styles: {} }];
@@ -62,8 +79,8 @@ function chartSpec(n) {
   });
 }
 
-function plainPage() {
-  return Array.from({ length: BLOCKS }, (_, i) => textBlock(PLAIN_PAGE, i));
+function plainPage(page, count) {
+  return Array.from({ length: count }, (_, i) => textBlock(page, i));
 }
 
 // The same page with code blocks, diagrams and charts spread evenly through it, away from its middle block.
@@ -90,38 +107,98 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
 }
 
-// Opens a page by its tree row and answers the milliseconds from the click until `ready` (a script
-// expression) holds in the page, polled there so that WebDriver's round trips do not count.
-async function openAndTime(app, pageId, ready) {
-  await app.execute(
-    `window.__opened = null;
-     document.addEventListener('click', () => {
-       const start = performance.now();
-       const poll = setInterval(() => {
-         if (${ready}) {
-           clearInterval(poll);
-           window.__opened = performance.now() - start;
-         }
-       }, 5);
-     }, { capture: true, once: true });`,
-  );
-  await (await app.waitForElement(`.tree-row[data-id="${pageId}"]`)).click();
-  return waitFor(() => app.execute('return window.__opened'), { timeout: 600000, interval: 500, what: 'the page to be drawn' });
+function load() {
+  return `load ${loadavg()[0].toFixed(1)}`;
 }
 
-async function typeInto(app, workspace, pageId, blocks) {
-  const target = blocks[BLOCKS / 2];
-  if (target.type === 'diagram' || target.type === 'chart' || target.type === 'codeBlock') throw new Error('the middle block must hold text');
-  // The caret goes to the end of the middle block, and each key press is timed to the settled layout.
+// In-page tests of a drawing being done, as script text.
+const DRAWN = `(v) => v.dataset.visual === 'diagram' ? !!v.querySelector('.lv-visual-svg svg g') : !!v.querySelector('.lv-chart-host svg path')`;
+const ON_SCREEN = `(v) => { const r = v.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; }`;
+
+// Arms a watch of the next click in the page: a 10 ms timer whose longest gaps are kept (overall, and after
+// the page showed), and the times from the click until the page shows (its last block is in the editor), until
+// the drawings on screen are drawn and until every one of `drawings` is drawn.
+async function armOpening(app, lastBlock, drawings) {
   await app.execute(
+    `const [lastBlock, drawings] = arguments;
+     const drawn = ${DRAWN};
+     const onScreen = ${ON_SCREEN};
+     const watch = { clicked: 0, shown: 0, onScreen: 0, all: 0, pause: 0, pauseAfterShown: 0, gaps: [] };
+     window.__opening = watch;
+     document.addEventListener('click', () => {
+       watch.clicked = performance.now();
+       let last = watch.clicked;
+       const tick = setInterval(() => {
+         const now = performance.now();
+         const gap = now - last;
+         last = now;
+         watch.pause = Math.max(watch.pause, gap);
+         if (watch.shown) {
+           watch.pauseAfterShown = Math.max(watch.pauseAfterShown, gap);
+           watch.gaps.push([now - watch.clicked, gap]);
+         }
+         if (!watch.shown) {
+           // The page shown before stays until this one is read, so the test names a block of this page.
+           if (!document.querySelector('[data-id="' + lastBlock + '"]')) return;
+           watch.shown = now - watch.clicked;
+         }
+         if (drawings === 0) return;
+         // The views of drawings mount a moment after the editor's own blocks.
+         const visuals = [...document.querySelectorAll('.lv-visual')];
+         if (visuals.length < drawings) return;
+         if (!watch.onScreen && visuals.filter(onScreen).every(drawn)) watch.onScreen = now - watch.clicked;
+         if (!watch.all && visuals.every(drawn)) watch.all = now - watch.clicked;
+       }, 10);
+       window.__stopOpening = () => clearInterval(tick);
+     }, { capture: true, once: true });`,
+    [lastBlock, drawings],
+  );
+}
+
+async function openPage(app, pageId, count, drawings = 0) {
+  await armOpening(app, blockId(pageId, count - 1), drawings);
+  await (await app.waitForElement(`.tree-row[data-id="${pageId}"]`)).click();
+}
+
+function opening(app) {
+  return app.execute('return window.__opening');
+}
+
+// Scrolls the last drawing of the page to the middle of the view; answers the milliseconds until it is drawn.
+async function scrollToLastDrawing(app) {
+  await app.execute(
+    `const drawn = ${DRAWN};
+     const visual = [...document.querySelectorAll('.lv-visual')].at(-1);
+     window.__scrolled = { wasDrawn: drawn(visual), after: 0 };
+     const start = performance.now();
+     visual.scrollIntoView({ block: 'center' });
+     const poll = setInterval(() => {
+       if (!drawn(visual)) return;
+       clearInterval(poll);
+       window.__scrolled.after = performance.now() - start;
+     }, 5);`,
+  );
+  return waitFor(async () => {
+    const scrolled = await app.execute('return window.__scrolled');
+    return scrolled.after > 0 || scrolled.wasDrawn ? scrolled : false;
+  }, { timeout: 60000, what: 'the drawing scrolled to to be drawn' });
+}
+
+// Types KEYSTROKES keys at the end of the block `targetId` and answers the figures of the key presses.
+async function typeInto(session, targetId) {
+  // The editor puts the caret into the page's first block in an animation frame after it mounts; the caret
+  // is placed after that frame.
+  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  await session.execute(
     `const block = document.querySelector('[data-id="' + arguments[0] + '"] .bn-inline-content');
+     block.scrollIntoView({ block: 'center' });
      const range = document.createRange();
      range.selectNodeContents(block);
      range.collapse(false);
+     block.closest('[contenteditable="true"]').focus();
      const selection = window.getSelection();
      selection.removeAllRanges();
      selection.addRange(range);
-     block.closest('[contenteditable="true"]').focus();
      window.__typing = [];
      let start = 0;
      const channel = new MessageChannel();
@@ -138,71 +215,143 @@ async function typeInto(app, workspace, pageId, blocks) {
        document.removeEventListener('keydown', keydown, true);
        document.removeEventListener('input', input, true);
      };`,
-    [target.id],
+    [targetId],
   );
-  const editable = await app.find('.bn-editor');
-  // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
-  const typed = 'typing speed ';
-  const started = Date.now();
+  // The caret must have stayed in the block: the editor's own focus handling may have moved it.
+  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  const caretIn = await session.execute(`return getSelection().anchorNode?.parentElement?.closest('[data-id]')?.dataset.id`);
+  if (caretIn !== targetId) throw new Error(`the caret went to the block ${caretIn} instead of ${targetId}`);
+  const editable = await session.find('.bn-editor');
+  const typed = TYPED;
   for (let i = 0; i < KEYSTROKES; i++) await editable.type(typed[i % typed.length]);
-  const wall = Date.now() - started;
   const samples = await waitFor(
     async () => {
-      const found = await app.execute('return window.__typing');
+      const found = await session.execute('return window.__typing');
       return found.length >= KEYSTROKES ? found : false;
     },
     { what: 'every key press to be timed' },
   );
-
-  // The edit reached the page file, so the keys went into the editor and not elsewhere.
-  const expected = `${target.content[0].text}typing`;
-  await waitFor(
-    async () => (await readFile(join(workspace, 'pages', `${pageId}.json`), 'utf8')).includes(expected),
-    { timeout: 20000, what: 'the typed text to be saved' },
-  );
-
   const sorted = [...samples].sort((a, b) => a - b);
-  return {
-    wall: wall / KEYSTROKES,
-    median: percentile(sorted, 50),
-    p95: percentile(sorted, 95),
-    mean: samples.reduce((sum, value) => sum + value, 0) / samples.length,
-  };
+  return { median: percentile(sorted, 50), p95: percentile(sorted, 95), load: load() };
 }
 
-function report(title, figures) {
-  console.log(`${title}, ${KEYSTROKES} keystrokes (${figures.wall.toFixed(1)} ms per WebDriver call)`);
-  console.log(
-    `  key press to settled layout: median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, mean ${figures.mean.toFixed(1)} ms`,
-  );
-  console.log(
-    `  median is ${(figures.median / FRAME_BUDGET_MS).toFixed(2)}x and p95 ${(figures.p95 / FRAME_BUDGET_MS).toFixed(2)}x of the ${FRAME_BUDGET_MS} ms frame`,
-  );
+// Types into the middle block of a page of the app and checks that the text reached the page's file.
+async function typeIntoPage(app, workspace, pageId, blocks) {
+  const target = blocks[Math.floor(blocks.length / 2)];
+  if (target.type !== 'paragraph' && target.type !== 'heading' && target.type !== 'bulletListItem') throw new Error('the middle block must hold text');
+  const figures = await typeInto(app, target.id);
+  const expected = `${target.content[0].text}${TYPED.slice(0, Math.min(KEYSTROKES, 6))}`;
+  try {
+    await waitFor(
+      async () => (await readFile(join(workspace, 'pages', `${pageId}.json`), 'utf8')).includes(expected),
+      { timeout: 60000, what: 'the typed text to be saved' },
+    );
+  } catch (error) {
+    const shown = await app.execute(
+      `return [document.querySelector('[data-id="' + arguments[0] + '"] .bn-inline-content')?.textContent,
+               document.activeElement?.className, getSelection().anchorNode?.parentElement?.closest('[data-id]')?.dataset.id]`,
+      [target.id],
+    );
+    throw new Error(`${error.message}; the block shows ${JSON.stringify(shown)}`);
+  }
+  return figures;
+}
+
+function ms(value) {
+  return `${value.toFixed(1)} ms`;
+}
+
+function typing(figures, floor) {
+  const ratios = floor ? ` = ${(figures.median / floor.median).toFixed(2)}x / ${(figures.p95 / floor.p95).toFixed(2)}x` : '';
+  return `median ${ms(figures.median)}, p95 ${ms(figures.p95)}${ratios} (${figures.load})`;
+}
+
+// The large pages live in a workspace of their own, opened by an app of its own after the first has gone:
+// opening a workspace indexes its pages, which must not run beside the typing on the 2,000-block pages.
+async function measureLarge(plainTyping, say) {
+  const workspace = await mkdtemp(join(tmpdir(), 'quorvel-typing-large-'));
+  await mkdir(join(workspace, 'pages'));
+  const pages = [];
+  const large = LARGE ? plainPage(LARGE_PAGE, LARGE) : null;
+  if (large) {
+    pages.push({ id: LARGE_PAGE, title: 'Large page', kind: 'page', children: [] });
+    await writeFile(join(workspace, 'pages', `${LARGE_PAGE}.json`), JSON.stringify(large));
+  }
+  if (HUGE) {
+    pages.push({ id: HUGE_PAGE, title: 'Huge page', kind: 'page', children: [] });
+    await writeFile(join(workspace, 'pages', `${HUGE_PAGE}.json`), JSON.stringify(plainPage(HUGE_PAGE, HUGE)));
+  }
+  await writeFile(join(workspace, 'manifest.json'), JSON.stringify({ version: 1, pages }, null, 2));
+  const app = await startApp();
+  try {
+    await app.waitForElement('.welcome');
+    await app.answerDialogs(workspace);
+    await app.click('.welcome .open-workspace');
+    let largeFigures = null;
+    if (large) {
+      await openPage(app, LARGE_PAGE, LARGE);
+      await waitFor(async () => (await opening(app)).shown || false, { timeout: 600000, interval: 500, what: 'the large page to show' });
+      await sleep(5000);
+      const watch = await opening(app);
+      await app.execute('window.__stopOpening()');
+      largeFigures = { watch, load: load(), typing: await typeIntoPage(app, workspace, LARGE_PAGE, large) };
+    }
+
+    let hugeFigures = null;
+    if (HUGE) {
+      // Answering: the page shows and the timer then runs a whole second without a gap over 200 ms.
+      await openPage(app, HUGE_PAGE, HUGE);
+      const clicked = Date.now();
+      let peak = 0;
+      let answered = null;
+      while (Date.now() - clicked < ANSWER_LIMIT_MS) {
+        peak = Math.max(peak, await webProcessMemory(app.driver.pid, 'VmRSS'));
+        const watch = await Promise.race([opening(app), sleep(1000).then(() => null)]);
+        const settled = watch?.shown && watch.gaps.length > 0 && watch.gaps.find(([at], index) =>
+          watch.gaps.slice(index).every(([, gap]) => gap <= 200) && watch.gaps.at(-1)[0] - at >= 1000);
+        if (settled) {
+          answered = settled[0];
+          break;
+        }
+        await sleep(500);
+      }
+      hugeFigures = { answered, peak, load: load() };
+    }
+
+    if (largeFigures) {
+      say(`aim 4, page of ${LARGE} blocks (${largeFigures.load}): shown ${largeFigures.watch.shown.toFixed(0)} ms after the click (aim 3000 ms),` +
+        ` longest pause in the 5 s after ${ms(largeFigures.watch.pauseAfterShown)} (aim 200 ms)`);
+      say(`  typing / plain page of ${BLOCKS}: ${typing(largeFigures.typing, plainTyping)} (aim 1.5x)`);
+    }
+    if (hugeFigures) {
+      say(`aim 5, page of ${HUGE} blocks (${hugeFigures.load}): ` +
+        (hugeFigures.answered === null ? `window not answering after ${ANSWER_LIMIT_MS / 1000} s` : `window answering ${hugeFigures.answered.toFixed(0)} ms after the click`) +
+        ` (aim 10 s); web process at most ${hugeFigures.peak.toFixed(0)} MiB (aim 1536 MiB)`);
+    }
+  } finally {
+    await app.quit();
+    await rm(workspace, { recursive: true, force: true });
+  }
 }
 
 async function main() {
   const workspace = await mkdtemp(join(tmpdir(), 'quorvel-typing-'));
   await mkdir(join(workspace, 'pages'));
-  const plain = plainPage();
+  const plain = plainPage(PLAIN_PAGE, BLOCKS);
   const mixed = mixedPage();
-  await writeFile(
-    join(workspace, 'manifest.json'),
-    JSON.stringify(
-      {
-        version: 1,
-        pages: [
-          { id: PLAIN_PAGE, title: 'Long page', kind: 'page', children: [] },
-          { id: MIXED_PAGE, title: 'Long page with code and drawings', kind: 'page', children: [] },
-        ],
-      },
-      null,
-      2,
-    ),
-  );
+  const pages = [
+    { id: PLAIN_PAGE, title: 'Long page', kind: 'page', children: [] },
+    { id: MIXED_PAGE, title: 'Long page with code and drawings', kind: 'page', children: [] },
+  ];
   await writeFile(join(workspace, 'pages', `${PLAIN_PAGE}.json`), JSON.stringify(plain));
   await writeFile(join(workspace, 'pages', `${MIXED_PAGE}.json`), JSON.stringify(mixed));
+  await writeFile(join(workspace, 'manifest.json'), JSON.stringify({ version: 1, pages }, null, 2));
   const codeIds = mixed.filter((block) => block.type === 'codeBlock').map((block) => block.id);
 
+  const say = (line) => console.log(line);
+  let windowSize;
+  let column;
+  let plainTyping;
   const app = await startApp();
   try {
     await app.waitForElement('.welcome');
@@ -211,26 +360,52 @@ async function main() {
     await app.answerDialogs(workspace);
     await app.click('.welcome .open-workspace');
 
-    const plainOpened = await openAndTime(app, PLAIN_PAGE, `document.querySelectorAll('.bn-block-outer').length >= ${BLOCKS}`);
-    const plainFigures = await typeInto(app, workspace, PLAIN_PAGE, plain);
+    await openPage(app, PLAIN_PAGE, BLOCKS);
+    const plainOpened = await waitFor(async () => (await opening(app)).shown || false, { timeout: 120000, what: 'the plain page to show' });
+    windowSize = await app.session.windowRect();
+    column = await app.execute(`return document.querySelector('.editor-wrap').getBoundingClientRect().width`);
+    plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
 
-    const drawn = `document.querySelectorAll('.bn-block-outer').length >= ${BLOCKS}
-      && [...document.querySelectorAll('.lv-visual[data-visual="diagram"]')].filter((v) => v.querySelector('.lv-visual-svg svg g')).length >= ${DIAGRAMS}
-      && [...document.querySelectorAll('.lv-chart-host')].filter((h) => h.querySelector('svg path')).length >= ${CHARTS}`;
-    const mixedOpened = await openAndTime(app, MIXED_PAGE, drawn);
-    const mixedFigures = await typeInto(app, workspace, MIXED_PAGE, mixed);
+    await openPage(app, MIXED_PAGE, BLOCKS, DIAGRAMS + CHARTS);
+    await waitFor(async () => (await opening(app)).onScreen || false, { timeout: 600000, what: 'the drawings on screen' });
+    const scrolled = await scrollToLastDrawing(app);
+    const mixedOpened = await waitFor(async () => {
+      const watch = await opening(app);
+      return watch.all ? watch : false;
+    }, { timeout: 600000, interval: 500, what: 'every drawing' });
+    const openingLoad = load();
+    await app.execute('window.__stopOpening()');
+    const mixedTyping = await typeIntoPage(app, workspace, MIXED_PAGE, mixed);
 
-    console.log(`plain page of ${BLOCKS} blocks: opened and laid out ${plainOpened.toFixed(0)} ms after the click`);
-    report(`typing into the plain page`, plainFigures);
-    console.log(
-      `page of ${BLOCKS} blocks with ${CODE_BLOCKS} code blocks (line numbers on), ${DIAGRAMS} diagrams and ${CHARTS} charts:` +
-        ` every diagram and chart drawn ${mixedOpened.toFixed(0)} ms after the click`,
-    );
-    report(`typing into the page with code and drawings`, mixedFigures);
+    say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
+    say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
+    say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
+    say(`aim 3, opening the page with drawings (${openingLoad}):`);
+    say(`  on screen drawn ${mixedOpened.onScreen.toFixed(0)} ms after the click (aim 1000 ms); every drawing ${mixedOpened.all.toFixed(0)} ms`);
+    say(`  longest pause from the click until every drawing is drawn: ${ms(mixedOpened.pause)};` +
+      ` after the page showed (${mixedOpened.shown.toFixed(0)} ms): ${ms(mixedOpened.pauseAfterShown)} (aim 100 ms)`);
+    say(`  the last drawing scrolled to: ${scrolled.wasDrawn ? 'drawn already' : `drawn ${ms(scrolled.after)} after the scroll`} (aim 300 ms)`);
   } finally {
     await app.quit();
+  }
+
+  // The floor of aim 2 runs after the app is gone, so that the two never share the machine.
+  const bare = await openBareEditor(plain, { width: windowSize.width, height: windowSize.height, column });
+  try {
+    const floor = await typeInto(bare.session, plain[Math.floor(BLOCKS / 2)].id);
+    const expected = `${plain[Math.floor(BLOCKS / 2)].content[0].text}${TYPED.slice(0, Math.min(KEYSTROKES, 6))}`;
+    const inDocument = await bare.session.execute(
+      `return JSON.stringify(window.__editor.document).includes(arguments[0])`,
+      [expected],
+    );
+    if (!inDocument) throw new Error('the keys did not reach the bare editor');
+    say(`aim 2, plain page / the bare editor package on the same ${BLOCKS} blocks (${floor.load}): floor ${typing(floor)}`);
+    say(`  plain page: ${typing(plainTyping, floor)} (aim 1.2x)`);
+  } finally {
+    await bare.quit();
     await rm(workspace, { recursive: true, force: true });
   }
+  if (LARGE || HUGE) await measureLarge(plainTyping, say);
 }
 
 await main();

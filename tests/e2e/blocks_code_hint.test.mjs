@@ -14,6 +14,7 @@ const TARGET = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e01';
 const FOLDER = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e02';
 const BLOCKS = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e03';
 const OTHER = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e04';
+const LINES = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e05';
 const MISSING = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2eff';
 
 // Texts built to run script if they ever became markup.
@@ -47,6 +48,13 @@ const NOTE_HINT = PAGE[1].id;
 const PY_CODE = PAGE[3].id;
 const ENTER_HINT = PAGE[6].id;
 
+// Code with an empty middle line, plain and highlighted: highlighting splits the text at its tokens.
+const LINE_BLOCKS = [
+  block('l0000000-0000-4000-8000-000000000001', 'codeBlock', { language: 'text' }, [text('first\n\nthird')]),
+  block('l0000000-0000-4000-8000-000000000002', 'codeBlock', { language: 'python' }, [text('first = 1\n\nthird = first')]),
+  block('l0000000-0000-4000-8000-000000000003', 'paragraph', {}, []),
+];
+
 async function writeWorkspace(folder) {
   await mkdir(join(folder, 'pages'));
   const manifest = {
@@ -56,10 +64,12 @@ async function writeWorkspace(folder) {
       { id: FOLDER, title: 'Archive', kind: 'folder', children: [] },
       { id: BLOCKS, title: 'Blocks', kind: 'page', children: [] },
       { id: OTHER, title: 'Other', kind: 'page', children: [] },
+      { id: LINES, title: 'Lines', kind: 'page', children: [] },
     ],
   };
   await writeFile(join(folder, 'manifest.json'), JSON.stringify(manifest, null, 2));
   await writeFile(join(folder, 'pages', `${BLOCKS}.json`), JSON.stringify(PAGE));
+  await writeFile(join(folder, 'pages', `${LINES}.json`), JSON.stringify(LINE_BLOCKS));
   await writeFile(join(folder, 'pages', `${TARGET}.json`), JSON.stringify([block('t1', 'paragraph', {}, [text('target body')])]));
 }
 
@@ -291,6 +301,59 @@ describe('hints, page links and code blocks', () => {
     assert.deepEqual(again.map(([label]) => label), ['1', '2', '3']);
     assert.equal((await app.findAll('.code-gutter')).length, 1);
     assert.equal(await app.execute(`return document.querySelectorAll('.code-ln-btn.on').length`), 1);
+  });
+
+  test('an empty middle line is numbered one line below the first, and every number sits on its line', async () => {
+    const codes = LINE_BLOCKS.filter((b) => b.type === 'codeBlock');
+    await app.execute(`localStorage.setItem(arguments[0], JSON.stringify(arguments[1]))`, [`lv2:lnums:${LINES}`, codes.map((b) => b.id)]);
+    await openPage(LINES);
+    // The highlighted block has its tokens drawn, and every block its three numbers.
+    await app.waitForElement(blockCss(codes[1].id, 'code span'), { timeout: 20000 });
+    const placed = await waitFor(
+      () =>
+        app.execute(
+          `const [ids] = arguments;
+           const gutters = [...document.querySelectorAll('.code-gutter')];
+           if (gutters.length !== ids.length || gutters.some((g) => g.children.length !== 3)) return false;
+           const column = document.querySelector('.editor-wrap').getBoundingClientRect();
+           const zoom = parseFloat(getComputedStyle(document.querySelector('.app')).zoom) || 1;
+           // The row of each line that holds text: the box of its first character.
+           const rows = (id) => {
+             const code = document.querySelector('.bn-editor [data-id="' + id + '"] code');
+             const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+             const tops = [];
+             let lineStart = true, node;
+             while ((node = walker.nextNode())) {
+               for (let i = 0; i < node.data.length; i++) {
+                 if (node.data[i] === '\\n') { if (lineStart) tops.push(null); lineStart = true; continue; }
+                 if (!lineStart) continue;
+                 lineStart = false;
+                 const range = document.createRange();
+                 range.setStart(node, i);
+                 range.setEnd(node, i + 1);
+                 const box = [...range.getClientRects()].find((r) => r.width > 0);
+                 tops.push((box.top - column.top) / zoom);
+               }
+             }
+             return tops;
+           };
+           return ids.map((id, index) => ({
+             numbers: [...gutters[index].children].map((row) => [row.textContent, parseFloat(row.style.top)]),
+             rows: rows(id),
+           }));`,
+          [codes.map((b) => b.id)],
+        ),
+      { what: 'three line numbers in every code block' },
+    );
+    for (const [index, { numbers, rows }] of placed.entries()) {
+      const case_ = `${codes[index].props.language}: numbers ${JSON.stringify(numbers)}, rows ${JSON.stringify(rows)}`;
+      assert.deepEqual(numbers.map(([label]) => label), ['1', '2', '3'], case_);
+      const [one, two, three] = numbers.map(([, top]) => top);
+      assert.equal(rows[1], null, case_);
+      assert.ok(Math.abs(one - rows[0]) < 2 && Math.abs(three - rows[2]) < 2, `each number on its line, ${case_}`);
+      assert.ok(Math.abs(two - one - (three - two)) < 2 && two - one > 5, `the empty line one line below the first, ${case_}`);
+    }
+    await openBlocksPage();
   });
 
   test('the picker offers the languages but diagrams and charts, and keeps the text cursor', async () => {

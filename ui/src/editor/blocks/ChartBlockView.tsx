@@ -12,6 +12,7 @@ import {
   type ChartEdit,
   type ChartSpec,
 } from "./chartSpec";
+import { useNearView } from "./nearView";
 import { useEventBarrier, useThemeTick, VisualEditButton } from "./visualParts";
 import { errorText } from "../../lib/errorText";
 
@@ -45,9 +46,12 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
   const themeTick = useThemeTick();
   const hostRef = useRef<HTMLDivElement | null>(null);
   const chartRef = useRef<ChartInstance | null>(null);
+  const [visual, setVisual] = useState<HTMLDivElement | null>(null);
+  const near = useNearView(visual);
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: themeTick redraws the chart in the new theme.
   useEffect(() => {
+    if (!near) return;
     let wanted = true;
     loadChartRuntime()
       .then((runtime) => {
@@ -63,7 +67,7 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
     return () => {
       wanted = false;
     };
-  }, [specJson, themeTick]);
+  }, [specJson, themeTick, near]);
 
   useEffect(() => {
     const host = hostRef.current;
@@ -98,7 +102,7 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
       : seriesColumns[0];
 
   return (
-    <div className="lv-visual" data-visual="chart" contentEditable={false}>
+    <div className="lv-visual" data-visual="chart" contentEditable={false} ref={setVisual}>
       <div className="lv-visual-stage">
         <VisualEditButton
           editing={open}

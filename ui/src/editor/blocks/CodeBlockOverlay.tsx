@@ -3,14 +3,9 @@ import { createPortal } from "react-dom";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { useI18n } from "../../i18n";
 import { codeLanguageLabel, PICKER_LANGUAGES, CODE_LANGUAGES } from "./codeLanguages";
-import {
-  forEachCodeBlock,
-  lineNumberIds,
-  measureCodeLines,
-  toggleLineNumbers,
-  viewOf,
-  zoomOf,
-} from "./codeLineNumbers";
+import type { Node as PMNode } from "prosemirror-model";
+import type { EditorView } from "prosemirror-view";
+import { forEachCodeBlock, lineNumberIds, measureLinesAt, toggleLineNumbers, viewOf, zoomOf } from "./codeLineNumbers";
 
 /** Where one code block's label and gutter go, in unzoomed pixels relative to the page column. */
 interface OverlayEntry {
@@ -39,21 +34,70 @@ function activeCodeBlock(editor: BlockNoteEditor<any, any, any>): string | null 
   }
 }
 
-function measure(editor: BlockNoteEditor<any, any, any>, host: HTMLElement): OverlayEntry[] {
+/**
+ * What was measured of one code block, relative to its content element. A block whose node, size, zoom and
+ * line-number switch are unchanged is laid out as before: only its place is read again, so a keystroke in
+ * another block costs two box reads per code block and no line measurement.
+ */
+interface BlockShape {
+  node: PMNode;
+  width: number;
+  height: number;
+  zoom: number;
+  lineNumbers: boolean;
+  gutterWidth: number;
+  fontSize: number;
+  lines: { top: number; height: number }[];
+}
+
+function measure(
+  editor: BlockNoteEditor<any, any, any>,
+  host: HTMLElement,
+  shapes: Map<string, BlockShape>,
+): OverlayEntry[] {
   const view = viewOf(editor);
   if (view === null) return [];
   const column = host.getBoundingClientRect();
   const zoom = zoomOf(host);
   const withNumbers = lineNumberIds(editor);
   const entries: OverlayEntry[] = [];
-  forEachCodeBlock(view.state.doc, (node, _pos, id) => {
-    const blockElement = view.dom.querySelector(`[data-id="${CSS.escape(id)}"]`);
+  const seen = new Set<string>();
+  forEachCodeBlock(view.state.doc, (node, pos, id) => {
+    const blockElement = blockElementAt(view, pos, id);
     if (blockElement === null) return;
     const content = blockElement.querySelector<HTMLElement>('[data-content-type="codeBlock"]') ?? blockElement;
     const block = blockElement.getBoundingClientRect();
     const contentBox = content.getBoundingClientRect();
-    const code = content.querySelector("code");
     const lineNumbers = withNumbers.has(id);
+    let shape = shapes.get(id);
+    if (
+      shape === undefined ||
+      shape.node !== node ||
+      shape.width !== contentBox.width ||
+      shape.height !== contentBox.height ||
+      shape.zoom !== zoom ||
+      shape.lineNumbers !== lineNumbers
+    ) {
+      const code = content.querySelector("code");
+      shape = {
+        node,
+        width: contentBox.width,
+        height: contentBox.height,
+        zoom,
+        lineNumbers,
+        gutterWidth: readPixels(getComputedStyle(content).paddingLeft, 0),
+        fontSize: code ? readPixels(getComputedStyle(code).fontSize, 12) : 12,
+        lines: lineNumbers
+          ? measureLinesAt(view, node, pos).map((line) => ({
+              top: (line.top - contentBox.top) / zoom,
+              height: (line.bottom - line.top) / zoom,
+            }))
+          : [],
+      };
+      shapes.set(id, shape);
+    }
+    seen.add(id);
+    const contentTop = (contentBox.top - column.top) / zoom;
     entries.push({
       id,
       language: (node.attrs.language as string) || "text",
@@ -61,17 +105,41 @@ function measure(editor: BlockNoteEditor<any, any, any>, host: HTMLElement): Ove
       top: (block.top - column.top) / zoom,
       left: (block.left - column.left) / zoom,
       gutterLeft: (contentBox.left - column.left) / zoom,
-      gutterWidth: readPixels(getComputedStyle(content).paddingLeft, 0),
-      fontSize: code ? readPixels(getComputedStyle(code).fontSize, 12) : 12,
-      lines: lineNumbers
-        ? measureCodeLines(editor, id).map((line) => ({
-            top: (line.top - column.top) / zoom,
-            height: (line.bottom - line.top) / zoom,
-          }))
-        : [],
+      gutterWidth: shape.gutterWidth,
+      fontSize: shape.fontSize,
+      lines: shape.lines.map((line) => ({ top: contentTop + line.top, height: line.height })),
     });
   });
+  for (const id of shapes.keys()) if (!seen.has(id)) shapes.delete(id);
   return entries;
+}
+
+/** The element of the block that holds the code-block node at `pos`: its container's, found without a search. */
+function blockElementAt(view: EditorView, pos: number, id: string): HTMLElement | null {
+  const container = pos > 0 ? view.nodeDOM(pos - 1) : null;
+  if (container instanceof HTMLElement && container.dataset.id === id) return container;
+  return view.dom.querySelector<HTMLElement>(`[data-id="${CSS.escape(id)}"]`);
+}
+
+function sameEntries(before: OverlayEntry[], after: OverlayEntry[]): boolean {
+  return (
+    before.length === after.length &&
+    before.every((entry, index) => {
+      const other = after[index];
+      return (
+        entry.id === other.id &&
+        entry.language === other.language &&
+        entry.lineNumbers === other.lineNumbers &&
+        entry.top === other.top &&
+        entry.left === other.left &&
+        entry.gutterLeft === other.gutterLeft &&
+        entry.gutterWidth === other.gutterWidth &&
+        entry.fontSize === other.fontSize &&
+        entry.lines.length === other.lines.length &&
+        entry.lines.every((line, i) => line.top === other.lines[i].top && line.height === other.lines[i].height)
+      );
+    })
+  );
 }
 
 // Overlay buttons never take the focus, so the text cursor stays where it was in the code.
@@ -91,13 +159,16 @@ export function CodeBlockOverlay({
   const [activeId, setActiveId] = useState<string | null>(null);
   const [openId, setOpenId] = useState<string | null>(null);
   const frame = useRef(0);
+  const shapes = useRef(new Map<string, BlockShape>());
 
   const measureNow = useCallback(() => {
     cancelAnimationFrame(frame.current);
     frame.current = 0;
     const column = viewOf(editor)?.dom.closest<HTMLElement>(".editor-wrap") ?? null;
     setHost(column);
-    setEntries(column ? measure(editor, column) : []);
+    const measured = column ? measure(editor, column, shapes.current) : [];
+    // Unchanged places leave the overlay as it is drawn.
+    setEntries((shown) => (sameEntries(shown, measured) ? shown : measured));
     setActiveId(activeCodeBlock(editor));
   }, [editor]);
 

@@ -4,6 +4,7 @@ import { useLatest } from "../../hooks/useLatest";
 import { useI18n } from "../../i18n";
 import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "./diagramTemplates";
 import { renderDiagram } from "./renderDiagram";
+import { useNearView } from "./nearView";
 import { firstErrorLine, useEventBarrier, useThemeTick, VisualEditButton } from "./visualParts";
 
 export interface DiagramBlock {
@@ -26,6 +27,8 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
   const [error, setError] = useState<string | null>(null);
   const themeTick = useThemeTick();
   const shown = editing ? working : stored || DEFAULT_DIAGRAM_SOURCE;
+  const [visual, setVisual] = useState<HTMLDivElement | null>(null);
+  const near = useNearView(visual);
 
   const alive = useRef(true);
   useEffect(() => {
@@ -37,6 +40,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: themeTick redraws the diagram in the new theme.
   useEffect(() => {
+    if (!near) return;
     // Drawings may overlap: each that finishes while the view lives is shown, the last one stays.
     const draw = () =>
       renderDiagram(shown).then(
@@ -55,7 +59,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
     }
     const timer = setTimeout(draw, EDIT_DEBOUNCE_MS);
     return () => clearTimeout(timer);
-  }, [shown, editing, themeTick]);
+  }, [shown, editing, themeTick, near]);
 
   const commit = () => {
     if (working !== stored) editor.updateBlock(block.id, { props: { source: working } });
@@ -99,7 +103,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
   );
 
   return (
-    <div className="lv-visual" data-visual="diagram" contentEditable={false}>
+    <div className="lv-visual" data-visual="diagram" contentEditable={false} ref={setVisual}>
       <div className="lv-visual-stage">
         <VisualEditButton
           editing={editing}

@@ -5,6 +5,7 @@ import { mountEditor, unmountEditors } from "../../../test/mountedEditor";
 import {
   codeLineNumbers,
   lineNumberIds,
+  lineNumbersKey,
   placeCodeLines,
   toggleLineNumbers,
   type MeasuredLine,
@@ -65,6 +66,60 @@ describe("line numbers", () => {
       { id: "a", spellcheck: "false", numbered: true },
       { id: "b", spellcheck: "false", numbered: false },
     ]);
+  });
+
+  it("stay on their blocks through edits beside, inside and of code blocks", () => {
+    const editor = makeEditor(["a"], page);
+    const view = editor.prosemirrorView;
+    const steps: [string, () => void, { id: string; numbered: boolean }[]][] = [
+      [
+        "typing in a paragraph",
+        () => editor.insertInlineContent("more "),
+        [
+          { id: "a", numbered: true },
+          { id: "b", numbered: false },
+        ],
+      ],
+      [
+        "typing in a code block",
+        () => {
+          editor.setTextCursorPosition("b", "end");
+          editor.insertInlineContent("x");
+        },
+        [
+          { id: "a", numbered: true },
+          { id: "b", numbered: false },
+        ],
+      ],
+      [
+        "a paragraph made a code block",
+        () => editor.updateBlock("p", { type: "codeBlock" }),
+        [
+          { id: "a", numbered: true },
+          { id: "p", numbered: false },
+          { id: "b", numbered: false },
+        ],
+      ],
+      [
+        "a code block made a paragraph",
+        () => editor.updateBlock("a", { type: "paragraph" }),
+        [
+          { id: "p", numbered: false },
+          { id: "b", numbered: false },
+        ],
+      ],
+    ];
+    editor.setTextCursorPosition("p", "start");
+    for (const [name, edit, expected] of steps) {
+      edit();
+      expect(
+        codeElements(editor).map(({ id, numbered }) => ({ id, numbered })),
+        name,
+      ).toEqual(expected);
+      // The decorations answer the same as a walk of the whole document.
+      const decorated = lineNumbersKey.getState(view.state)!.decos.find().length;
+      expect(decorated, name).toEqual(expected.length);
+    }
   });
 
   it("are empty for an editor without a view", () => {

@@ -1,6 +1,6 @@
 import { createExtension, type BlockNoteEditor } from "@blocknote/core";
 import type { Node as PMNode } from "prosemirror-model";
-import { Plugin, PluginKey, type EditorState } from "prosemirror-state";
+import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 
 // Which code blocks of a page show line numbers lives in the editor state, so the class that makes room for
@@ -33,6 +33,32 @@ export function forEachCodeBlock(doc: PMNode, visit: (node: PMNode, pos: number,
   });
 }
 
+function holdsCodeBlock(doc: PMNode, from: number, to: number): boolean {
+  let found = false;
+  doc.nodesBetween(from, to, (node) => {
+    // A change of a code block's container (its id) counts as a change of the code block.
+    if (node.type.name === "codeBlock" || node.firstChild?.type.name === "codeBlock") found = true;
+    return !found && !node.type.isInGroup("blockContent");
+  });
+  return found;
+}
+
+/** Whether a step of the transaction changed, removed or added text or nodes in or of a code block. */
+function touchesCodeBlock(tr: Transaction): boolean {
+  return tr.steps.some((step, index) => {
+    let ranges = 0;
+    let touched = false;
+    step.getMap().forEach((oldStart, oldEnd, newStart, newEnd) => {
+      ranges += 1;
+      touched ||=
+        holdsCodeBlock(tr.docs[index], oldStart, oldEnd) ||
+        holdsCodeBlock(tr.docs[index + 1] ?? tr.doc, newStart, newEnd);
+    });
+    // Steps that change no range (marks, attributes) may still retype a block or change its id.
+    return touched || ranges === 0;
+  });
+}
+
 function buildDecorations(doc: PMNode, ids: ReadonlySet<string>): DecorationSet {
   const decorations: Decoration[] = [];
   forEachCodeBlock(doc, (node, pos, id) => {
@@ -60,8 +86,14 @@ export function codeLineNumbers(initialIds: readonly string[]) {
             const meta: unknown = tr.getMeta(lineNumbersKey);
             if (meta instanceof Set)
               return { ids: meta as Set<string>, decos: buildDecorations(tr.doc, meta as Set<string>) };
-            if (tr.docChanged) return { ids: current.ids, decos: buildDecorations(tr.doc, current.ids) };
-            return current;
+            if (!tr.docChanged) return current;
+            // A change outside every code block moves the decorations without a walk of the whole page.
+            return {
+              ids: current.ids,
+              decos: touchesCodeBlock(tr)
+                ? buildDecorations(tr.doc, current.ids)
+                : current.decos.map(tr.mapping, tr.doc),
+            };
           },
         },
         props: {
@@ -157,7 +189,11 @@ export function measureCodeLines(editor: AnyEditor, blockId: string): { top: num
   });
   if (found === null) return [];
   const { node, pos } = found as { node: PMNode; pos: number };
+  return measureLinesAt(view, node, pos);
+}
 
+/** The screen rows of the lines of the code-block node at `pos`, as `measureCodeLines` answers them. */
+export function measureLinesAt(view: EditorView, node: PMNode, pos: number): { top: number; bottom: number }[] {
   const element = view.nodeDOM(pos);
   const box = element instanceof HTMLElement ? (element.querySelector("pre") ?? element) : null;
   const lineHeight = box ? parseFloat(getComputedStyle(box).lineHeight) * zoomOf(box) : NaN;
@@ -175,7 +211,9 @@ export function measureCodeLines(editor: AnyEditor, blockId: string): { top: num
     const start = starts[index];
     let rect: { top: number; bottom: number };
     try {
-      rect = view.coordsAtPos(start, 1);
+      // The box of the first character itself, asked from its far side. Asked from the line's start, the engine
+      // may answer with the box of the line break before it: the row above.
+      rect = view.coordsAtPos(start + 1, -1);
     } catch {
       return null;
     }
