@@ -4,7 +4,7 @@
 import { tests } from "commonmark-spec";
 import { getConverterEditor } from "../ui/src/editor/converter";
 import type { EditorPartialBlock } from "../ui/src/editor/schema";
-import type { PageBlock } from "../ui/src/convert/blockShape";
+import type { PageBlock } from "../ui/src/content/blockShape";
 import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdown";
 import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "../ui/src/convert/markdownExport";
 

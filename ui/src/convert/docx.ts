@@ -1,6 +1,6 @@
 // Word import: mammoth writes the document as HTML, which the editor's HTML reading turns into blocks.
 // mammoth is a chunk of its own, fetched at the first import and kept loaded afterwards.
-import type { PageBlock } from "../editor/pageContent";
+import type { PageBlock } from "../content/pageFile";
 import { htmlToBlocks } from "./markdown";
 
 // Word's own title and quote styles; everything else keeps mammoth's defaults.

@@ -1,7 +1,7 @@
 // A page with its subpages, or a folder, as Markdown: a folder of files that mirrors the tree, or one
 // combined text in which subpages become nested headings. Pages are read and converted one after another.
 import type { ExportFile, PageNode } from "../lib/records";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { UNTITLED } from "./importTree";
 import { blocksToMarkdown } from "./markdown";
 

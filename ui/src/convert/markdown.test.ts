@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { blocksToMarkdown, htmlToBlocks, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdown";
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });

@@ -2,10 +2,10 @@
 // editor, do the general Markdown work; the steps around them carry the application's own forms: hints as
 // {% hint %} regions, ^superscript^ and ~subscript~, diagrams and charts as "mermaid" and "quorvel-chart"
 // fences, page links as their label.
-import { isHintStyle } from "../editor/blocks/hintStyles";
+import { isHintStyle } from "../content/hintStyles";
 import { getConverterEditor } from "../editor/converter";
 import type { EditorPartialBlock } from "../editor/schema";
-import { childrenOf, textItem, type PageBlock } from "./blockShape";
+import { childrenOf, textItem, type PageBlock } from "../content/blockShape";
 import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "./markdownExport";
 import {
   applySupSub,

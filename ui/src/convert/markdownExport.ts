@@ -1,7 +1,7 @@
 // The steps that prepare a page's blocks for the package's Markdown writer: the application's own blocks,
 // inline items and styles have no Markdown form of their own, so they become blocks and text it can write.
 // Every step copies what it changes and leaves its input as it was.
-import { isHintStyle } from "../editor/blocks/hintStyles";
+import { isHintStyle } from "../content/hintStyles";
 import { isRecord } from "../lib/json";
 import {
   childrenOf,
@@ -11,7 +11,7 @@ import {
   textItem,
   withConvertedChildren,
   type PageBlock,
-} from "./blockShape";
+} from "../content/blockShape";
 
 export const MERMAID_LANGUAGE = "mermaid";
 export const CHART_LANGUAGE = "quorvel-chart";

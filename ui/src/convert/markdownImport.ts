@@ -10,7 +10,7 @@ import {
   withConvertedChildren,
   type PageBlock,
   type StyledText,
-} from "./blockShape";
+} from "../content/blockShape";
 import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./markdownExport";
 
 /** Every CR LF pair and every lone CR becomes LF. */

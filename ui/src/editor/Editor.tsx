@@ -7,9 +7,9 @@ import "@blocknote/core/fonts/inter.css";
 import "@blocknote/mantine/style.css";
 import { useI18n } from "../i18n";
 import { loadLineNumbers, saveLineNumbers } from "../lib/workspaceStorage";
-import { CodeBlockOverlay } from "./blocks/CodeBlockOverlay";
-import { codeLineNumbers } from "./blocks/codeLineNumbers";
-import { getHighlighter } from "./blocks/highlighter";
+import { CodeBlockOverlay } from "./blocks/code/CodeBlockOverlay";
+import { codeLineNumbers } from "./blocks/code/codeLineNumbers";
+import { getHighlighter } from "./blocks/code/highlighter";
 import { BlockMenu, useBlockMenu } from "./BlockMenu";
 import { onDocumentsDrop, onFilesDragOver } from "./fileDrop";
 import { EditorFormattingToolbar } from "./FormattingToolbar";
@@ -22,7 +22,7 @@ import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./sch
 import { selectAllFix } from "./selectAll";
 import { EditorSlashMenu } from "./slashMenu";
 import { fileToDataUrl } from "./upload";
-import type { PageBlock } from "./pageContent";
+import type { PageBlock } from "../content/pageFile";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { useLatest } from "../hooks/useLatest";
 

@@ -3,7 +3,7 @@
 
 import { buildCombinedMarkdown, buildExportFiles, safeFileName } from "../convert/exportTree";
 import { blocksToMarkdown } from "../convert/markdown";
-import type { PageBlock } from "../editor/pageContent";
+import type { PageBlock } from "../content/pageFile";
 import { translateCurrent } from "../i18n";
 import type { MdExportLayout } from "../lib/appSettings";
 import { exportTree, readPage, writeTextFile } from "../lib/commands";

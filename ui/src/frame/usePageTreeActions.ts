@@ -3,7 +3,7 @@ import { readPage } from "../lib/commands";
 import { appendNode, collectPageIds, findNode, moveNode, renameNode, type DropPosition } from "../lib/pageTree";
 import type { PageNode } from "../lib/records";
 import { translateCurrent } from "../i18n";
-import { parsePageContent, type PageBlock } from "../editor/pageContent";
+import { parsePageContent, type PageBlock } from "../content/pageFile";
 import { withNodeInBin } from "../lib/binRules";
 import { useLatest } from "../hooks/useLatest";
 import { pageFileOf, savePageFile } from "./pageSave";

@@ -3,10 +3,10 @@ import { createExtension, type BlockNoteEditor } from "@blocknote/core";
 import { createReactBlockSpec } from "@blocknote/react";
 import { Plugin, PluginKey } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
-import { useI18n } from "../../i18n";
+import { useI18n } from "../../../i18n";
 import { hintCursorOf, hintEmptyLine, hintEnterAction } from "./hintEnter";
 import { HINT_STYLE_META } from "./hintStyleMeta";
-import { HINT_STYLES, isHintStyle, type HintStyle } from "./hintStyles";
+import { HINT_STYLES, isHintStyle, type HintStyle } from "../../../content/hintStyles";
 import "./hint.css";
 
 const hintConfig = {

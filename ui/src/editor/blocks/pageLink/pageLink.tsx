@@ -1,6 +1,6 @@
 import type { MouseEvent } from "react";
 import { createReactInlineContentSpec } from "@blocknote/react";
-import { useI18n } from "../../i18n";
+import { useI18n } from "../../../i18n";
 import { usePageLinks } from "./pageLinkContext";
 import "./pageLink.css";
 

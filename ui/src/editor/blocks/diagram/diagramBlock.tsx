@@ -1,6 +1,6 @@
 import { createReactBlockSpec } from "@blocknote/react";
 import { DiagramBlockView } from "./DiagramBlockView";
-import { DEFAULT_DIAGRAM_SOURCE } from "./diagramTemplates";
+import { DEFAULT_DIAGRAM_SOURCE } from "../../../content/diagramTemplates";
 
 // A Mermaid diagram: its text is the only prop and is edited in the block's own panel, not in place.
 export const diagramBlockSpec = createReactBlockSpec(

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parsePageContent } from "./pageContent";
+import { parsePageContent } from "./pageFile";
 
 describe("parsePageContent", () => {
   const empty: { name: string; text: string }[] = [

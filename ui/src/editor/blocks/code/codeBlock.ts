@@ -1,5 +1,5 @@
 import { createCodeBlockSpec } from "@blocknote/core";
-import { CODE_LANGUAGES } from "./codeLanguages";
+import { CODE_LANGUAGES } from "../../../content/codeLanguages";
 import "./codeBlock.css";
 
 const packageSpec = createCodeBlockSpec({ defaultLanguage: "text", supportedLanguages: CODE_LANGUAGES });
