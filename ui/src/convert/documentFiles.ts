@@ -3,7 +3,7 @@
 import { readBinaryFile, readTextFile } from "../lib/commands";
 import { openDialog, type DialogFilter } from "../lib/host";
 import { DOCX_PATTERN, PDF_PATTERN } from "../lib/fileKinds";
-import { translateCurrent } from "../i18n";
+import { translateCurrent } from "../i18n/translate";
 import { documentKind, documentToBlocks, readDocument } from "./documents";
 import type { PageBlock } from "../content/pageFile";
 

@@ -1,13 +1,8 @@
 import { createReactBlockSpec } from "@blocknote/react";
 import { ChartBlockView } from "./ChartBlockView";
-import { DEFAULT_CHART_JSON } from "../../../content/chartSpec";
+import { chartBlockConfig } from "../../../content/blockConfigs";
 
 // A chart drawn from the JSON chart spec it stores, edited as a table in the block's own panel.
-export const chartBlockSpec = createReactBlockSpec(
-  {
-    type: "chart",
-    propSchema: { spec: { default: DEFAULT_CHART_JSON } },
-    content: "none",
-  },
-  { render: ({ block, editor }) => <ChartBlockView block={block} editor={editor} /> },
-)();
+export const chartBlockSpec = createReactBlockSpec(chartBlockConfig, {
+  render: ({ block, editor }) => <ChartBlockView block={block} editor={editor} />,
+})();
