@@ -2,8 +2,8 @@
 // page (the floor), and counts the CommonMark examples whose Markdown is stable after one round trip. Runs
 // under Vitest's jsdom through bench/markdown_bench.mjs; prints, asserts nothing.
 import { tests } from "commonmark-spec";
-import { getConverterEditor } from "../ui/src/editor/converter";
-import type { EditorPartialBlock } from "../ui/src/editor/schema";
+import { getConverterEditor } from "../ui/src/convert/converterEditor";
+import type { ConverterPartialBlock } from "../ui/src/convert/converterSchema";
 import type { PageBlock } from "../ui/src/content/blockShape";
 import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdown";
 import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "../ui/src/convert/markdownExport";
@@ -89,7 +89,7 @@ test("Markdown conversion", async () => {
   const blocks = page(BLOCKS);
   const markdown = await blocksToMarkdown(blocks);
   // The floor of the export is the package's writer on what the steps hand it; of the import, its reader on the same text.
-  const prepared = flattenInlineForMarkdown(expandHintsForMarkdown(visualsToCodeBlocks(blocks))) as unknown as EditorPartialBlock[];
+  const prepared = flattenInlineForMarkdown(expandHintsForMarkdown(visualsToCodeBlocks(blocks))) as unknown as ConverterPartialBlock[];
   await markdownToBlocks(markdown);
   editor.tryParseMarkdownToBlocks(markdown);
 

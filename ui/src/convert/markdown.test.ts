@@ -40,6 +40,25 @@ describe("blocksToMarkdown", () => {
       expected: "See Setup now\n",
     },
     {
+      name: "a page link inside a table cell is its label too",
+      blocks: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            headerRows: 1,
+            rows: [
+              { cells: [[text("Page")], [text("Link")]] },
+              {
+                cells: [[text("Setup")], [text("see "), { type: "pageLink", props: { pageId: "p1", label: "Setup" } }]],
+              },
+            ],
+          },
+        },
+      ],
+      expected: "| Page       | Link       |\n| ---------- | ---------- |\n| Setup      | see Setup  |\n",
+    },
+    {
       name: "superscript, subscript and both",
       blocks: [
         paragraph(

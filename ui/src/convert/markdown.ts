@@ -3,8 +3,8 @@
 // {% hint %} regions, ^superscript^ and ~subscript~, diagrams and charts as "mermaid" and "quorvel-chart"
 // fences, page links as their label.
 import { isHintStyle } from "../content/hintStyles";
-import { getConverterEditor } from "../editor/converter";
-import type { EditorPartialBlock } from "../editor/schema";
+import { getConverterEditor } from "./converterEditor";
+import type { ConverterPartialBlock } from "./converterSchema";
 import { childrenOf, textItem, type PageBlock } from "../content/blockShape";
 import { expandHintsForMarkdown, flattenInlineForMarkdown, visualsToCodeBlocks } from "./markdownExport";
 import {
@@ -20,8 +20,8 @@ export { normalizeNewlines } from "./markdownImport";
 export { looksLikeMarkdown } from "./looksLikeMarkdown";
 
 // What remains after the preparing steps holds only blocks, inline items and styles of the schema.
-function asEditorBlocks(blocks: PageBlock[]): EditorPartialBlock[] {
-  return blocks as unknown as EditorPartialBlock[];
+function asConverterBlocks(blocks: PageBlock[]): ConverterPartialBlock[] {
+  return blocks as unknown as ConverterPartialBlock[];
 }
 
 function asPageBlocks(blocks: readonly unknown[]): PageBlock[] {
@@ -31,7 +31,7 @@ function asPageBlocks(blocks: readonly unknown[]): PageBlock[] {
 /** A page's blocks as Markdown text. */
 export async function blocksToMarkdown(blocks: readonly PageBlock[]): Promise<string> {
   const prepared = flattenInlineForMarkdown(expandHintsForMarkdown(visualsToCodeBlocks(blocks)));
-  return getConverterEditor().blocksToMarkdownLossy(asEditorBlocks(prepared));
+  return getConverterEditor().blocksToMarkdownLossy(asConverterBlocks(prepared));
 }
 
 /** The package's Markdown reading with superscript, subscript, diagrams and charts repaired. */
