@@ -9,7 +9,7 @@ import { tests } from "commonmark-spec";
 import MarkdownIt from "markdown-it";
 import { toMarkdown } from "mdast-util-to-markdown";
 import { gfmToMarkdown } from "mdast-util-gfm";
-import type { PageBlock } from "../ui/src/convert/blockShape";
+import type { PageBlock } from "../ui/src/content/blockShape";
 import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdown";
 import { htmlText, parseMarkdownTree } from "../ui/src/convert/markdownRead";
 

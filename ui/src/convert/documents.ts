@@ -1,7 +1,7 @@
 // Word, PDF and Markdown documents as page blocks. The Word and PDF converters are chunks of their own, loaded
 // at first use.
 import { DOCX_PATTERN, PDF_PATTERN } from "../lib/fileKinds";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { markdownToBlocks } from "./markdown";
 
 /** How a document is read: as Word, as PDF, or as Markdown text. */

@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { arrayBufferOf, writeEmpty, writeFieldNotes, writePng, writeReport } from "../../test/samples/wordSamples";
-import type { PageBlock } from "../editor/pageContent";
+import type { PageBlock } from "../content/pageFile";
 import { docxToBlocks } from "./docx";
 
 let folder = "";

@@ -1,6 +1,6 @@
-// Word import: mammoth writes the document as HTML, which the editor's HTML reading turns into blocks.
-// mammoth is a chunk of its own, fetched at the first import and kept loaded afterwards.
-import type { PageBlock } from "../editor/pageContent";
+// Word import: mammoth writes the document as HTML, which the converter editor's HTML reading turns into
+// blocks. mammoth is a chunk of its own, fetched at the first import and kept loaded afterwards.
+import type { PageBlock } from "../content/pageFile";
 import { boundedDocxArchive } from "./docxArchive";
 import { htmlToBlocks } from "./html";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PageNode } from "../lib/records";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import {
   buildCombinedMarkdown,
   buildExportFiles,

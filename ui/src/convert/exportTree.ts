@@ -3,7 +3,7 @@
 
 import { blockPlainText } from "../lib/blockText";
 import type { ExportFile, PageNode } from "../lib/records";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { UNTITLED } from "./importTree";
 import { blocksToMarkdown } from "./markdown";
 import { readMarkdown } from "./markdownRead";

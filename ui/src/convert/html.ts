@@ -1,6 +1,6 @@
 // HTML (from Word documents) as page blocks, read by the editor package's HTML reader on the converter editor.
-import { getConverterEditor } from "../editor/converter";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
+import { getConverterEditor } from "./converterEditor";
 
 /** HTML as blocks, never an empty list; no Markdown conventions apply to it. */
 export async function htmlToBlocks(html: string): Promise<PageBlock[]> {

@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { writePng, writeReport } from "../../test/samples/wordSamples";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import type { MdTreeEntry, PageNode } from "../lib/records";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import {
   buildFolderImportTree,
   buildImportTree,

@@ -4,7 +4,7 @@ import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import type { MdTreeEntry, PageNode } from "../lib/records";
 import { blockPlainText, headingLevelOf, titleFromBlocks } from "../lib/blockText";
 import { base64ToArrayBuffer } from "./base64";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { documentToBlocks } from "./documents";
 
 /** The title of a section whose heading has no text. Not translated: it is written into the workspace. */

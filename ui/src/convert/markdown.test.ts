@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { htmlToBlocks } from "./html";
 import { blocksToMarkdown, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdown";
 
@@ -39,6 +39,25 @@ describe("blocksToMarkdown", () => {
       name: "a page link is its label",
       blocks: [paragraph(text("See "), { type: "pageLink", props: { pageId: "p1", label: "Setup" } }, text(" now"))],
       expected: "See Setup now\n",
+    },
+    {
+      name: "a page link inside a table cell is its label too",
+      blocks: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            headerRows: 1,
+            rows: [
+              { cells: [[text("Page")], [text("Link")]] },
+              {
+                cells: [[text("Setup")], [text("see "), { type: "pageLink", props: { pageId: "p1", label: "Setup" } }]],
+              },
+            ],
+          },
+        },
+      ],
+      expected: "| Page  | Link      |\n| ----- | --------- |\n| Setup | see Setup |\n",
     },
     {
       name: "superscript, subscript and both",

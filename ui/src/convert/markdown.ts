@@ -1,7 +1,7 @@
 // The Markdown conversions other modules call. Large texts and pages are converted in a worker, so the
 // window keeps answering while a long document is read or written; where no worker can run (tests, a
 // worker that failed to load) the conversion runs here.
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
 import type { Conversion, ConversionAnswer, ConversionRequest } from "./markdownWorker";
 

@@ -2,8 +2,8 @@
 // do the general Markdown work; the steps around them carry the application's own forms: hints as
 // {% hint %} regions, diagrams and charts as "mermaid" and "quorvel-chart" fences. Superscript, subscript
 // and page links are the reader's and writer's own. No editor and no DOM: it runs in a worker as well.
-import { isHintStyle } from "../editor/blocks/hintStyles";
-import { childrenOf, type PageBlock, textItem } from "./blockShape";
+import { isHintStyle } from "../content/hintStyles";
+import { childrenOf, type PageBlock, textItem } from "../content/blockShape";
 import { expandHintsForMarkdown, visualsToCodeBlocks } from "./markdownExport";
 import { codeBlocksToVisuals, findFenceRanges, HINT_PATTERN, normalizeNewlines } from "./markdownImport";
 import { readMarkdown } from "./markdownRead";

@@ -1,8 +1,8 @@
 // The steps that prepare a page's blocks for the Markdown writer: hints, diagrams and charts have no
 // Markdown form of their own, so they become blocks it can write.
 // Every step copies what it changes and leaves its input as it was.
-import { isHintStyle } from "../editor/blocks/hintStyles";
-import { childrenOf, type PageBlock, propsOf, textItem, withConvertedChildren } from "./blockShape";
+import { isHintStyle } from "../content/hintStyles";
+import { childrenOf, type PageBlock, propsOf, textItem, withConvertedChildren } from "../content/blockShape";
 
 export const MERMAID_LANGUAGE = "mermaid";
 export const CHART_LANGUAGE = "quorvel-chart";

@@ -1,7 +1,7 @@
 // Markdown that CommonMark reads one way must be read that way, and what is written must read back as it
 // went out: one case per form that the editor package's converters lost or changed.
 import { describe, expect, it } from "vitest";
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { blocksToMarkdown, markdownToBlocks } from "./markdown";
 import { MAX_NESTING } from "./markdownRead";
 

@@ -1,7 +1,14 @@
 // The steps of the Markdown import around the reader: line ends, hint regions, fenced ranges, superscript
 // and subscript, diagrams and charts. Every step copies what it changes and leaves its input as it was.
 import { isRecord } from "../lib/json";
-import { childrenOf, type PageBlock, propsOf, type StyledText, textItem, withConvertedChildren } from "./blockShape";
+import {
+  childrenOf,
+  type PageBlock,
+  propsOf,
+  type StyledText,
+  textItem,
+  withConvertedChildren,
+} from "../content/blockShape";
 import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./markdownExport";
 
 /** Every CR LF pair and every lone CR becomes LF. */

@@ -18,7 +18,7 @@ import type { CompileContext, Extension as MdastExtension, Token } from "mdast-u
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
-import { type PageBlock, type StyledText, textItem } from "./blockShape";
+import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
 import { splitSupSub } from "./markdownImport";
 
 /**

@@ -1,5 +1,5 @@
 // The worker that runs the Markdown conversions of large texts and pages away from the window's thread.
-import type { PageBlock } from "./blockShape";
+import type { PageBlock } from "../content/blockShape";
 import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
 
 export type Conversion = { kind: "read"; markdown: string } | { kind: "write"; blocks: readonly PageBlock[] };

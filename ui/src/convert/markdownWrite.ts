@@ -16,7 +16,7 @@ import type {
 import { gfmToMarkdown } from "mdast-util-gfm";
 import { type Handle, type Options, toMarkdown } from "mdast-util-to-markdown";
 import { isRecord } from "../lib/json";
-import { childrenOf, isStyledText, type PageBlock, propsOf, type StyledText, stylesOf } from "./blockShape";
+import { childrenOf, isStyledText, type PageBlock, propsOf, type StyledText, stylesOf } from "../content/blockShape";
 import { SUP_SUB_PATTERN } from "./markdownImport";
 
 // Nodes of our own, written by the handlers below.

@@ -1,6 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { documentKind } from "../convert/documents";
-import { isPageImportFile } from "./documentFiles";
 import { blockMenuPosition } from "./blockMenu";
 
 describe("blockMenuPosition", () => {
@@ -18,20 +16,4 @@ describe("blockMenuPosition", () => {
   for (const c of cases) {
     it(c.name, () => expect(blockMenuPosition(c.at[0], c.at[1], c.at[2], 1150, 760)).toEqual(c.expected));
   }
-});
-
-describe("page-import files", () => {
-  it.each([
-    ["notes.md", true, "markdown"],
-    ["NOTES.MD", true, "markdown"],
-    ["a.Markdown", true, "markdown"],
-    ["report.DOCX", true, "docx"],
-    ["scan.pdf", true, "pdf"],
-    ["picture.png", false, "markdown"],
-    ["md", false, "markdown"],
-    ["archive.md.zip", false, "markdown"],
-  ])("%s: imported %s, read as %s", (name, imported, kind) => {
-    expect(isPageImportFile(name)).toBe(imported);
-    expect(documentKind(name)).toBe(kind);
-  });
 });

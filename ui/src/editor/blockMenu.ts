@@ -2,10 +2,10 @@
 import type { MenuItem } from "../components/contextMenuPosition";
 import type { TextKey } from "../i18n";
 import { blocksToMarkdown } from "../convert/markdown";
-import { chooseDocumentToImport, documentBlocks } from "./documentFiles";
+import { chooseDocumentToImport, documentBlocks } from "../convert/documentFiles";
 import { cursorBlock, insertBlocksHere, placeNewBlock } from "./insertBlocks";
 import { newBlockOfType, newChart, newDiagram, newHeading, newHint } from "./newBlocks";
-import type { PageBlock } from "./pageContent";
+import type { PageBlock } from "../content/pageFile";
 import type { QuorvelEditor } from "./schema";
 import { selectWholeDocument } from "./selectAll";
 

@@ -3,7 +3,7 @@
 // block for each at the drop point.
 import type { DragEvent } from "react";
 import { appendBlocks } from "./insertBlocks";
-import { documentBlocks, droppedFile, isPageImportFile, type DocumentSource } from "./documentFiles";
+import { documentBlocks, droppedFile, isPageImportFile, type DocumentSource } from "../convert/documentFiles";
 import type { QuorvelEditor } from "./schema";
 
 /** Converts the documents in order and appends each one's blocks once it is converted; a failed one adds nothing. */

@@ -1,7 +1,7 @@
 // The fresh blocks that the slash menu and the block menu insert.
-import { DEFAULT_CHART_JSON } from "./blocks/chartSpec";
-import { DEFAULT_DIAGRAM_SOURCE } from "./blocks/diagramTemplates";
-import type { PageBlock } from "./pageContent";
+import { DEFAULT_CHART_JSON } from "../content/chartSpec";
+import { DEFAULT_DIAGRAM_SOURCE } from "../content/diagramTemplates";
+import type { PageBlock } from "../content/pageFile";
 
 export const newHint = (): PageBlock => ({ type: "hint", props: { style: "info" } });
 export const newDiagram = (): PageBlock => ({ type: "diagram", props: { source: DEFAULT_DIAGRAM_SOURCE } });

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AllSelection } from "prosemirror-state";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix, selectWholeDocument } from "./selectAll";
-import { getConverterEditor } from "./converter";
+import { converterSchema } from "../convert/converterSchema";
 import { mountEditor as mountOnSchema, unmountEditors } from "../../test/mountedEditor";
 
 function mountEditor(initialContent?: EditorPartialBlock[]): QuorvelEditor {
@@ -76,8 +76,10 @@ describe("editorSchema", () => {
     expect(dom.querySelector("sub")?.textContent).toBe("i");
   });
 
-  it("the converter editor is made once", () => {
-    expect(getConverterEditor()).toBe(getConverterEditor());
+  it("the converters' schema knows the same blocks, props, inline content and styles", () => {
+    expect(converterSchema.blockSchema).toEqual(editorSchema.blockSchema);
+    expect(converterSchema.inlineContentSchema).toEqual(editorSchema.inlineContentSchema);
+    expect(converterSchema.styleSchema).toEqual(editorSchema.styleSchema);
   });
 });
 

@@ -6,16 +6,17 @@ import {
   type BlockNoteEditor,
   type PartialBlock,
 } from "@blocknote/core";
-import { chartBlockSpec } from "./blocks/chartBlock";
-import { codeBlockSpec } from "./blocks/codeBlock";
-import { hintBlockSpec } from "./blocks/hint";
-import { pageLinkSpec } from "./blocks/pageLink";
-import { diagramBlockSpec } from "./blocks/diagramBlock";
-import { subscriptStyleSpec, superscriptStyleSpec } from "./styles";
+import { chartBlockSpec } from "./blocks/chart/chartBlock";
+import { codeBlockSpec } from "./blocks/code/codeBlock";
+import { hintBlockSpec } from "./blocks/hint/hint";
+import { pageLinkSpec } from "./blocks/pageLink/pageLink";
+import { diagramBlockSpec } from "./blocks/diagram/diagramBlock";
+import { subscriptStyleSpec, superscriptStyleSpec } from "../content/styles";
 
-// The one schema of page content. The editor, the converters and the check for unknown content all use this
-// object, so a block added here is known everywhere at once. Each application block lives in its own file
-// under blocks/ and is listed here after the package's blocks.
+// The editor's schema of page content, used by the editor and the check for unknown content. Each
+// application block lives in its own folder under blocks/, made from its config in content/, and is listed
+// here after the package's blocks. The converters run on a schema of plain specs made from the same configs
+// (convert/converterSchema.ts): a block added here is added there too.
 export const editorSchema = BlockNoteSchema.create({
   blockSpecs: {
     ...defaultBlockSpecs,

@@ -9,10 +9,10 @@ import {
 } from "@blocknote/react";
 import { ChartColumn, Workflow } from "lucide-react";
 import { useI18n, type TextKey } from "../i18n";
-import { HINT_STYLE_META } from "./blocks/hintStyleMeta";
+import { HINT_STYLE_META } from "./blocks/hint/hintStyleMeta";
 import { cursorBlock, placeNewBlock } from "./insertBlocks";
 import { newChart, newDiagram, newHint } from "./newBlocks";
-import type { PageBlock } from "./pageContent";
+import type { PageBlock } from "../content/pageFile";
 import type { EditorSchema, QuorvelEditor } from "./schema";
 
 type Translate = (key: TextKey) => string;

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { pageBlocksFromText } from "./exportPages";
 import { importTitleFromPath } from "./importPages";
 import { workspaceArchiveName } from "./workspaceArchive";
 
@@ -27,18 +26,5 @@ describe("workspaceArchiveName", () => {
     ["", "workspace.zip"],
   ])("%s gives %s", (path, name) => {
     expect(workspaceArchiveName(path)).toBe(name);
-  });
-});
-
-describe("pageBlocksFromText", () => {
-  const block = { id: "b1", type: "paragraph", props: {}, content: [], children: [] };
-  it.each([
-    ["", []],
-    ["  \n", []],
-    ["{not json", []],
-    ['{"type":"paragraph"}', []],
-    [JSON.stringify([block]), [block]],
-  ])("%j reads as %j", (text, blocks) => {
-    expect(pageBlocksFromText(text)).toEqual(blocks);
   });
 });

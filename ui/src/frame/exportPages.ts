@@ -3,7 +3,7 @@
 
 import { buildCombinedMarkdown, buildExportFiles, safeFileName } from "../convert/exportTree";
 import { blocksToMarkdown } from "../convert/markdown";
-import type { PageBlock } from "../editor/pageContent";
+import { type PageBlock, pageBlocksOrEmpty } from "../content/pageFile";
 import { translateCurrent } from "../i18n";
 import type { MdExportLayout } from "../lib/appSettings";
 import { exportTree, readPage, writeTextFile } from "../lib/commands";
@@ -12,22 +12,11 @@ import type { PageNode } from "../lib/records";
 import type { ExchangeContext } from "./exchange";
 import type { SessionRef } from "./session";
 
-/** A page file's blocks for an export: a blank or unreadable text is an empty page. */
-export function pageBlocksFromText(text: string): PageBlock[] {
-  if (text.trim() === "") return [];
-  try {
-    const value: unknown = JSON.parse(text);
-    return Array.isArray(value) ? (value as PageBlock[]) : [];
-  } catch {
-    return [];
-  }
-}
-
 /** A page's blocks as the export tree builders read them, from the workspace open when they ask. */
 async function readPageBlocks(session: SessionRef, id: string): Promise<PageBlock[]> {
   const target = session.current;
   if (target === null) return [];
-  return pageBlocksFromText(await readPage(target.path, id));
+  return pageBlocksOrEmpty(await readPage(target.path, id));
 }
 
 const markdownFilter = (): DialogFilter[] => [{ name: translateCurrent("app.filterMarkdown"), extensions: ["md"] }];

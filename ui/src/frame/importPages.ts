@@ -3,7 +3,7 @@
 
 import { type DocumentData, documentKind, documentToBlocks, readDocument } from "../convert/documents";
 import { buildFolderImportTree, buildImportTree, type PageSave, stripDocExtension } from "../convert/importTree";
-import { documentFilters, fileOnDisk } from "../editor/documentFiles";
+import { documentFilters, fileOnDisk } from "../convert/documentFiles";
 import { translateCurrent } from "../i18n";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import { readMdTree } from "../lib/commands";

@@ -2,7 +2,7 @@ import { useCallback, useMemo, useRef, useState, type RefObject } from "react";
 import { readPage, saveManifest } from "../lib/commands";
 import type { Manifest } from "../lib/records";
 import { translateCurrent } from "../i18n";
-import { parsePageContent, type PageBlock } from "../editor/pageContent";
+import { parsePageContent, type PageBlock } from "../content/pageFile";
 import { useLatest } from "../hooks/useLatest";
 import { manifestAfterSave, pageFileOf, savePageFile } from "./pageSave";
 import type { PageSaves } from "./usePageSaves";

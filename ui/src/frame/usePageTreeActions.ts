@@ -3,7 +3,7 @@ import { readPage } from "../lib/commands";
 import { appendNode, collectPageIds, findNode, moveNode, renameNode, type DropPosition } from "../lib/pageTree";
 import type { PageNode } from "../lib/records";
 import { translateCurrent } from "../i18n";
-import { parsePageContent, type PageBlock } from "../editor/pageContent";
+import { pageBlocksOrEmpty } from "../content/pageFile";
 import { withNodeInBin } from "../lib/binRules";
 import { useLatest } from "../hooks/useLatest";
 import { pageFileOf, savePageFile } from "./pageSave";
@@ -94,13 +94,8 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
       try {
         await savePageFile(saves, target.path, id, async () => {
           const content = await readPage(target.path, id);
-          let blocks: PageBlock[] = [];
-          try {
-            blocks = parsePageContent(content) ?? [];
-          } catch {
-            // Unreadable content indexes as no text; the file itself is written back unchanged.
-          }
-          return { content, title, blocks };
+          // Unreadable content indexes as no text; the file itself is written back unchanged.
+          return { content, title, blocks: pageBlocksOrEmpty(content) };
         });
       } catch (reason) {
         showError(reason);

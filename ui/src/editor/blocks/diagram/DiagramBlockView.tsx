@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
-import { useLatest } from "../../hooks/useLatest";
-import { useI18n } from "../../i18n";
-import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "./diagramTemplates";
+import { useLatest } from "../../../hooks/useLatest";
+import { useI18n } from "../../../i18n";
+import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "../../../content/diagramTemplates";
 import { renderDiagram } from "./renderDiagram";
-import { useNearView } from "./nearView";
-import { firstErrorLine, useEventBarrier, useThemeTick, VisualEditButton } from "./visualParts";
+import { useNearView } from "../nearView";
+import { firstErrorLine, useEventBarrier, useThemeTick, VisualEditButton } from "../visualParts";
 
 export interface DiagramBlock {
   id: string;

@@ -3,17 +3,12 @@ import { createExtension, type BlockNoteEditor } from "@blocknote/core";
 import { createReactBlockSpec } from "@blocknote/react";
 import { Plugin, PluginKey } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
-import { useI18n } from "../../i18n";
+import { hintBlockConfig } from "../../../content/blockConfigs";
+import { useI18n } from "../../../i18n";
 import { hintCursorOf, hintEmptyLine, hintEnterAction } from "./hintEnter";
 import { HINT_STYLE_META } from "./hintStyleMeta";
-import { HINT_STYLES, isHintStyle, type HintStyle } from "./hintStyles";
+import { HINT_STYLES, isHintStyle, type HintStyle } from "../../../content/hintStyles";
 import "./hint.css";
-
-const hintConfig = {
-  type: "hint",
-  propSchema: { style: { default: "info", values: HINT_STYLES } },
-  content: "inline",
-} as const;
 
 // Enter adds a line to a hint; Enter on its empty last line (or in an empty hint) leaves it.
 const hintKeyboardShortcuts = createExtension({
@@ -123,7 +118,7 @@ export function HintBlockView({ block, editor, contentRef }: HintBlockViewProps)
 }
 
 export const hintBlockSpec = createReactBlockSpec(
-  hintConfig,
+  hintBlockConfig,
   { render: (props) => <HintBlockView block={props.block} editor={props.editor} contentRef={props.contentRef} /> },
   [hintKeyboardShortcuts, hintFakeCaret],
 )();

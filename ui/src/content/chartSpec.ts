@@ -1,7 +1,7 @@
 // The chart spec: the JSON text a chart block stores, what reading it accepts, and the edits of the chart's
 // table editor. Pure: the drawing lives in the lazily loaded chart module.
-import type { TextKey } from "../../i18n";
-import { isRecord } from "../../lib/json";
+import type { TextKey } from "../i18n/translate";
+import { isRecord } from "../lib/json";
 
 export type ChartCell = string | number | null;
 

@@ -7,7 +7,7 @@ import {
   PICKER_LANGUAGES,
   resolveCodeLanguage,
 } from "./codeLanguages";
-import { hasGrammar } from "./highlighter";
+import { hasGrammar } from "../editor/blocks/code/highlighter";
 
 describe("resolveCodeLanguage", () => {
   const cases: [string, string | undefined][] = [

@@ -1,7 +1,7 @@
 // Draws Mermaid text as SVG markup in the theme's current colours. Mermaid is a chunk of its own, loaded at
 // the first diagram, and is configured anew before every drawing because the theme may have changed since.
 import type { Mermaid } from "mermaid";
-import { chartPalette, normalizeColor, readThemeColors } from "../themeColors";
+import { chartPalette, normalizeColor, readThemeColors } from "../../themeColors";
 import { labelsAsText } from "./labelsAsText";
 
 let mermaidLoad: Promise<Mermaid> | null = null;

@@ -3,9 +3,9 @@
 import { readBinaryFile, readTextFile } from "../lib/commands";
 import { openDialog, type DialogFilter } from "../lib/host";
 import { DOCX_PATTERN, PDF_PATTERN } from "../lib/fileKinds";
-import { translateCurrent } from "../i18n";
-import { documentKind, documentToBlocks, readDocument } from "../convert/documents";
-import type { PageBlock } from "./pageContent";
+import { translateCurrent } from "../i18n/translate";
+import { documentKind, documentToBlocks, readDocument } from "./documents";
+import type { PageBlock } from "../content/pageFile";
 
 const MARKDOWN_PATTERN = /\.(md|markdown)$/i;
 

@@ -1,8 +1,9 @@
 import { createCodeBlockSpec } from "@blocknote/core";
-import { CODE_LANGUAGES, isCodeLanguageId } from "./codeLanguages";
+import { codeBlockOptions } from "../../../content/blockConfigs";
+import { isCodeLanguageId } from "../../../content/codeLanguages";
 import "./codeBlock.css";
 
-const packageSpec = createCodeBlockSpec({ defaultLanguage: "text", supportedLanguages: CODE_LANGUAGES });
+const packageSpec = createCodeBlockSpec(codeBlockOptions);
 const packageRender = packageSpec.implementation.render!;
 
 /**

@@ -1,8 +1,8 @@
 import { Fragment, useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
 import type { BlockNoteEditor } from "@blocknote/core";
-import { useI18n } from "../../i18n";
-import { codeLanguageLabel, PICKER_LANGUAGES, CODE_LANGUAGES } from "./codeLanguages";
+import { useI18n } from "../../../i18n";
+import { codeLanguageLabel, PICKER_LANGUAGES, CODE_LANGUAGES } from "../../../content/codeLanguages";
 import type { Node as PMNode } from "prosemirror-model";
 import type { EditorView } from "prosemirror-view";
 import { forEachCodeBlock, lineNumberIds, measureLinesAt, toggleLineNumbers, viewOf, zoomOf } from "./codeLineNumbers";

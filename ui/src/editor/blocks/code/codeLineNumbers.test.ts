@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { BlockNoteEditor } from "@blocknote/core";
-import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../schema";
-import { mountEditor, unmountEditors } from "../../../test/mountedEditor";
+import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../../schema";
+import { mountEditor, unmountEditors } from "../../../../test/mountedEditor";
 import {
   codeLineNumbers,
   lineNumberIds,

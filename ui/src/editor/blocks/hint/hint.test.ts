@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { TextSelection } from "prosemirror-state";
-import type { QuorvelEditor } from "../schema";
-import { mountEditor, unmountEditors } from "../../../test/mountedEditor";
+import type { QuorvelEditor } from "../../schema";
+import { mountEditor, unmountEditors } from "../../../../test/mountedEditor";
 import { hintEmptyLine, hintEnterAction, type HintCursor } from "./hintEnter";
-import { isHintStyle } from "./hintStyles";
+import { isHintStyle } from "../../../content/hintStyles";
 
 afterEach(unmountEditors);
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { DEFAULT_CHART_SPEC, type ChartSpec } from "../blocks/chartSpec";
-import { PALETTE_DARK, PALETTE_LIGHT } from "../themeColors";
+import { DEFAULT_CHART_SPEC, type ChartSpec } from "../../../content/chartSpec";
+import { PALETTE_DARK, PALETTE_LIGHT } from "../../themeColors";
 import { buildOption, parseChartSpec, toNumber } from "./chartOption";
 
 // jsdom has no canvas, so normalizeColor hands colours back unchanged and the options show the tokens as read.

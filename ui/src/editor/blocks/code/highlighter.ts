@@ -1,5 +1,5 @@
 import type { HighlighterCore, HighlighterGeneric, LanguageRegistration } from "shiki/core";
-import { resolveCodeLanguage } from "./codeLanguages";
+import { resolveCodeLanguage } from "../../../content/codeLanguages";
 
 // Code highlighting with Shiki, loaded piece by piece: the core, its regular-expression engine (WebAssembly,
 // admitted by the policy's 'wasm-unsafe-eval') and the one theme when the first code block asks for it, and each

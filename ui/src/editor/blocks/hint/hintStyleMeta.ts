@@ -1,6 +1,6 @@
 import { CircleCheck, Info, OctagonAlert, TriangleAlert, type LucideIcon } from "lucide-react";
-import type { TextKey } from "../../i18n";
-import type { HintStyle } from "./hintStyles";
+import type { TextKey } from "../../../i18n";
+import type { HintStyle } from "../../../content/hintStyles";
 
 /** The label text and the icon of each hint style. */
 export const HINT_STYLE_META: Readonly<Record<HintStyle, { labelKey: TextKey; icon: LucideIcon }>> = {

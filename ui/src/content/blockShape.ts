@@ -1,6 +1,6 @@
 // Reading the loose shape of blocks and inline items. Conversions meet both the editor's full blocks and the
 // partial blocks of imports (no id, no children, content as a plain text), so nothing here assumes more.
-import type { PageBlock } from "../editor/pageContent";
+import type { PageBlock } from "./pageFile";
 
 import { isRecord } from "../lib/json";
 

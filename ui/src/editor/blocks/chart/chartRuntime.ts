@@ -18,4 +18,4 @@ echarts.use([
 
 export { echarts };
 export { buildOption, CHART_TYPES, parseChartSpec, toNumber } from "./chartOption";
-export { DEFAULT_CHART_SPEC } from "../blocks/chartSpec";
+export { DEFAULT_CHART_SPEC } from "../../../content/chartSpec";

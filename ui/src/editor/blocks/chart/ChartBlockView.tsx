@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { Minus, Plus } from "lucide-react";
-import { useI18n } from "../../i18n";
-import type * as ChartRuntime from "../chart/chartRuntime";
+import { useI18n } from "../../../i18n";
+import type * as ChartRuntime from "./chartRuntime";
 import {
   applyChartEdit,
   cellText,
@@ -11,16 +11,16 @@ import {
   readChartSpec,
   type ChartEdit,
   type ChartSpec,
-} from "./chartSpec";
-import { useNearView } from "./nearView";
-import { useEventBarrier, useThemeTick, VisualEditButton } from "./visualParts";
-import { errorText } from "../../lib/errorText";
+} from "../../../content/chartSpec";
+import { useNearView } from "../nearView";
+import { useEventBarrier, useThemeTick, VisualEditButton } from "../visualParts";
+import { errorText } from "../../../lib/errorText";
 
 let runtimeLoad: Promise<typeof ChartRuntime> | null = null;
 
 /** The chart module with ECharts, loaded at the first chart and shared by all of them. */
 export function loadChartRuntime(): Promise<typeof ChartRuntime> {
-  runtimeLoad ??= import("../chart/chartRuntime");
+  runtimeLoad ??= import("./chartRuntime");
   return runtimeLoad;
 }
 

@@ -1,7 +1,7 @@
 // Turns a chart spec into an ECharts option in the theme's current colours. Part of the lazily loaded chart
 // module; it builds plain option objects and never touches ECharts itself, so it is tested without drawing.
-import { readChartSpec, type ChartCell, type ChartSpec, type ChartType } from "../blocks/chartSpec";
-import { chartPalette, normalizeColor, readThemeColors } from "../themeColors";
+import { readChartSpec, type ChartCell, type ChartSpec, type ChartType } from "../../../content/chartSpec";
+import { chartPalette, normalizeColor, readThemeColors } from "../../themeColors";
 
 export const CHART_TYPES: readonly { type: ChartType; label: string }[] = [
   { type: "bar", label: "Bar" },

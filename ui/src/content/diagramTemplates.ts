@@ -1,6 +1,6 @@
 // The starting points the diagram panel offers. Each source is its lines joined by "\n", without a final
 // line break; Mermaid reads the indentation of a mind map as its structure.
-import type { TextKey } from "../../i18n";
+import type { TextKey } from "../i18n/translate";
 
 export interface DiagramTemplate {
   key: "flowchart" | "sequence" | "mindmap" | "state" | "er" | "gantt" | "pie";

@@ -1,6 +1,7 @@
 import type { MouseEvent } from "react";
 import { createReactInlineContentSpec } from "@blocknote/react";
-import { useI18n } from "../../i18n";
+import { pageLinkConfig } from "../../../content/blockConfigs";
+import { useI18n } from "../../../i18n";
 import { usePageLinks } from "./pageLinkContext";
 import "./pageLink.css";
 
@@ -31,15 +32,6 @@ export function PageLinkChip({ pageId, label }: { pageId: string; label: string 
   );
 }
 
-export const pageLinkSpec = createReactInlineContentSpec(
-  {
-    type: "pageLink",
-    propSchema: { pageId: { default: "" }, label: { default: "" } },
-    content: "none",
-  },
-  {
-    render: ({ inlineContent }) => (
-      <PageLinkChip pageId={inlineContent.props.pageId} label={inlineContent.props.label} />
-    ),
-  },
-);
+export const pageLinkSpec = createReactInlineContentSpec(pageLinkConfig, {
+  render: ({ inlineContent }) => <PageLinkChip pageId={inlineContent.props.pageId} label={inlineContent.props.label} />,
+});

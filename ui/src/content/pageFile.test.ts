@@ -1,0 +1,60 @@
+import { describe, expect, it } from "vitest";
+import { pageBlocksOrEmpty, parsePageContent } from "./pageFile";
+
+const block = { id: "b1", type: "paragraph", props: {}, content: [], children: [] };
+
+// Every text that holds no blocks; both readers agree on these.
+const withoutContent: { name: string; text: string }[] = [
+  { name: "empty text", text: "" },
+  { name: "white space", text: " \n\t " },
+  { name: "empty array", text: "[]" },
+  { name: "object", text: "{}" },
+  { name: "a single block that is not in an array", text: '{"type":"paragraph"}' },
+  { name: "number", text: "3" },
+  { name: "null", text: "null" },
+];
+
+function parserMessage(text: string): string {
+  try {
+    JSON.parse(text);
+  } catch (error) {
+    return (error as Error).message;
+  }
+  throw new Error(`${text} is JSON`);
+}
+
+describe("parsePageContent", () => {
+  describe("valid content", () => {
+    it("an array of blocks is the page's content", () => {
+      expect(parsePageContent('[{"type":"heading","props":{"level":1}}]')).toEqual([
+        { type: "heading", props: { level: 1 } },
+      ]);
+    });
+  });
+
+  describe("no content", () => {
+    for (const c of withoutContent) {
+      it(`${c.name} opens as an empty page`, () => {
+        expect(parsePageContent(c.text), c.name).toBeNull();
+      });
+    }
+  });
+
+  describe("invalid content", () => {
+    it("text that is not JSON throws the parser's message", () => {
+      expect(() => parsePageContent("not json")).toThrow(parserMessage("not json"));
+    });
+  });
+});
+
+describe("pageBlocksOrEmpty", () => {
+  it("an array of blocks is read as it is", () => {
+    expect(pageBlocksOrEmpty(JSON.stringify([block]))).toEqual([block]);
+  });
+
+  for (const c of [...withoutContent, { name: "text that is not JSON", text: "{not json" }]) {
+    it(`${c.name} is no blocks`, () => {
+      expect(pageBlocksOrEmpty(c.text), c.name).toEqual([]);
+    });
+  }
+});
