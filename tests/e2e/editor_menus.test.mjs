@@ -350,7 +350,7 @@ describe('the editor menus, paste and drop', () => {
   test('"@" tells pages of the same title apart by page: as the query narrows, when highlighted and when clicked', async () => {
     await openPage(PAGE.twin);
     await clickInto('t-line');
-    await pressKeys(app, '\uE010');
+    await pressKeys(app, END);
     await typeInEditor(' @');
     await menuShows(app, ['Slash', 'Mention', 'Menu', 'Paste', 'Drop', 'Mixed', 'Alpha notes', 'Untitled', 'Untitled', 'Twin', 'Twin', 'Alpha child'], 'every page');
     for (const letter of 'twi') await typeInEditor(letter);
