@@ -3,6 +3,11 @@
 // cairo's PDF writer; the two are timed in alternating rounds and their medians compared. Run it with a
 // display and a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/pdf_bench.mjs [pages [rounds]]
+//
+// With "words" it measures the word gaps instead: PDFs of the bash manual set by groff (through ps2pdf) and by
+// LibreOffice (from pandoc's reading of the manual), and the cairo document, converted in the app and compared
+// word by word with poppler's pdftotext: words glued together, and spaces put inside words.
+//   dbus-run-session -- xvfb-run -a node bench/pdf_bench.mjs words
 import { execFile } from 'node:child_process';
 import { mkdtemp, readdir, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -11,7 +16,8 @@ import { promisify } from 'node:util';
 
 import { distFolder, repoRoot, startApp } from '../tests/e2e/harness.mjs';
 
-const PAGES = Number(process.argv[2] ?? 200);
+const WORDS = process.argv[2] === 'words';
+const PAGES = Number(WORDS ? 60 : (process.argv[2] ?? 200));
 const ROUNDS = Number(process.argv[3] ?? 7);
 const AIM = 1.15;
 
@@ -86,4 +92,94 @@ async function main() {
   }
 }
 
-await main();
+const MANUAL = '/usr/share/man/man1/bash.1.gz';
+
+/** The PDFs of the word measurement, by writer. */
+async function writeWordSamples(folder) {
+  const manual = join(folder, 'bash.1');
+  await run('sh', ['-c', `zcat ${MANUAL} > "$1"`, 'sh', manual]);
+  const groff = join(folder, 'groff.pdf');
+  await run('sh', ['-c', 'groff -man -Tps "$1" 2>/dev/null | ps2pdf - "$2"', 'sh', manual, groff]);
+  const odt = join(folder, 'libreoffice.odt');
+  await run('pandoc', ['-f', 'man', manual, '-o', odt]);
+  await run('soffice', [`-env:UserInstallation=file://${folder}/profile`, '--headless', '--convert-to', 'pdf', '--outdir', folder, odt], {
+    timeout: 300000,
+  });
+  const cairo = join(folder, 'cairo.pdf');
+  await run('/usr/bin/python3', [join(repoRoot, 'ui/src/convert/testing/pdf_samples.py'), '--book', String(PAGES), cairo]);
+  return { groff, libreoffice: join(folder, 'libreoffice.pdf'), cairo };
+}
+
+/**
+ * Our words against pdftotext's. A word of ours that pdftotext never gives but that splits into two or more of
+ * its words is glued; two neighbouring words of ours that pdftotext gives as one, where one of them is no word of
+ * its own there, are a space inside a word.
+ */
+function compareWords(ours, reference) {
+  const counts = new Map();
+  for (const word of reference) counts.set(word, (counts.get(word) ?? 0) + 1);
+  const known = (word) => counts.has(word);
+  const splits = (word) => {
+    // Whether the word is two or more known words written together.
+    const reach = new Array(word.length + 1).fill(0);
+    reach[0] = 1;
+    for (let end = 1; end <= word.length; end++) {
+      for (let start = Math.max(0, end - 40); start < end; start++) {
+        if (reach[start] > 0 && known(word.slice(start, end))) reach[end] = Math.max(reach[end], reach[start] + 1);
+      }
+    }
+    return reach[word.length] > 2;
+  };
+  let glued = 0;
+  let inside = 0;
+  const examples = { glued: [], inside: [] };
+  for (let index = 0; index < ours.length; index++) {
+    const word = ours[index];
+    if (!known(word) && splits(word)) {
+      glued++;
+      if (examples.glued.length < 5) examples.glued.push(word);
+    }
+    const next = ours[index + 1];
+    if (next !== undefined && known(word + next) && (!known(word) || !known(next))) {
+      inside++;
+      if (examples.inside.length < 5) examples.inside.push(`${word} ${next}`);
+    }
+  }
+  return { words: ours.length, reference: reference.length, glued, inside, examples };
+}
+
+async function measureWords() {
+  const folder = await mkdtemp(join(tmpdir(), 'quorvel-pdf-words-'));
+  const app = await startApp();
+  try {
+    const samples = await writeWordSamples(folder);
+    await app.session.setTimeouts({ script: 600000 });
+    console.log('Words of PDFs from real writers against pdftotext');
+    for (const [writer, file] of Object.entries(samples)) {
+      const { stdout } = await run('pdftotext', ['-enc', 'UTF-8', file, '-'], { maxBuffer: 64 << 20 });
+      const result = await app.executeAsync(
+        `const [path, done] = arguments;
+         (async () => {
+           const reply = await fetch('ipc://localhost/read_binary_file', {
+             method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ path }),
+           });
+           const blocks = await window.quorvelConverters.pdfToBlocks(await reply.arrayBuffer());
+           done({ text: blocks.map((block) => block.content).join('\\n') });
+         })().catch((error) => done({ error: String(error) }));`,
+        [file],
+      );
+      if (result.error) throw new Error(result.error);
+      const words = (text) => text.split(/\s+/).filter((word) => word !== '');
+      const found = compareWords(words(result.text), words(stdout));
+      console.log(
+        `  ${writer.padEnd(12)} ${String(found.words).padStart(6)} words (pdftotext ${found.reference}): ` +
+          `${found.glued} glued, ${found.inside} spaces inside words; e.g. ${JSON.stringify(found.examples)}`,
+      );
+    }
+  } finally {
+    await app.quit();
+    await rm(folder, { recursive: true, force: true });
+  }
+}
+
+await (WORDS ? measureWords() : main());

@@ -12,6 +12,7 @@ import { openWorkspaceFromWelcome } from './actions.mjs';
 
 const PAGE = '7c1d2e3f-0000-4000-8000-00000000e001';
 const TARGET = '7c1d2e3f-0000-4000-8000-00000000e002';
+const COLOURED = '7c1d2e3f-0000-4000-8000-00000000e003';
 // A 1 x 1 PNG, as the editor stores pasted images.
 const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
@@ -59,6 +60,26 @@ const BLOCKS = [
   block('t-last', 'paragraph', {}, [run('The end')]),
 ];
 
+// Every block type that takes a text or a background colour, with both (the table takes a text colour only).
+const COLOURS = { textColor: 'red', backgroundColor: 'blue' };
+const COLOURED_BLOCKS = [
+  block('c-paragraph', 'paragraph', COLOURS, [run('Paragraph')]),
+  block('c-heading', 'heading', { level: 2, ...COLOURS }, [run('Heading')]),
+  block('c-quote', 'quote', COLOURS, [run('Quote')]),
+  block('c-bullet', 'bulletListItem', COLOURS, [run('Bullet')]),
+  block('c-numbered', 'numberedListItem', COLOURS, [run('Number')]),
+  block('c-check', 'checkListItem', COLOURS, [run('Check')]),
+  block('c-toggle', 'toggleListItem', COLOURS, [run('Toggle')]),
+  block('c-table', 'table', { textColor: 'red' }, {
+    type: 'tableContent',
+    columnWidths: [null],
+    rows: [{ cells: [{ type: 'tableCell', content: [run('Cell')], props: {} }] }],
+  }),
+  block('c-file', 'file', { name: 'notes.txt', url: 'data:text/plain;base64,aGk=', backgroundColor: 'blue' }),
+  block('c-image', 'image', { name: 'pixel.png', url: PIXEL, backgroundColor: 'blue' }),
+  block('c-plain', 'paragraph', {}, [run('Plain')]),
+];
+
 describe('a page holding every block type', () => {
   let app;
   let workspace;
@@ -73,10 +94,12 @@ describe('a page holding every block type', () => {
         pages: [
           { id: PAGE, title: 'Every block', kind: 'page', children: [] },
           { id: TARGET, title: 'Target', kind: 'page', children: [] },
+          { id: COLOURED, title: 'Coloured', kind: 'page', children: [] },
         ],
       }),
     );
     await writeFile(join(workspace, 'pages', `${PAGE}.json`), JSON.stringify(BLOCKS));
+    await writeFile(join(workspace, 'pages', `${COLOURED}.json`), JSON.stringify(COLOURED_BLOCKS));
     app = await startApp();
     await openWorkspaceFromWelcome(app, workspace);
   });
@@ -134,5 +157,35 @@ describe('a page holding every block type', () => {
       image: true,
       checked: true,
     });
+  });
+
+  test('draws every block in its text and background colour', async () => {
+    await (await app.waitForElement(`.tree-row[data-id="${COLOURED}"]`)).click();
+    await app.waitForElement('.bn-block[data-id="c-plain"]', { timeout: 30000 });
+    // The colour a reader sees: that of the element holding the block's text, and the first background that is
+    // not transparent between it and the block.
+    const drawn = await app.execute(
+      `const seen = (id) => {
+         const block = document.querySelector('.bn-block[data-id="' + id + '"]');
+         const content = block.querySelector('.bn-block-content');
+         const walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, (node) => node.textContent.trim() ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP);
+         const text = walker.nextNode()?.parentElement ?? content;
+         let background = 'none';
+         for (let element = text; element && element !== block.parentElement; element = element.parentElement) {
+           const value = getComputedStyle(element).backgroundColor;
+           if (value !== 'rgba(0, 0, 0, 0)' && value !== 'transparent') { background = value; break; }
+         }
+         return { color: getComputedStyle(text).color, background };
+       };
+       return Object.fromEntries([...document.querySelectorAll('.bn-editor .bn-block[data-id^="c-"]')].map((block) => [block.dataset.id, seen(block.dataset.id)]));`,
+    );
+    const { color: red, background: blue } = drawn['c-paragraph'];
+    assert.notEqual(red, drawn['c-plain'].color, 'a red paragraph is drawn in another colour than a plain one');
+    assert.notEqual(blue, drawn['c-plain'].background, 'a blue paragraph has a background of its own');
+    const textTypes = ['c-heading', 'c-quote', 'c-bullet', 'c-numbered', 'c-check', 'c-toggle'];
+    assert.deepEqual(
+      Object.fromEntries([...textTypes.map((id) => [id, drawn[id]]), ['c-table', drawn['c-table'].color], ['c-file', drawn['c-file'].background], ['c-image', drawn['c-image'].background]]),
+      Object.fromEntries([...textTypes.map((id) => [id, { color: red, background: blue }]), ['c-table', red], ['c-file', blue], ['c-image', blue]]),
+    );
   });
 });

@@ -222,7 +222,8 @@ describe('diagram and chart blocks', () => {
     const blocks = await stored(PAGES.visuals);
     assert.deepEqual(
       blocks.filter((block) => block.type === 'paragraph').map((block) => block.content.map((item) => item.text).join('')),
-      ['Before the drawings', 'After'],
+      // The editor keeps an empty paragraph at the end of a page it changed.
+      ['Before the drawings', 'After', ''],
     );
   });
 

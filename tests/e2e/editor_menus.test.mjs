@@ -17,7 +17,7 @@ import { ARROW_UP, BACKSPACE, CONTROL, END, ENTER, ESCAPE, SHIFT } from './keys.
 const run = promisify(execFile);
 
 const id = (n) => `3c9e7a10-0000-4000-8000-${String(n).padStart(12, '0')}`;
-const PAGE = { slash: id(1), mention: id(2), menu: id(3), paste: id(4), drop: id(5), alpha: id(6), untitled: id(7), folder: id(8), child: id(9) };
+const PAGE = { slash: id(1), mention: id(2), menu: id(3), paste: id(4), drop: id(5), alpha: id(6), untitled: id(7), folder: id(8), child: id(9), untitled2: id(10), twin: id(11), twin2: id(12), dropMixed: id(13) };
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
 const block = (blockId, type, value, props = {}) => ({ id: blockId, type, props, content: value === null ? [] : text(value), children: [] });
@@ -26,6 +26,7 @@ const heading = (blockId, value) => block(blockId, 'heading', value, { level: 1 
 const CONTENT = {
   [PAGE.slash]: [heading('s-title', 'Slash'), block('s-text', 'paragraph', 'Text here'), block('s-empty', 'paragraph', null)],
   [PAGE.mention]: [heading('m-title', 'Mention'), block('m-line', 'paragraph', 'See')],
+  [PAGE.twin]: [heading('t-title', 'Twin'), block('t-line', 'paragraph', 'Pick')],
   [PAGE.menu]: [heading('c-title', 'Menu'), block('c-one', 'paragraph', 'One'), block('c-two', 'paragraph', 'Two'), block('c-three', 'paragraph', 'Three')],
   [PAGE.paste]: [
     heading('p-title', 'Paste'),
@@ -35,7 +36,11 @@ const CONTENT = {
     block('p-end', 'paragraph', null),
   ],
   [PAGE.drop]: [heading('d-title', 'Drop'), block('d-text', 'paragraph', 'Existing')],
+  [PAGE.dropMixed]: [heading('x-title', 'Mixed'), block('x-text', 'paragraph', 'Below the picture')],
 };
+
+// A one-pixel PNG.
+const DOT_PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 
 const MARKDOWN = '# Pasted title\n\n- first\n- second';
 const IMPORTED = '## Imported heading\n\nImported body';
@@ -51,8 +56,12 @@ async function writeWorkspace(folder) {
       page(PAGE.menu, 'Menu'),
       page(PAGE.paste, 'Paste'),
       page(PAGE.drop, 'Drop'),
+      page(PAGE.dropMixed, 'Mixed'),
       page(PAGE.alpha, 'Alpha notes', { icon: '🚀' }),
       page(PAGE.untitled, ''),
+      page(PAGE.untitled2, ''),
+      page(PAGE.twin, 'Twin'),
+      page(PAGE.twin2, 'Twin', { icon: '🪞' }),
       { id: PAGE.folder, title: 'Alpha folder', kind: 'folder', children: [page(PAGE.child, 'Alpha child')] },
     ],
   };
@@ -108,11 +117,16 @@ async function withControl(app, key) {
 const itemsOf = (entries) => entries.filter((entry) => !entry.startsWith('# '));
 
 /** Waits for the slash or mention menu to list exactly these items. */
-function menuShows(app, expected, what) {
-  return waitFor(async () => {
-    const entries = await suggestionEntries(app);
-    return entries !== null && JSON.stringify(itemsOf(entries)) === JSON.stringify(expected) ? entries : false;
-  }, { what });
+async function menuShows(app, expected, what) {
+  let shown = null;
+  try {
+    return await waitFor(async () => {
+      shown = await suggestionEntries(app);
+      return shown !== null && JSON.stringify(itemsOf(shown)) === JSON.stringify(expected) ? shown : false;
+    }, { what });
+  } catch (error) {
+    throw new Error(`${error.message}; the menu showed ${JSON.stringify(shown)}`);
+  }
 }
 
 function contextMenuLabels(app) {
@@ -323,7 +337,7 @@ describe('the editor menus, paste and drop', () => {
     const icons = await textsOf(app, '.bn-suggestion-menu .mention-icon');
     assert.deepEqual(icons, ['🚀', '📄']);
     await typeInEditor(BACKSPACE.repeat(5) + 'untit');
-    await menuShows(app, ['Untitled'], 'the untitled page');
+    await menuShows(app, ['Untitled', 'Untitled'], 'the untitled pages');
     await typeInEditor(ENTER + 'after');
     const blocks = await storedWhere(PAGE.mention, (list) => list[1].content.some((item) => item.type === 'pageLink'), 'the link saved');
     assert.deepEqual(blocks[1].content, [
@@ -331,6 +345,29 @@ describe('the editor menus, paste and drop', () => {
       { type: 'pageLink', props: { pageId: PAGE.untitled, label: 'Untitled' } },
       { type: 'text', text: ' after', styles: {} },
     ]);
+  });
+
+  test('"@" tells pages of the same title apart by page: as the query narrows, when highlighted and when clicked', async () => {
+    await openPage(PAGE.twin);
+    await clickInto('t-line');
+    await pressKeys(app, END);
+    await typeInEditor(' @');
+    await menuShows(app, ['Slash', 'Mention', 'Menu', 'Paste', 'Drop', 'Mixed', 'Alpha notes', 'Untitled', 'Untitled', 'Twin', 'Twin', 'Alpha child'], 'every page');
+    for (const letter of 'twi') await typeInEditor(letter);
+    await menuShows(app, ['Twin', 'Twin'], 'the two twins');
+    assert.deepEqual(await textsOf(app, '.bn-suggestion-menu .mention-icon'), ['📄', '🪞']);
+    const highlighted = () =>
+      app.execute(`return [...document.querySelectorAll('.bn-suggestion-menu-item')].map((item) => item.getAttribute('aria-selected') === 'true')`);
+    assert.deepEqual(await highlighted(), [true, false]);
+    await typeInEditor(BACKSPACE.repeat(3) + 'lon');
+    await menuShows(app, ['No items found'], 'no page matching "lon"');
+    await typeInEditor(BACKSPACE.repeat(3) + 'twin');
+    await menuShows(app, ['Twin', 'Twin'], 'the two twins again');
+    assert.deepEqual(await highlighted(), [true, false]);
+    const second = await app.execute(`return document.querySelectorAll('.bn-suggestion-menu-item')[1]`);
+    await second.click();
+    const blocks = await storedWhere(PAGE.twin, (list) => list[1].content.some((item) => item.props?.pageId === PAGE.twin2), 'the link to the second twin');
+    assert.deepEqual(blocks[1].content.filter((item) => item.type === 'pageLink').at(-1), { type: 'pageLink', props: { pageId: PAGE.twin2, label: 'Twin' } });
   });
 
   test('the block menu inserts after the clicked block, deletes it, and imports a file', async () => {
@@ -519,16 +556,9 @@ describe('the editor menus, paste and drop', () => {
     await setPasteBehavior('ask');
   });
 
-  test('a dropped Markdown file and PDF land at the end of the page in drop order', async () => {
-    await openPage(PAGE.drop);
-    const pdf = join(files, 'dropped.pdf');
-    await writePdf(pdf, 'Text from the PDF');
-    const dropped = [
-      { name: 'NOTES.MD', type: '', base64: Buffer.from('# Dropped notes\n\nMarkdown body').toString('base64') },
-      { name: 'dropped.pdf', type: 'application/pdf', base64: (await readFile(pdf)).toString('base64') },
-    ];
-    await clickInto('d-title');
-    await app.execute(
+  // Drops files on a block's text, as the web view delivers a drop from the file manager.
+  function dropFiles(dropped, blockId) {
+    return app.execute(
       `const [dropped, target] = arguments;
        const transfer = new DataTransfer();
        for (const file of dropped) {
@@ -540,8 +570,20 @@ describe('the editor menus, paste and drop', () => {
        const at = { bubbles: true, cancelable: true, dataTransfer: transfer, clientX: box.left + 5, clientY: box.top + 5 };
        element.dispatchEvent(new DragEvent('dragover', at));
        element.dispatchEvent(new DragEvent('drop', at));`,
-      [dropped, inlineOf('d-text')],
+      [dropped, inlineOf(blockId)],
     );
+  }
+
+  test('a dropped Markdown file and PDF land at the end of the page in drop order', async () => {
+    await openPage(PAGE.drop);
+    const pdf = join(files, 'dropped.pdf');
+    await writePdf(pdf, 'Text from the PDF');
+    const dropped = [
+      { name: 'NOTES.MD', type: '', base64: Buffer.from('# Dropped notes\n\nMarkdown body').toString('base64') },
+      { name: 'dropped.pdf', type: 'application/pdf', base64: (await readFile(pdf)).toString('base64') },
+    ];
+    await clickInto('d-title');
+    await dropFiles(dropped, 'd-text');
     const blocks = await storedWhere(PAGE.drop, (list) => list.some((entry) => entry.content?.[0]?.text === 'Text from the PDF'), 'both files converted');
     const texts = blocks.map((entry) => [entry.type, (entry.content ?? []).map((item) => item.text).join('')]).filter(([, value]) => value !== '');
     assert.deepEqual(texts, [
@@ -552,5 +594,34 @@ describe('the editor menus, paste and drop', () => {
       ['paragraph', 'Text from the PDF'],
     ]);
     assert.ok(!blocks.some((entry) => entry.type === 'file' || entry.type === 'image'), 'no file block for the documents');
+  });
+
+  test('a picture dropped together with a Markdown file gets its image block at the drop point; the Markdown is imported', async () => {
+    await openPage(PAGE.dropMixed);
+    await clickInto('x-title');
+    await dropFiles(
+      [
+        { name: 'third.markdown', type: '', base64: Buffer.from('## Third\n\nFrom the file').toString('base64') },
+        { name: 'dot.png', type: 'image/png', base64: DOT_PNG },
+      ],
+      'x-text',
+    );
+    const blocks = await storedWhere(
+      PAGE.dropMixed,
+      (list) => list.some((entry) => entry.type === 'image' && entry.props.url?.startsWith('data:')) && list.some((entry) => entry.content?.[0]?.text === 'From the file'),
+      'the picture stored and the Markdown imported',
+    );
+    assert.deepEqual(
+      blocks.map((entry) => entry.type === 'image' ? ['image', entry.props.name, entry.props.url] : [entry.type, (entry.content ?? []).map((item) => item.text).join('')]).filter(([, value]) => value !== ''),
+      [
+        ['heading', 'Mixed'],
+        // Dropped on the upper half of the paragraph, the picture goes before it.
+        ['image', 'dot.png', `data:image/png;base64,${DOT_PNG}`],
+        ['paragraph', 'Below the picture'],
+        ['heading', 'Third'],
+        ['paragraph', 'From the file'],
+      ],
+    );
+    assert.ok(!blocks.some((entry) => entry.type === 'file'), 'no file block for the Markdown file');
   });
 });

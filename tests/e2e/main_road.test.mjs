@@ -231,7 +231,7 @@ describe('the main road', () => {
     await app.click(`.tree-row[data-id="${newerId}"]`);
     await app.waitForElement('.placeholder.unsupported');
     assert.deepEqual(await textsOf(app, '.placeholder.unsupported p'), [
-      'It contains content this version cannot display (mention, kanban). Update to version  or newer to open it — the page file itself is unchanged.',
+      'It contains content this version cannot display (mention, kanban). Update to a newer version to open it — the page file itself is unchanged.',
     ]);
     assert.equal((await app.findAll('.bn-editor')).length, 0);
     assert.equal(await readFile(join(workspace, 'pages', `${newerId}.json`), 'utf8'), newer);

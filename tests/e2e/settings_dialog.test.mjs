@@ -303,6 +303,75 @@ describe('the settings dialog', () => {
     await settled(app, 'zoom', 100, (root) => root.zoom === '1');
   });
 
+  test('at 160 % zoom the settings and the cloud dialogs grow with the zoom, their tabs and fields inside them', async () => {
+    const zoom = 1.6;
+    // Presses an element where the zoomed page draws it: its box counts in the root's units.
+    const pressDrawn = async (selector, text) => {
+      const at = await waitFor(
+        () =>
+          app.execute(
+            `const [selector, text, zoom] = arguments;
+             const element = [...document.querySelectorAll(selector)].find((el) => !text || el.textContent.startsWith(text));
+             if (!element) return null;
+             const box = element.getBoundingClientRect();
+             return { x: Math.round((box.left + box.width / 2) * zoom), y: Math.round((box.top + box.height / 2) * zoom) };`,
+            [selector, text, zoom],
+          ),
+        { what: `${selector} ${text ?? ''}` },
+      );
+      await app.session.performActions([
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [{ type: 'pointerMove', origin: 'viewport', x: at.x, y: at.y }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
+        },
+      ]);
+      await app.session.releaseActions();
+    };
+    // The panel's width in the root's units, the width it should have, and what of its contents overflows it.
+    const measure = (selector) =>
+      app.execute(
+        `const [selector, zoom, widest] = arguments;
+         const panel = document.querySelector(selector);
+         const box = panel.getBoundingClientRect();
+         const outside = [...panel.querySelectorAll('[data-slot="tabs-trigger"], input, button, h2')]
+           .filter((el) => { const b = el.getBoundingClientRect(); return b.width > 0 && (b.left < box.left - 0.5 || b.right > box.right + 0.5); })
+           .map((el) => el.textContent || el.placeholder || el.tagName);
+         const list = panel.querySelector('[data-slot="tabs-list"]');
+         return {
+           width: Math.round(box.width),
+           expected: Math.round(Math.min(widest, innerWidth / zoom - 48)),
+           outside,
+           listOverflows: list !== null && list.scrollWidth > list.clientWidth,
+         };`,
+        [selector, zoom, selector === '.settings-dialog' ? 448 : 512],
+      );
+
+    await app.execute('document.querySelector(\'[data-slot="slider-thumb"]\').focus()');
+    await pressKeys(app, ...Array(12).fill(ARROW_RIGHT));
+    await settled(app, 'zoom', 160, (root) => root.zoom === '1.6');
+    const settings = await measure('.settings-dialog');
+    assert.deepEqual(settings, { width: settings.expected, expected: 448, outside: [], listOverflows: false });
+
+    await pressKeys(app, ESCAPE);
+    await waitFor(async () => (await app.findAll('.settings-dialog')).length === 0, { what: 'the settings to close' });
+    await pressDrawn('.tb-ctl[data-menu="file"]');
+    await pressDrawn('.tb-menu-item', 'Cloud backups');
+    await app.waitForElement('.cloud-dialog');
+    const cloud = await measure('.cloud-dialog');
+    assert.deepEqual(cloud, { width: cloud.expected, expected: 512, outside: [], listOverflows: false });
+
+    await pressKeys(app, ESCAPE);
+    await waitFor(async () => (await app.findAll('.cloud-dialog')).length === 0, { what: 'the cloud dialog to close' });
+    await pressDrawn('.tb-ctl[data-menu="file"]');
+    await pressDrawn('.tb-menu-item', 'Settings');
+    await app.waitForElement('.settings-dialog');
+    await app.execute('document.querySelector(\'[data-slot="slider-thumb"]\').focus()');
+    await pressKeys(app, ...Array(12).fill(ARROW_LEFT));
+    await settled(app, 'zoom', 100, (root) => root.zoom === '1');
+  });
+
   test('the Markdown tab stores its choices; the split level is disabled for a single page', async () => {
     await openTab(app, 'Markdown');
     await pick(app, 0, 'folder');

@@ -36,14 +36,14 @@ export function fileOnDisk(path: string): DocumentSource {
   return { name: path, bytes: () => readBinaryFile(path), text: () => readTextFile(path) };
 }
 
-/** The file dialog's filters for documents that can be imported. */
-export function documentFilters(): DialogFilter[] {
+/** The file dialog's filters for documents that can be imported, named by the texts of the asking area. */
+export function documentFilters(area: "app" | "editor"): DialogFilter[] {
   const t = translateCurrent;
   return [
-    { name: t("app.filterDocuments"), extensions: ["md", "markdown", "docx", "pdf"] },
-    { name: t("app.filterMarkdown"), extensions: ["md", "markdown"] },
-    { name: t("app.filterWord"), extensions: ["docx"] },
-    { name: t("app.filterPdf"), extensions: ["pdf"] },
+    { name: t(`${area}.filterDocuments`), extensions: ["md", "markdown", "docx", "pdf"] },
+    { name: t(`${area}.filterMarkdown`), extensions: ["md", "markdown"] },
+    { name: t(`${area}.filterWord`), extensions: ["docx"] },
+    { name: t(`${area}.filterPdf`), extensions: ["pdf"] },
   ];
 }
 
@@ -52,7 +52,7 @@ export async function chooseDocumentToImport(): Promise<DocumentSource | null> {
   const answer = await openDialog({
     title: translateCurrent("editor.dlgImportHere"),
     multiple: false,
-    filters: documentFilters(),
+    filters: documentFilters("editor"),
   });
   return typeof answer === "string" ? fileOnDisk(answer) : null;
 }

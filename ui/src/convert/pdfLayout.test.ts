@@ -44,9 +44,19 @@ describe("groupTextLines", () => {
       texts: ["Hello"],
     },
     {
-      what: "a gap of a quarter size or less adds nothing",
-      runs: [run("a", 0, 100, 5), run("b", 7.5, 100, 5)],
+      what: "a gap under a quarter of the size, less the tolerance, adds nothing",
+      runs: [run("a", 0, 100, 5), run("b", 7.35, 100, 5)],
       texts: ["ab"],
+    },
+    {
+      what: "a gap of exactly a quarter, as groff sets it at a font change, is a space",
+      runs: [run("a", 0, 100, 5), run("b", 7.5, 100, 5)],
+      texts: ["a b"],
+    },
+    {
+      what: "a gap a hair under the quarter, as rounded positions give it, is a space",
+      runs: [run("a", 0, 100, 5), run("b", 7.47, 100, 5)],
+      texts: ["a b"],
     },
     { what: "a wider gap is a space", runs: [run("a", 0, 100, 5), run("b", 7.6, 100, 5)], texts: ["a b"] },
     { what: "a run's own space is kept once", runs: [run("a", 0, 100, 5), run(" b", 20, 100, 5)], texts: ["a b"] },

@@ -35,6 +35,12 @@ export const HEADING_RATIO = 1.15;
 export const BULLET_PATTERN = /^[•◦▪▫●○■□‣⁃\-–—*]\s+(.*)$/;
 export const NUMBERED_PATTERN = /^(\d{1,3})[.)]\s+(.*)$/;
 
+/** The gap between two runs, as a share of the size, above which they are two words. */
+const WORD_GAP = 0.25;
+// Typesetters that put exactly a quarter of the size between words where the font changes (groff does) write
+// positions and widths rounded, so such a gap measures a hair under the quarter as often as over it.
+const WORD_GAP_TOLERANCE = 0.01;
+
 const DEFAULT_BODY_SIZE = 11;
 const DEFAULT_RUN_SIZE = 10;
 const HEADING_MAX_LENGTH = 120;
@@ -82,7 +88,7 @@ function joinLine(runs: TextRun[]): TextLine {
   for (const run of runs) {
     // Runs that sit apart by more than a quarter of the size are separate words even without a space of their own.
     if (previous && text !== "" && !text.endsWith(" ") && !run.str.startsWith(" ")) {
-      if (run.x - (previous.x + previous.w) > 0.25 * run.size) text += " ";
+      if (run.x - (previous.x + previous.w) > (WORD_GAP - WORD_GAP_TOLERANCE) * run.size) text += " ";
     }
     text += run.str;
     weighted += run.size * run.str.length;

@@ -5,6 +5,7 @@ import { render, type Rendered } from "../../test/render";
 import type { UiLanguage } from "../i18n";
 import { Editor } from "./Editor";
 import { PageEditor } from "./PageEditor";
+import type { PageBlock } from "../content/pageFile";
 
 // jsdom has no media queries, which the editor's component library asks for; this one never matches.
 window.matchMedia ??= (query: string) =>
@@ -34,8 +35,19 @@ function show(node: ReactNode, lang: UiLanguage = "en") {
   host = shown.host;
 }
 
-function mount(lang: UiLanguage, onSave = vi.fn()) {
-  show(<Editor onSave={onSave} pages={[]} pageId="p1" mdPaste="ask" theme="light" autoFocus={false} />, lang);
+function mount(lang: UiLanguage, onSave = vi.fn(), initialContent?: PageBlock[]) {
+  show(
+    <Editor
+      onSave={onSave}
+      initialContent={initialContent}
+      pages={[]}
+      pageId="p1"
+      mdPaste="ask"
+      theme="light"
+      autoFocus={false}
+    />,
+    lang,
+  );
   return onSave;
 }
 
@@ -122,7 +134,8 @@ describe("Editor", () => {
     expect(onSave).not.toHaveBeenCalled();
     await new Promise((done) => setTimeout(done, 450));
     expect(onSave).toHaveBeenCalledTimes(1);
-    expect(savedTexts(onSave, 0)[0]).toBe("hello");
+    // The editor keeps an empty paragraph at the end of what it saves.
+    expect(savedTexts(onSave, 0)).toEqual(["hello", ""]);
     shown.unmount();
     expect(onSave).toHaveBeenCalledTimes(1);
   });
@@ -135,9 +148,12 @@ describe("Editor", () => {
     expect(savedTexts(onSave, 0)[0]).toBe("bye");
   });
 
-  it("closing without a change saves nothing", () => {
-    const onSave = mount("en");
-    shown.unmount();
-    expect(onSave).not.toHaveBeenCalled();
+  it("closing without a change saves nothing, also a page read without the trailing paragraph", () => {
+    const heading = { type: "heading", props: { level: 1 }, content: [{ type: "text", text: "Title", styles: {} }] };
+    for (const content of [undefined, [heading] as PageBlock[]]) {
+      const onSave = mount("en", vi.fn(), content);
+      shown.unmount();
+      expect(onSave).not.toHaveBeenCalled();
+    }
   });
 });

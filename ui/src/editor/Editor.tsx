@@ -21,6 +21,7 @@ import { SaveScheduler } from "./saveScheduler";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix } from "./selectAll";
 import { EditorSlashMenu } from "./slashMenu";
+import { trailingParagraph } from "./trailingParagraph";
 import { fileToDataUrl } from "./upload";
 import { focusAtStart } from "./autoFocus";
 import type { PageBlock } from "../content/pageFile";
@@ -68,6 +69,7 @@ export function Editor(props: EditorProps) {
       selectAllFix,
       SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
       stablePlaceholders(),
+      trailingParagraph(),
     ],
     // The package's placeholders add and remove a style sheet with every editor; these keep one.
     disableExtensions: ["placeholder"],

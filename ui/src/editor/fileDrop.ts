@@ -1,6 +1,6 @@
 // Documents dropped on the editor become content at the end of the page, one file after another, so their
 // order on the page is the drop order. Other files are the editor package's own: it inserts a media or file
-// block for each at the drop point.
+// block for each at the drop point, also when they come in one drop with documents.
 import type { DragEvent } from "react";
 import { appendBlocks } from "./insertBlocks";
 import { documentBlocks, droppedFile, isPageImportFile, type DocumentSource } from "../convert/documentFiles";
@@ -25,16 +25,31 @@ export function onFilesDragOver(event: DragEvent): void {
   if (event.dataTransfer.types.includes("Files")) event.preventDefault();
 }
 
+/** Splits dropped files into the documents that become page content and the files left to the editor package. */
+export function partitionDroppedFiles(files: readonly File[]): { documents: File[]; others: File[] } {
+  const documents: File[] = [];
+  const others: File[] = [];
+  for (const file of files) (isPageImportFile(file.name) ? documents : others).push(file);
+  return { documents, others };
+}
+
 /**
- * Takes a drop that holds documents, in the capture phase, before the editor's own drop handling sees it.
- * A drop of documents alone is wholly ours, so the package adds no file block for them; in a drop that
- * also holds other files the package still inserts its blocks for every file, so none of those is lost.
+ * Takes a drop that holds documents, in the capture phase, before the editor's own drop handling sees it. The
+ * package would add a file block for every file of the drop, documents included, so the drop stops here; the
+ * other files go to the package in a drop of their own at the same point, which inserts their blocks there.
  */
 export function onDocumentsDrop(editor: QuorvelEditor, event: DragEvent): void {
-  const files = [...event.dataTransfer.files];
-  const documents = files.filter((file) => isPageImportFile(file.name));
+  const { documents, others } = partitionDroppedFiles([...event.dataTransfer.files]);
   if (documents.length === 0) return;
   event.preventDefault();
-  if (documents.length === files.length) event.stopPropagation();
+  event.stopPropagation();
+  if (others.length > 0 && event.target instanceof Element) {
+    const transfer = new DataTransfer();
+    for (const file of others) transfer.items.add(file);
+    const { clientX, clientY } = event;
+    event.target.dispatchEvent(
+      new window.DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: transfer, clientX, clientY }),
+    );
+  }
   void appendDocuments(editor, documents.map(droppedFile));
 }

@@ -87,14 +87,14 @@ function ColumnBody(props: MainColumnProps) {
   const shown = page.shown;
   if (shown === null) return <div className="placeholder loading">{t("common.loading")}</div>;
   if (shown.unsupportedTypes !== null) {
+    const types = shown.unsupportedTypes.join(", ");
     return (
       <div className="placeholder unsupported">
         <h2 className="text-lg font-semibold">{t("app.unsupportedTitle")}</h2>
         <p>
-          {t("app.unsupportedBody", {
-            types: shown.unsupportedTypes.join(", "),
-            version: manifest.minAppVersion ?? "",
-          })}
+          {manifest.minAppVersion
+            ? t("app.unsupportedBody", { types, version: manifest.minAppVersion })
+            : t("app.unsupportedBodyNoVersion", { types })}
         </p>
       </div>
     );

@@ -73,7 +73,7 @@ export async function importFileFromDialog(context: ExchangeContext): Promise<vo
   const path = await openDialog({
     title: translateCurrent("app.dlgImportFile"),
     multiple: false,
-    filters: documentFilters(),
+    filters: documentFilters("app"),
   });
   if (typeof path !== "string") return;
   const title = importTitleFromPath(path);

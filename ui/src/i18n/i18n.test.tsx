@@ -28,12 +28,12 @@ describe("tables", () => {
     for (const key of Object.keys(STRINGS.en)) areas[key.split(".")[0]] = (areas[key.split(".")[0]] ?? 0) + 1;
     expect(areas).toEqual({
       common: 7,
-      app: 43,
+      app: 44,
       sidebar: 41,
       topbar: 20,
       settings: 52,
       about: 10,
-      editor: 24,
+      editor: 28,
       mdOptions: 10,
       cloud: 20,
       hint: 5,

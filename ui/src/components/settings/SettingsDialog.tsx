@@ -44,7 +44,7 @@ export function SettingsDialog({ settings, onChange, onClose }: SettingsDialogPr
       <DialogContent
         container={container}
         aria-describedby={undefined}
-        className="settings-dialog top-[calc(24px/var(--zoom,1))] translate-y-0 sm:max-w-[min(28rem,calc(100vw-3rem))]"
+        className="settings-dialog top-[calc(24px/var(--zoom,1))] translate-y-0 sm:max-w-[min(448px,calc(100vw-48px))]"
       >
         <DialogHeader>
           <DialogTitle>{t("settings.title")}</DialogTitle>

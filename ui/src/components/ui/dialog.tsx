@@ -29,7 +29,9 @@ export type DialogContentProps = ComponentProps<typeof DialogPrimitive.Content> 
 };
 
 // Viewport units inside the zoomed root element already count in its zoomed units (WebKit divides them
-// by the zoom), so the panel stays centred in and within the window at every zoom as written.
+// by the zoom), so the panel stays centred in and within the window at every zoom as written. Its limits are
+// written in pixels, which the zoom scales, not in rem: rem follows the unzoomed document root, so a 32rem panel
+// stayed 512 window pixels wide at every zoom while its text grew.
 export function DialogContent({
   className,
   children,
@@ -44,7 +46,7 @@ export function DialogContent({
         data-slot="dialog-content"
         className={cn(
           "fixed top-[50vh] left-1/2 z-50 flex w-full -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-xl border bg-popover p-6 text-popover-foreground shadow-lg transition-[opacity,transform] duration-200",
-          "max-h-[calc(100vh-3rem)] max-w-[calc(100vw-3rem)] sm:max-w-[min(32rem,calc(100vw-3rem))]",
+          "max-h-[calc(100vh-48px)] max-w-[calc(100vw-48px)] sm:max-w-[min(512px,calc(100vw-48px))]",
           className,
         )}
         {...props}

@@ -156,8 +156,8 @@ describe("Dialog", () => {
     expect(panel).toContain("top-[100px]");
     expect(panel).toContain("max-w-[40rem]");
     expect(panel).not.toContain("top-[50vh]");
-    expect(panel).not.toContain("max-w-[calc(100vw-3rem)]");
-    expect(panel).toContain("max-h-[calc(100vh-3rem)]");
+    expect(panel).not.toContain("max-w-[calc(100vw-48px)]");
+    expect(panel).toContain("max-h-[calc(100vh-48px)]");
   });
 
   it("calls onOpenChange with false on Escape, also without a close button", () => {

@@ -5,6 +5,8 @@ export default textTable(
     "app.unsupportedTitle": "This page needs a newer version of Quorvel Docs",
     "app.unsupportedBody":
       "It contains content this version cannot display ({types}). Update to version {version} or newer to open it — the page file itself is unchanged.",
+    "app.unsupportedBodyNoVersion":
+      "It contains content this version cannot display ({types}). Update to a newer version to open it — the page file itself is unchanged.",
     "app.crashTitle": "This page could not be displayed",
     "app.crashBody":
       "Something went wrong while rendering it. Your files are untouched. Reload the app, or open another page.",
@@ -52,6 +54,8 @@ export default textTable(
     "app.unsupportedTitle": "Diese Seite braucht eine neuere Version von Quorvel Docs",
     "app.unsupportedBody":
       "Sie enthält Inhalte, die diese Version nicht anzeigen kann ({types}). Aktualisiere auf Version {version} oder neuer, um sie zu öffnen. Die Datei selbst bleibt unverändert.",
+    "app.unsupportedBodyNoVersion":
+      "Sie enthält Inhalte, die diese Version nicht anzeigen kann ({types}). Aktualisiere auf eine neuere Version, um sie zu öffnen. Die Datei selbst bleibt unverändert.",
     "app.crashTitle": "Diese Seite konnte nicht angezeigt werden",
     "app.crashBody":
       "Beim Darstellen ist etwas schiefgelaufen. Deine Dateien sind unverändert. Lade die App neu oder öffne eine andere Seite.",
