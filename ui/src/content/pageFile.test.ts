@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { pageBlocksOrEmpty, parsePageContent } from "./pageFile";
+import { pageBlocksOrEmpty, parsePageContent, writePageContent } from "./pageFile";
 
 const block = { id: "b1", type: "paragraph", props: {}, content: [], children: [] };
 
@@ -57,4 +57,12 @@ describe("pageBlocksOrEmpty", () => {
       expect(pageBlocksOrEmpty(c.text), c.name).toEqual([]);
     });
   }
+});
+
+describe("writePageContent", () => {
+  it("writes compact JSON that reads back as the same blocks", () => {
+    const text = writePageContent([block]);
+    expect(text).toBe('[{"id":"b1","type":"paragraph","props":{},"content":[],"children":[]}]');
+    expect(parsePageContent(text)).toEqual([block]);
+  });
 });

@@ -1,6 +1,11 @@
 /** A block of page content as stored: the editor's full blocks, or the partial blocks of imports. */
 export type PageBlock = Record<string, unknown>;
 
+/** A page file's text: the page's blocks as compact JSON, as the core stores it unchanged. */
+export function writePageContent(blocks: readonly unknown[]): string {
+  return JSON.stringify(blocks);
+}
+
 /**
  * Reads a page file's text for opening the page. Blank text, and JSON other than a non-empty array, is a page
  * without content (null); text that is not JSON throws the parser's error.

@@ -1,6 +1,7 @@
 // Saving a page: the manifest changes a save brings (the title taken from a first heading, the version a
 // drawing needs) and the page-file write that every save goes through, queued behind the page's earlier saves.
 
+import { writePageContent } from "../content/pageFile";
 import { titleFromBlocks } from "../lib/blockText";
 import { savePage } from "../lib/commands";
 import { collectPageLinks, indexText } from "../lib/indexInputs";
@@ -54,9 +55,9 @@ export interface PageFile {
   blocks: readonly Json[];
 }
 
-/** The page file of blocks the frame holds: their compact JSON text. */
+/** The page file of blocks the frame holds. */
 export function pageFileOf(blocks: readonly Json[], title: string): PageFile {
-  return { content: JSON.stringify(blocks), title, blocks };
+  return { content: writePageContent(blocks), title, blocks };
 }
 
 /**
