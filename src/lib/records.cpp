@@ -250,8 +250,63 @@ struct Field {
 template <typename Record>
 struct RecordTraits;
 
+template <typename Record>
+concept IsRecord = requires {
+    RecordTraits<Record>::name;
+};
+
 template <typename Record, typename Source>
 Result<Record> read_record(const Source& source, const NodeOf<Source>& node);
+
+template <typename Record, typename Source>
+Result<std::vector<Record>> read_records(const Source& source, const NodeOf<Source>& node) {
+    return read_list<Record>(source, node, read_record<Record, Source>);
+}
+
+// The reader of a field is chosen by the type of its member.
+template <typename Source>
+Result<void> read_value(const Source& source, const NodeOf<Source>& node, std::string& member) {
+    return assign(member, read_text(source, node));
+}
+template <typename Source>
+Result<void> read_value(const Source& source, const NodeOf<Source>& node, std::optional<std::string>& member) {
+    return assign(member, read_optional_text(source, node));
+}
+template <typename Source>
+Result<void> read_value(const Source& source, const NodeOf<Source>& node, std::vector<std::string>& member) {
+    return assign(member, read_texts(source, node));
+}
+template <typename Source>
+Result<void> read_value(const Source& source, const NodeOf<Source>& node, std::uint32_t& member) {
+    member = static_cast<std::uint32_t>(QUORVEL_TRY(read_unsigned(source, node, Width::U32)));
+    return {};
+}
+template <typename Source>
+Result<void> read_value(const Source& source, const NodeOf<Source>& node, std::uint64_t& member) {
+    return assign(member, read_unsigned(source, node, Width::U64));
+}
+template <IsRecord Record, typename Source>
+Result<void> read_value(const Source& source, const NodeOf<Source>& node, Record& member) {
+    return assign(member, read_record<Record>(source, node));
+}
+template <IsRecord Record, typename Source>
+Result<void> read_value(const Source& source, const NodeOf<Source>& node, std::vector<Record>& member) {
+    return assign(member, read_records<Record>(source, node));
+}
+
+template <typename Pointer>
+struct MemberOf;
+template <typename Record, typename Member>
+struct MemberOf<Member Record::*> {
+    using RecordType = Record;
+};
+
+// The field's reader: the reader of its member's type, into that member.
+template <auto member, typename Source>
+Result<void> read_member(const Source& source, const NodeOf<Source>& node,
+                         typename MemberOf<decltype(member)>::RecordType& record) {
+    return read_value(source, node, record.*member);
+}
 
 template <typename Record, typename Source>
 Result<Record> read_object_form(const Source& source, const NodeOf<Source>& node) {
@@ -315,11 +370,6 @@ Result<Record> read_array_form_only(const Source& source, const NodeOf<Source>& 
     return read_array_form<Record>(source, node);
 }
 
-template <typename Record, typename Source>
-Result<std::vector<Record>> read_records(const Source& source, const NodeOf<Source>& node) {
-    return read_list<Record>(source, node, read_record<Record, Source>);
-}
-
 template <typename Fields>
 std::optional<std::size_t> index_of_key(const Fields& fields, std::string_view key) {
     for (std::size_t i = 0; i < std::size(fields); ++i) {
@@ -329,31 +379,19 @@ std::optional<std::size_t> index_of_key(const Fields& fields, std::string_view k
     return std::nullopt;
 }
 
+// The field tables, in declaration order (the order of the array form).
 template <>
 struct RecordTraits<PageNode> {
     static constexpr std::string_view name = text::page_node;
     template <typename Source>
     static constexpr Field<PageNode, Source> fields[] = {
-        {"id", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, PageNode& r) { return assign(r.id, read_text(s, n)); }},
-        {"title", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, PageNode& r) { return assign(r.title, read_text(s, n)); }},
-        {"kind", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, PageNode& r) { return assign(r.kind, read_text(s, n)); }},
-        {"icon", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, PageNode& r) {
-             return assign(r.icon, read_optional_text(s, n));
-         }},
-        {"cover", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, PageNode& r) {
-             return assign(r.cover, read_optional_text(s, n));
-         }},
-        {"tags", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, PageNode& r) { return assign(r.tags, read_texts(s, n)); }},
-        {"children", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, PageNode& r) {
-             return assign(r.children, read_records<PageNode>(s, n));
-         }},
+        {"id", Presence::Required, read_member<&PageNode::id, Source>},
+        {"title", Presence::Required, read_member<&PageNode::title, Source>},
+        {"kind", Presence::Defaulted, read_member<&PageNode::kind, Source>},
+        {"icon", Presence::Defaulted, read_member<&PageNode::icon, Source>},
+        {"cover", Presence::Defaulted, read_member<&PageNode::cover, Source>},
+        {"tags", Presence::Defaulted, read_member<&PageNode::tags, Source>},
+        {"children", Presence::Defaulted, read_member<&PageNode::children, Source>},
     };
     static std::optional<std::size_t> field_index(std::string_view key) {
         const std::optional<PageNodeField> field = page_node_field_from_key(key);
@@ -368,22 +406,10 @@ struct RecordTraits<TrashEntry> {
     static constexpr std::string_view name = text::trash_entry;
     template <typename Source>
     static constexpr Field<TrashEntry, Source> fields[] = {
-        {"node", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, TrashEntry& r) {
-             return assign(r.node, read_record<PageNode>(s, n));
-         }},
-        {"parentId", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, TrashEntry& r) {
-             return assign(r.parent_id, read_optional_text(s, n));
-         }},
-        {"index", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, TrashEntry& r) {
-             return assign(r.index, read_unsigned(s, n, Width::U64));
-         }},
-        {"deletedAt", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, TrashEntry& r) {
-             return assign(r.deleted_at, read_unsigned(s, n, Width::U64));
-         }},
+        {"node", Presence::Required, read_member<&TrashEntry::node, Source>},
+        {"parentId", Presence::Defaulted, read_member<&TrashEntry::parent_id, Source>},
+        {"index", Presence::Required, read_member<&TrashEntry::index, Source>},
+        {"deletedAt", Presence::Required, read_member<&TrashEntry::deleted_at, Source>},
     };
     static std::optional<std::size_t> field_index(std::string_view key) {
         return index_of_key(fields<ValueSource>, key);
@@ -395,23 +421,10 @@ struct RecordTraits<Manifest> {
     static constexpr std::string_view name = text::manifest;
     template <typename Source>
     static constexpr Field<Manifest, Source> fields[] = {
-        {"version", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, Manifest& r) -> Result<void> {
-             r.version = static_cast<std::uint32_t>(QUORVEL_TRY(read_unsigned(s, n, Width::U32)));
-             return {};
-         }},
-        {"pages", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, Manifest& r) {
-             return assign(r.pages, read_records<PageNode>(s, n));
-         }},
-        {"trash", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, Manifest& r) {
-             return assign(r.trash, read_records<TrashEntry>(s, n));
-         }},
-        {"minAppVersion", Presence::Defaulted,
-         [](const Source& s, const NodeOf<Source>& n, Manifest& r) {
-             return assign(r.min_app_version, read_optional_text(s, n));
-         }},
+        {"version", Presence::Required, read_member<&Manifest::version, Source>},
+        {"pages", Presence::Required, read_member<&Manifest::pages, Source>},
+        {"trash", Presence::Defaulted, read_member<&Manifest::trash, Source>},
+        {"minAppVersion", Presence::Defaulted, read_member<&Manifest::min_app_version, Source>},
     };
     static std::optional<std::size_t> field_index(std::string_view key) {
         return index_of_key(fields<ValueSource>, key);
@@ -423,10 +436,8 @@ struct RecordTraits<ExportFile> {
     static constexpr std::string_view name = text::export_file;
     template <typename Source>
     static constexpr Field<ExportFile, Source> fields[] = {
-        {"rel_path", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) { return assign(r.rel_path, read_text(s, n)); }},
-        {"content", Presence::Required,
-         [](const Source& s, const NodeOf<Source>& n, ExportFile& r) { return assign(r.content, read_text(s, n)); }},
+        {"rel_path", Presence::Required, read_member<&ExportFile::rel_path, Source>},
+        {"content", Presence::Required, read_member<&ExportFile::content, Source>},
     };
     static std::optional<std::size_t> field_index(std::string_view key) {
         return index_of_key(fields<ValueSource>, key);
