@@ -1,14 +1,12 @@
 #include "base/atomic_file.hpp"
 
 #include "base/file_descriptor.hpp"
+#include "base/system.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace quorvel {
@@ -32,9 +30,8 @@ std::string random_suffix() {
 
 // Keeps the mode of a file being replaced, so an atomic save does not change who may read it.
 mode_t mode_for(const std::filesystem::path& target) {
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0)
-        return status.st_mode & 07777;
+    if (const auto status = system::stat(target))
+        return status->st_mode & 07777;
     return 0666; // Reduced by the umask, as for a file created in place.
 }
 
@@ -55,34 +52,35 @@ Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& targe
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto temporary =
             folder / ("." + target.filename().string() + "." + random_suffix() + std::string(temporary_extension));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
-            return TemporaryFile{fd, std::move(temporary)};
+        auto opened = system::open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (opened)
+            return TemporaryFile{std::move(*opened), std::move(temporary)};
         if (errno != EEXIST)
-            return fail(errno_text(errno));
+            return fail(std::move(opened).error());
     }
     return fail(errno_text(EEXIST));
 }
 
-Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-    const TemporaryFile created = QUORVEL_TRY(create_temporary_beside(target));
-    FileDescriptor file(created.fd);
-    const std::filesystem::path& temporary = created.path;
-
-    auto written = write_all(file.get(), bytes);
-    if (written && ::fsync(file.get()) != 0)
-        written = fail(errno_text(errno));
-    if (auto closed = file.close(); written && !closed)
-        written = std::move(closed);
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0)
-        written = fail(errno_text(errno));
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return written;
-    }
+Result<void> replace_with_temporary(TemporaryFile& temporary, const std::filesystem::path& target) {
+    auto flushed = system::fsync(temporary.fd.get());
+    // A failed flush is the first failure; the close that follows it only releases the descriptor.
+    if (auto closed = temporary.fd.close(); flushed && !closed)
+        flushed = std::move(closed);
+    QUORVEL_TRY(flushed);
+    QUORVEL_TRY(system::rename(temporary.path, target));
     // The rename itself lives in the folder: flush it too, so the new name survives a power cut.
     sync_parent_folder(target);
     return {};
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    TemporaryFile temporary = QUORVEL_TRY(create_temporary_beside(target));
+    auto written = write_all(temporary.fd.get(), bytes);
+    if (written)
+        written = replace_with_temporary(temporary, target);
+    if (!written)
+        (void)system::unlink(temporary.path);
+    return written;
 }
 
 } // namespace quorvel

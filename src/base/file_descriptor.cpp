@@ -1,6 +1,7 @@
 #include "base/file_descriptor.hpp"
 
 #include "base/path_names.hpp"
+#include "base/system.hpp"
 #include "base/text.hpp"
 
 #include <cstring>
@@ -17,10 +18,9 @@ template <typename Buffer>
 Result<Buffer> read_all(int fd, const std::filesystem::path& path, std::uint64_t limit) {
     // One byte more than a regular file's size lets the read that finds the end go without growing the
     // buffer.
-    struct stat status {};
     std::size_t room = 65536;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0) {
-        const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (const auto status = system::fstat(fd); status && S_ISREG(status->st_mode) && status->st_size >= 0) {
+        const auto size = static_cast<std::uint64_t>(status->st_size);
         if (size > limit)
             return fail(file_too_large_text(path, size, limit));
         room = static_cast<std::size_t>(size) + 1;
@@ -30,12 +30,11 @@ Result<Buffer> read_all(int fd, const std::filesystem::path& path, std::uint64_t
     for (;;) {
         if (used == buffer.size())
             buffer.resize(buffer.size() * 2);
-        const auto got = retry_interrupted([&] { return ::read(fd, buffer.data() + used, buffer.size() - used); });
-        if (got < 0)
-            return fail(errno_text(errno));
+        const std::size_t got = QUORVEL_TRY(
+            system::read(fd, std::span(reinterpret_cast<char*>(buffer.data()) + used, buffer.size() - used)));
         if (got == 0)
             break;
-        used += static_cast<std::size_t>(got);
+        used += got;
         if (used > limit)
             return fail(file_too_large_text(path, used, limit));
     }
@@ -49,10 +48,8 @@ constexpr std::string_view too_large_text = "{} is too large to read ({} bytes; 
 template <typename Buffer>
 Result<Buffer> read_file(const std::filesystem::path& path, std::uint64_t limit) {
     // Non-blocking and never taking a terminal, so that opening a pipe or a device does not wait or act.
-    const FileDescriptor file = QUORVEL_TRY(open_file(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        return fail(errno_text(errno));
+    const FileDescriptor file = QUORVEL_TRY(system::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    const struct stat status = QUORVEL_TRY(system::fstat(file.get()));
     // Only a regular file has an end to read up to: /dev/zero never ends, a pipe or socket waits for a
     // writer. A folder keeps the system's own message for reading one.
     if (S_ISDIR(status.st_mode))
@@ -95,20 +92,10 @@ Result<void> FileDescriptor::close() {
     return {};
 }
 
-Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, unsigned mode) {
-    const int fd =
-        retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
-    if (fd < 0)
-        return fail(errno_text(errno));
-    return FileDescriptor(fd);
-}
-
 Result<void> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const auto written = retry_interrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
-        if (written < 0)
-            return fail(errno_text(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        const std::size_t written = QUORVEL_TRY(system::write(fd, bytes));
+        bytes.remove_prefix(written);
     }
     return {};
 }
@@ -122,8 +109,8 @@ Result<Bytes> read_file_bytes(const std::filesystem::path& path, std::uint64_t l
 
 void sync_parent_folder(const std::filesystem::path& file) {
     const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    if (auto opened = open_file(folder, O_RDONLY | O_DIRECTORY))
-        (void)::fsync(opened->get());
+    if (auto opened = system::open(folder, O_RDONLY | O_DIRECTORY))
+        (void)system::fsync(opened->get());
 }
 
 } // namespace quorvel

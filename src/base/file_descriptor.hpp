@@ -1,12 +1,11 @@
 // POSIX file descriptors: an owning handle, and the loops that every caller of read(2) and write(2)
-// would otherwise write again (short transfers, EINTR). Errors are the failing call's own message, the
-// strerror text of its errno.
+// would otherwise write again (short transfers). Errors are the failing call's own message, the strerror
+// text of its errno.
 #pragma once
 
 #include "base/bytes.hpp"
 #include "base/result.hpp"
 
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -17,16 +16,6 @@ namespace quorvel {
 
 // The system's text for an errno value.
 std::string errno_text(int error_number);
-
-// Calls `call` again for as long as it fails with EINTR, and returns what it returned last.
-template <typename Call>
-auto retry_interrupted(Call&& call) {
-    for (;;) {
-        auto result = call();
-        if (result != -1 || errno != EINTR)
-            return result;
-    }
-}
 
 // Owns one open descriptor and closes it once.
 class FileDescriptor {
@@ -50,9 +39,6 @@ public:
 private:
     int m_fd = -1;
 };
-
-// open(2) with O_CLOEXEC added.
-Result<FileDescriptor> open_file(const std::filesystem::path& path, int flags, unsigned mode = 0);
 
 // Writes every byte, however many calls that takes.
 Result<void> write_all(int fd, std::string_view bytes);

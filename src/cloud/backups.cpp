@@ -2,6 +2,7 @@
 
 #include "base/file_descriptor.hpp"
 #include "base/path_names.hpp"
+#include "base/system.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "cloud/cloud_encoding.hpp"
@@ -10,10 +11,6 @@
 #include "cloud/temporary_folder.hpp"
 #include "cloud/token_refresh.hpp"
 #include "lib/workspace_archive.hpp"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quorvel::cloud {
 
@@ -57,9 +54,9 @@ public:
     TemporaryArchive(const TemporaryArchive&) = delete;
     TemporaryArchive& operator=(const TemporaryArchive&) = delete;
     ~TemporaryArchive() {
-        (void)::unlink(m_path.c_str());
+        (void)system::unlink(m_path);
         if (!m_own_folder.empty())
-            (void)::rmdir(m_own_folder.c_str());
+            (void)system::rmdir(m_own_folder);
     }
     const std::filesystem::path& path() const { return m_path; }
 
@@ -70,21 +67,18 @@ private:
 
 // A new folder of a unique name, open to the user alone.
 Result<std::filesystem::path> make_private_folder(const std::filesystem::path& parent, std::string_view prefix) {
-    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return fail(errno_text(errno));
-    return std::filesystem::path(pattern);
+    return system::mkdtemp((parent / (std::string(prefix) + "XXXXXX")).string());
 }
 
 // Creates the file exclusively, readable by the user alone, and writes the bytes; a link under the name
 // is never followed. A file that cannot be written whole is removed again.
 Result<void> create_private_file(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor file = QUORVEL_TRY(open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+    FileDescriptor file = QUORVEL_TRY(system::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
     auto written = write_all(file.get(), bytes);
     if (auto closed = file.close(); written && !closed)
         written = std::move(closed);
     if (!written)
-        ::unlink(path.c_str());
+        (void)system::unlink(path);
     return written;
 }
 

@@ -2,8 +2,8 @@
 // service, which hands out addresses in a blob storage where the workspace archive itself travels whole.
 #pragma once
 
+#include "cloud/cloud_account.hpp"
 #include "cloud/cloud_env.hpp"
-#include "cloud/sign_in.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,7 @@
 #include "cloud/cloud_encoding.hpp"
 
 #include "base/ascii.hpp"
-#include "base/file_descriptor.hpp"
-
-#include <cerrno>
-#include <sys/random.h>
+#include "base/system.hpp"
 
 namespace quorvel::cloud {
 
@@ -89,10 +86,10 @@ Result<std::string> random_bytes(std::size_t count) {
     std::string out(count, '\0');
     std::size_t filled = 0;
     while (filled < count) {
-        const auto got = retry_interrupted([&] { return ::getrandom(out.data() + filled, count - filled, 0); });
-        if (got < 0)
+        const auto got = system::getrandom(std::span(out.data() + filled, count - filled));
+        if (!got)
             return fail("os rng");
-        filled += static_cast<std::size_t>(got);
+        filled += *got;
     }
     return out;
 }

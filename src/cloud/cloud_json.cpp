@@ -8,7 +8,11 @@
 
 namespace quorvel::cloud {
 
-Result<nlohmann::json> parse_json_checked(std::string_view text, std::initializer_list<std::string_view> known) {
+namespace {
+constexpr std::string_view a_map = "a map";
+} // namespace
+
+Result<nlohmann::json> parse_json_object(std::string_view text, std::initializer_list<std::string_view> known) {
     std::set<std::string, std::less<>> seen;
     std::string duplicate;
     auto watch = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
@@ -24,6 +28,8 @@ Result<nlohmann::json> parse_json_checked(std::string_view text, std::initialize
         auto value = nlohmann::json::parse(text.begin(), text.end(), watch);
         if (!duplicate.empty())
             return fail(duplicate_field_text(duplicate));
+        if (!value.is_object())
+            return fail(invalid_type_text(value.type_name(), a_map));
         return value;
     } catch (const nlohmann::json::exception& error) {
         return fail(error.what());

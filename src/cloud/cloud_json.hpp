@@ -10,9 +10,9 @@
 
 namespace quorvel::cloud {
 
-// Parses the text as one JSON value; fails with the parser's message or "duplicate field `<key>`" when one of
-// the known members of the top-level object appears twice.
-Result<nlohmann::json> parse_json_checked(std::string_view text, std::initializer_list<std::string_view> known);
+// Parses the text as one JSON object; fails with the parser's message, "duplicate field `<key>`" when one of
+// the known members appears twice, or "invalid type: <type>, expected a map" for a value of another type.
+Result<nlohmann::json> parse_json_object(std::string_view text, std::initializer_list<std::string_view> known);
 
 // The member as a text: none when absent (or null and nullable), an error when of another type.
 enum class Nullable { No, Yes };

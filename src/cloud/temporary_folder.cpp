@@ -1,11 +1,10 @@
 #include "cloud/temporary_folder.hpp"
 
-#include "base/file_descriptor.hpp"
+#include "base/system.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::cloud {
@@ -18,12 +17,10 @@ Result<std::filesystem::path> user_temporary_folder() {
     if (system.empty())
         system = "/tmp";
     const auto folder = system / ("quorvel-docs-" + std::to_string(::geteuid()));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return fail(errno_text(errno));
+    if (auto made = system::mkdir(folder, 0700); !made && errno != EEXIST)
+        return fail(std::move(made).error());
     // Another user may have made the name first, as a folder, a link or a file of theirs.
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0)
-        return fail(errno_text(errno));
+    const struct stat status = QUORVEL_TRY(system::lstat(folder));
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
         return fail("temporary folder " + folder.string() + " is not private");
     return folder;

@@ -1,17 +1,15 @@
 #include "cloud/token_refresh.hpp"
 
-#include "base/file_descriptor.hpp"
+#include "base/system.hpp"
 #include "base/text.hpp"
 #include "cloud/secret_store.hpp"
-#include "cloud/sign_in.hpp"
 #include "cloud/temporary_folder.hpp"
+#include "cloud/token_request.hpp"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace quorvel::cloud {
 
@@ -54,14 +52,9 @@ flock whole_file(short type) {
 
 } // namespace
 
-RefreshLockFile::RefreshLockFile(RefreshLockFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
 RefreshLockFile::~RefreshLockFile() {
-    if (m_fd < 0)
-        return;
-    flock region = whole_file(F_UNLCK);
-    (void)::fcntl(m_fd, F_OFD_SETLK, &region);
-    ::close(m_fd);
+    if (m_fd)
+        (void)system::set_lock(m_fd.get(), F_OFD_SETLK, whole_file(F_UNLCK));
 }
 
 LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout) {
@@ -70,24 +63,19 @@ LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout) {
         return {};
     const auto path = *folder / refresh_lock_file_name;
     // A link planted under the name is never followed.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    auto opened = system::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0600);
+    if (!opened)
         return {};
     // Open-file-description locks: exclusive between processes and between separate opens in one process.
     // Polled rather than waited for, so that a process that never lets go cannot hold this one forever.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        flock region = whole_file(F_WRLCK);
-        if (::fcntl(fd, F_OFD_SETLK, &region) == 0)
-            return {RefreshLockFile(fd), false};
-        if (errno != EINTR && errno != EAGAIN && errno != EACCES) {
-            ::close(fd);
+        if (system::set_lock(opened->get(), F_OFD_SETLK, whole_file(F_WRLCK)))
+            return {RefreshLockFile(std::move(*opened)), false};
+        if (errno != EINTR && errno != EAGAIN && errno != EACCES)
             return {};
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(fd);
+        if (std::chrono::steady_clock::now() >= deadline)
             return {std::nullopt, true};
-        }
         std::this_thread::sleep_for(lock_poll_interval);
     }
 }

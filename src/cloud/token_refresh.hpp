@@ -4,6 +4,7 @@
 // Sign-in and sign-out take neither: they take only the short lock on the stored sign-in below.
 #pragma once
 
+#include "base/file_descriptor.hpp"
 #include "cloud/cloud_env.hpp"
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quorvel::cloud {
 
@@ -29,15 +31,15 @@ struct RefreshError {
 // The open lock file holding its exclusive whole-file lock; unlocks and closes when destroyed.
 class RefreshLockFile {
 public:
-    explicit RefreshLockFile(int fd) : m_fd(fd) {}
-    RefreshLockFile(RefreshLockFile&& other) noexcept;
+    explicit RefreshLockFile(FileDescriptor fd) : m_fd(std::move(fd)) {}
+    RefreshLockFile(RefreshLockFile&& other) noexcept = default;
     RefreshLockFile& operator=(RefreshLockFile&&) = delete;
     RefreshLockFile(const RefreshLockFile&) = delete;
     RefreshLockFile& operator=(const RefreshLockFile&) = delete;
     ~RefreshLockFile();
 
 private:
-    int m_fd;
+    FileDescriptor m_fd;
 };
 
 // The outcome of waiting for the lock file: the held lock, or none, either because the file cannot be had

@@ -1,6 +1,6 @@
 #include "lib/search_index.hpp"
 
-#include "base/file_descriptor.hpp"
+#include "base/system.hpp"
 #include "lib/search_terms.hpp"
 #include "lib/workspace_paths.hpp"
 
@@ -12,7 +12,6 @@
 #include <ctime>
 #include <set>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace quorvel {
 
@@ -203,11 +202,10 @@ std::string utc_stamp() {
 }
 
 bool is_taken(const std::filesystem::path& workspace, const std::string& name) {
-    struct stat status {};
-    if (::lstat((workspace / name).c_str(), &status) == 0)
+    if (system::lstat(workspace / name))
         return true;
     for (const auto suffix : index_side_suffixes)
-        if (::lstat((workspace / (name + std::string(suffix))).c_str(), &status) == 0)
+        if (system::lstat(workspace / (name + std::string(suffix))))
             return true;
     return false;
 }
@@ -223,12 +221,10 @@ Result<void> move_damaged_index_aside(const std::filesystem::path& workspace) {
     for (const auto suffix : index_side_suffixes) {
         const auto side = workspace / (std::string(index_file_name) + std::string(suffix));
         const auto moved = workspace / (aside + std::string(suffix));
-        if (::rename(side.c_str(), moved.c_str()) != 0 && errno != ENOENT)
-            return fail(errno_text(errno));
+        if (auto renamed = system::rename(side, moved); !renamed && errno != ENOENT)
+            return renamed;
     }
-    if (::rename((workspace / index_file_name).c_str(), (workspace / aside).c_str()) != 0)
-        return fail(errno_text(errno));
-    return {};
+    return system::rename(workspace / index_file_name, workspace / aside);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "base/file_descriptor.hpp"
 #include "base/folders.hpp"
 #include "base/path_names.hpp"
+#include "base/system.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "lib/workspace_paths.hpp"
@@ -82,9 +83,10 @@ Result<std::vector<MdTreeEntry>> list_md_tree(const std::filesystem::path& dir, 
 
     std::vector<MdTreeEntry> entries;
     for (const auto& [name, path] : listed) {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0)
+        const auto described = system::stat(path);
+        if (!described)
             continue; // Vanished, or a link to nothing: the listing cannot describe it.
+        const struct stat& status = *described;
         if (S_ISDIR(status.st_mode)) {
             // A link back to a folder above would list the same folders forever.
             QUORVEL_TRY(walk.trail.enter(path, status));
@@ -166,9 +168,8 @@ Result<void> export_tree(const std::string& dir, const std::vector<ExportFile>& 
 Result<std::vector<MdTreeEntry>> read_md_tree(const std::string& dir) {
     QUORVEL_TRY(check_path_text(dir));
     TreeWalk walk{dir, {}, 0};
-    struct stat status {};
-    if (::stat(dir.c_str(), &status) == 0)
-        QUORVEL_TRY(walk.trail.enter(dir, status));
+    if (const auto status = system::stat(dir))
+        QUORVEL_TRY(walk.trail.enter(dir, *status));
     return list_md_tree(dir, walk);
 }
 

@@ -4,6 +4,7 @@
 #include "base/file_descriptor.hpp"
 #include "base/folders.hpp"
 #include "base/path_names.hpp"
+#include "base/system.hpp"
 #include "base/utf8.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
@@ -82,8 +83,7 @@ struct WalkScope {
 };
 
 bool leads_outside(const std::filesystem::path& path, const WalkScope& scope) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+    if (const auto status = system::lstat(path); !status || !S_ISLNK(status->st_mode))
         return false;
     // A link to nothing is reported by the walk like any entry it cannot describe.
     const auto target = resolved_path(path);
@@ -106,12 +106,10 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         // A damaged index moved aside is the index at the top as it was, which the archive leaves out too.
         if (leads_outside(path, scope) || (prefix.empty() && is_damaged_index_name(raw)))
             continue;
-        struct stat status {};
-        const bool described = ::stat(path.c_str(), &status) == 0;
-        const int stat_error = errno;
-        if (described && S_ISDIR(status.st_mode)) {
+        const auto described = system::stat(path);
+        if (described && S_ISDIR(described->st_mode)) {
             // Links to folders are followed; one that leads back to a folder above would never end.
-            if (auto entered = trail.enter(path, status); !entered) {
+            if (auto entered = trail.enter(path, *described); !entered) {
                 walk.error = std::move(entered).error();
                 return false;
             }
@@ -126,9 +124,10 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         if (name == index_file_name || is_temporary_name(raw))
             continue;
         if (!described) {
-            walk.error = errno_text(stat_error);
+            walk.error = described.error();
             return false;
         }
+        const struct stat& status = *described;
         // Pipes, sockets and devices hold no file content (and reading a pipe would wait forever); the
         // archive being written, when it lies inside the folder, must not hold itself.
         if (!S_ISREG(status.st_mode) || contains(scope.excluded, identity_of(status)))
@@ -146,9 +145,8 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
 Walk walk_workspace(const std::filesystem::path& root, std::vector<FileIdentity> excluded) {
     Walk walk;
     FolderTrail trail;
-    struct stat status {};
-    if (::stat(root.c_str(), &status) == 0)
-        (void)trail.enter(root, status); // The first folder entered: never a cycle.
+    if (const auto status = system::stat(root))
+        (void)trail.enter(root, *status); // The first folder entered: never a cycle.
     const WalkScope scope{std::move(excluded), resolved_path(root)};
     walk_folder(root, "", scope, trail, walk);
     return walk;
@@ -274,10 +272,11 @@ Result<std::filesystem::path> make_new_folder(const std::filesystem::path& paren
     QUORVEL_TRY(create_folders(parent));
     for (std::uint64_t n = 0;; ++n) {
         auto target = parent / (n == 0 ? name : name + "-" + std::to_string(n));
-        if (::mkdir(target.c_str(), 0777) == 0)
+        auto made = system::mkdir(target, 0777);
+        if (made)
             return target;
         if (errno != EEXIST)
-            return fail(errno_text(errno));
+            return fail(std::move(made).error());
     }
 }
 
@@ -286,7 +285,7 @@ Result<std::filesystem::path> make_new_folder(const std::filesystem::path& paren
 // what the free space was checked against.
 Result<void> extract_entry(zip_file_t* entry, std::string_view name, std::uint64_t declared,
                            const std::filesystem::path& output, std::vector<char>& buffer) {
-    FileDescriptor file = QUORVEL_TRY(open_file(output, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
+    FileDescriptor file = QUORVEL_TRY(system::open(output, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
     std::uint64_t extracted = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(entry, buffer.data(), buffer.size());
@@ -337,10 +336,9 @@ struct EntryHandle {
 };
 
 Result<void> extract_archive(const std::filesystem::path& zip_path, const std::filesystem::path& target) {
-    FileDescriptor file = QUORVEL_TRY(open_file(zip_path, O_RDONLY));
+    FileDescriptor file = QUORVEL_TRY(system::open(zip_path, O_RDONLY));
     // The reader takes an empty file for a new, empty archive; for an import it is not an archive at all.
-    struct stat status {};
-    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
+    if (const auto status = system::fstat(file.get()); status && S_ISREG(status->st_mode) && status->st_size == 0)
         return fail(zip_message(ZIP_ER_NOZIP));
     const auto raw_names = central_directory_names(file.get());
     int code = 0;
@@ -373,9 +371,7 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         if ((stat.valid & ZIP_STAT_NAME) && (stat.valid & ZIP_STAT_SIZE) && destination(index, stat.name))
             needed = stat.size > UINT64_MAX - needed ? UINT64_MAX : needed + stat.size;
     }
-    struct statvfs space {};
-    if (::statvfs(target.c_str(), &space) != 0)
-        return fail(errno_text(errno));
+    const struct statvfs space = QUORVEL_TRY(system::statvfs(target));
     const std::uint64_t free_bytes = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
     if (needed > free_bytes)
         return fail(no_room_text(needed, free_bytes));
@@ -420,9 +416,8 @@ Result<void> export_workspace(const std::string& path, const std::string& dest) 
     const auto target = linked_destination(dest);
     auto writer = QUORVEL_TRY(ZipWriter::create(target));
     std::vector<FileIdentity> excluded{writer.identity()};
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0)
-        excluded.push_back(identity_of(status));
+    if (const auto status = system::stat(target))
+        excluded.push_back(identity_of(*status));
     const auto walk = walk_workspace(path, std::move(excluded));
     QUORVEL_TRY(write_entries(writer, walk.files));
     if (walk.error)

@@ -3,6 +3,7 @@
 #include "base/atomic_file.hpp"
 #include "base/file_descriptor.hpp"
 #include "base/folders.hpp"
+#include "base/system.hpp"
 #include "lib/data_url.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
@@ -18,10 +19,7 @@ namespace quorvel {
 
 namespace {
 
-bool has_status(const std::filesystem::path& file) {
-    struct stat status {};
-    return ::stat(file.c_str(), &status) == 0;
-}
+bool has_status(const std::filesystem::path& file) { return system::stat(file).has_value(); }
 
 std::filesystem::path manifest_path(const std::filesystem::path& workspace) { return workspace / "manifest.json"; }
 
@@ -35,9 +33,8 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
         if (!is_temporary_name(name))
             continue;
         const auto path = folder / name;
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            ::unlink(path.c_str());
+        if (const auto status = system::lstat(path); status && S_ISREG(status->st_mode))
+            (void)system::unlink(path);
     }
 }
 
@@ -92,8 +89,8 @@ Result<void> delete_page(const std::string& path, const std::string& id) {
     QUORVEL_TRY(check_path_text(path));
     QUORVEL_TRY(check_page_id(id));
     const auto file = page_path(path, id);
-    if (has_status(file) && ::unlink(file.c_str()) != 0)
-        return fail(errno_text(errno));
+    if (has_status(file))
+        QUORVEL_TRY(system::unlink(file));
     auto index = QUORVEL_TRY(open_index(path));
     return index.remove_page(id);
 }

@@ -1,10 +1,10 @@
 #include "lib/zip_directory.hpp"
 
+#include "base/system.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -28,10 +28,11 @@ bool read_at(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
     out.resize(size);
     std::size_t done = 0;
     while (done < size) {
-        const auto got = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (got <= 0)
+        const auto got =
+            system::pread(fd, std::span(out.data() + done, size - done), static_cast<off_t>(offset + done));
+        if (!got || *got == 0)
             return false;
-        done += static_cast<std::size_t>(got);
+        done += *got;
     }
     return true;
 }
@@ -39,10 +40,10 @@ bool read_at(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
 } // namespace
 
 std::optional<std::vector<std::string>> central_directory_names(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_size < static_cast<off_t>(end_size))
+    const auto status = system::fstat(fd);
+    if (!status || status->st_size < static_cast<off_t>(end_size))
         return std::nullopt;
-    const auto file_size = static_cast<std::uint64_t>(status.st_size);
+    const auto file_size = static_cast<std::uint64_t>(status->st_size);
     const auto tail_size = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, end_size + largest_comment));
     const std::uint64_t tail_offset = file_size - tail_size;
     std::string tail;

@@ -1,12 +1,10 @@
 #include "lib/zip_writer.hpp"
 
-#include "base/atomic_file.hpp"
+#include "base/system.hpp"
 
 #include <libdeflate.h>
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace quorvel {
@@ -100,13 +98,11 @@ Result<DeflatedEntry> Deflater::deflate(std::string name, std::span<const std::u
     return entry;
 }
 
-ZipWriter::ZipWriter(FileDescriptor fd, std::filesystem::path temporary, std::filesystem::path dest,
-                     FileIdentity identity)
-    : m_fd(std::move(fd)), m_temporary(std::move(temporary)), m_dest(std::move(dest)), m_identity(identity) {}
+ZipWriter::ZipWriter(TemporaryFile file, std::filesystem::path dest, FileIdentity identity)
+    : m_file(std::move(file)), m_dest(std::move(dest)), m_identity(identity) {}
 
 ZipWriter::ZipWriter(ZipWriter&& other) noexcept
-    : m_fd(std::move(other.m_fd)),
-      m_temporary(std::move(other.m_temporary)),
+    : m_file(std::move(other.m_file)),
       m_dest(std::move(other.m_dest)),
       m_identity(other.m_identity),
       m_offset(other.m_offset),
@@ -117,20 +113,22 @@ ZipWriter::ZipWriter(ZipWriter&& other) noexcept
 
 ZipWriter::~ZipWriter() {
     if (!m_finished)
-        ::unlink(m_temporary.c_str());
+        (void)system::unlink(m_file.path);
 }
 
 Result<ZipWriter> ZipWriter::create(const std::filesystem::path& dest) {
-    struct stat status {};
-    if (::stat(dest.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    if (const auto status = system::stat(dest); status && S_ISDIR(status->st_mode))
         return fail(errno_text(EISDIR));
     auto temporary = QUORVEL_TRY(create_temporary_beside(dest));
     struct stat created {};
-    ::fstat(temporary.fd, &created);
-    return ZipWriter(FileDescriptor(temporary.fd), std::move(temporary.path), dest, identity_of(created));
+    if (const auto status = system::fstat(temporary.fd.get()))
+        created = *status;
+    return ZipWriter(std::move(temporary), dest, identity_of(created));
 }
 
-Result<void> ZipWriter::write_out(std::span<const std::uint8_t> bytes) { return write_all(m_fd.get(), as_text(bytes)); }
+Result<void> ZipWriter::write_out(std::span<const std::uint8_t> bytes) {
+    return write_all(m_file.fd.get(), as_text(bytes));
+}
 
 Result<void> ZipWriter::flush() {
     QUORVEL_TRY(write_out(m_buffer));
@@ -238,14 +236,8 @@ Result<void> ZipWriter::finish() {
     put16(end, 0);
     QUORVEL_TRY(write_out(end));
 
-    if (::fsync(m_fd.get()) != 0)
-        return fail(errno_text(errno));
-    QUORVEL_TRY(m_fd.close());
-    if (::rename(m_temporary.c_str(), m_dest.c_str()) != 0)
-        return fail(errno_text(errno));
+    QUORVEL_TRY(replace_with_temporary(m_file, m_dest));
     m_finished = true;
-    // The rename lives in the folder: flush it too, so the new name survives a power cut.
-    sync_parent_folder(m_dest);
     return {};
 }
 

@@ -9,7 +9,7 @@
 // so a failed or abandoned archive never replaces what was there before.
 #pragma once
 
-#include "base/file_descriptor.hpp"
+#include "base/atomic_file.hpp"
 #include "base/folders.hpp"
 #include "base/result.hpp"
 
@@ -70,12 +70,11 @@ public:
     FileIdentity identity() const { return m_identity; }
 
 private:
-    ZipWriter(FileDescriptor fd, std::filesystem::path temporary, std::filesystem::path dest, FileIdentity identity);
+    ZipWriter(TemporaryFile file, std::filesystem::path dest, FileIdentity identity);
     Result<void> write_out(std::span<const std::uint8_t> bytes);
     Result<void> flush();
 
-    FileDescriptor m_fd;
-    std::filesystem::path m_temporary;
+    TemporaryFile m_file;
     std::filesystem::path m_dest;
     FileIdentity m_identity;
     std::uint64_t m_offset = 0;

@@ -1,10 +1,9 @@
 #include "platform/single_instance.hpp"
 
-#include "base/file_descriptor.hpp"
+#include "base/system.hpp"
 #include "lib/app_config.hpp"
 
 #include <glib-unix.h>
-#include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,26 +38,12 @@ sockaddr_un abstract_address(const std::string& name, socklen_t& length) {
 bool peer_is_same_user(int socket) {
     ucred credentials{};
     socklen_t size = sizeof(credentials);
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    if (!system::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, size))
         return false;
     return credentials.uid == getuid();
 }
 
-class Socket {
-public:
-    Socket() : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+Result<FileDescriptor> unix_socket() { return system::socket(AF_UNIX, SOCK_STREAM, 0); }
 
 } // namespace
 
@@ -84,61 +69,55 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
     const auto* generic = reinterpret_cast<const sockaddr*>(&address);
 
     for (int attempt = 0; attempt < claim_attempts; ++attempt) {
-        Socket listener;
-        if (listener.get() < 0)
-            return fail(errno_text(errno));
-        if (bind(listener.get(), generic, length) == 0) {
-            if (::listen(listener.get(), 8) != 0)
-                return fail(errno_text(errno));
+        FileDescriptor listener = QUORVEL_TRY(unix_socket());
+        if (auto bound = system::bind(listener.get(), generic, length)) {
+            QUORVEL_TRY(system::listen(listener.get(), 8));
             outcome = Outcome::Primary;
-            return std::unique_ptr<SingleInstance>(new SingleInstance(listener.release()));
+            return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(listener)));
+        } else if (errno != EADDRINUSE) {
+            return fail(std::move(bound).error());
         }
-        if (errno != EADDRINUSE)
-            return fail(errno_text(errno));
 
-        Socket client;
-        if (client.get() < 0)
-            return fail(errno_text(errno));
-        if (connect(client.get(), generic, length) != 0) {
+        const FileDescriptor client = QUORVEL_TRY(unix_socket());
+        if (auto connected = system::connect(client.get(), generic, length); !connected) {
             if (errno == ECONNREFUSED)
                 continue;
-            return fail(errno_text(errno));
+            return fail(std::move(connected).error());
         }
         if (!peer_is_same_user(client.get())) {
             // Someone else holds our name: run unclaimed rather than hand over to a stranger.
             outcome = Outcome::Primary;
-            return std::unique_ptr<SingleInstance>(new SingleInstance(-1));
+            return std::unique_ptr<SingleInstance>(new SingleInstance(FileDescriptor()));
         }
         // The instance needs no more than the connection itself; a failed send changes nothing.
-        send(client.get(), note.data(), note.size(), MSG_NOSIGNAL);
+        (void)system::send(client.get(), note, MSG_NOSIGNAL);
         outcome = Outcome::HandedOver;
         return std::unique_ptr<SingleInstance>();
     }
     outcome = Outcome::Primary;
-    return std::unique_ptr<SingleInstance>(new SingleInstance(-1));
+    return std::unique_ptr<SingleInstance>(new SingleInstance(FileDescriptor()));
 }
 
 SingleInstance::~SingleInstance() {
+    // The source watches the socket: it goes first.
     if (m_source)
         g_source_remove(m_source);
-    if (m_socket >= 0)
-        close(m_socket);
 }
 
 void SingleInstance::listen(std::function<void()> on_second_instance) {
-    if (m_socket < 0)
+    if (!m_socket)
         return;
     m_on_second_instance = std::move(on_second_instance);
-    m_source = g_unix_fd_add(m_socket, G_IO_IN, &SingleInstance::on_readable, this);
+    m_source = g_unix_fd_add(m_socket.get(), G_IO_IN, &SingleInstance::on_readable, this);
 }
 
 gboolean SingleInstance::on_readable(gint socket, GIOCondition /*condition*/, gpointer data) {
     auto* self = static_cast<SingleInstance*>(data);
-    const int connection = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0)
-        return G_SOURCE_CONTINUE;
-    const bool same_user = peer_is_same_user(connection);
-    close(connection);
+    // The connection is closed before the window comes up.
+    const bool same_user = [socket] {
+        const auto connection = system::accept(socket);
+        return connection && peer_is_same_user(connection->get());
+    }();
     // The second start's arguments and working folder are not read: a start only brings the window up.
     if (same_user && self->m_on_second_instance)
         self->m_on_second_instance();

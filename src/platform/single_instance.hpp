@@ -2,6 +2,7 @@
 // application identifier and the user id, and every later start hands over to it and ends.
 #pragma once
 
+#include "base/file_descriptor.hpp"
 #include "base/result.hpp"
 
 #include <glib.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvel::platform {
 
@@ -29,10 +31,10 @@ public:
     void listen(std::function<void()> on_second_instance);
 
 private:
-    explicit SingleInstance(int socket) : m_socket(socket) {}
+    explicit SingleInstance(FileDescriptor socket) : m_socket(std::move(socket)) {}
     static gboolean on_readable(gint socket, GIOCondition condition, gpointer self);
 
-    int m_socket = -1;
+    FileDescriptor m_socket;
     unsigned m_source = 0;
     std::function<void()> m_on_second_instance;
 };

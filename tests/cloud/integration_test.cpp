@@ -3,6 +3,7 @@
 // real gnome-keyring on a private session bus (with-keyring.sh).
 #include "cloud/backups.hpp"
 #include "cloud/secret_store.hpp"
+#include "cloud/sign_in.hpp"
 #include "cloud/token_refresh.hpp"
 #include "lib/workspace_archive.hpp"
 #include "platform/keyring_credential_store.hpp"

@@ -3,9 +3,14 @@
 #include "../cloud/tls_peer.hpp"
 
 #include "../cloud/memory_credential_store.hpp"
+#include "cloud/authorization.hpp"
+#include "cloud/cloud_account.hpp"
 #include "cloud/cloud_encoding.hpp"
+#include "cloud/loopback_listener.hpp"
+#include "cloud/redirect_wait.hpp"
 #include "cloud/secret_store.hpp"
 #include "cloud/sign_in.hpp"
+#include "cloud/token_request.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The descriptor helpers on real files and pipes.
 #include "base/file_descriptor.hpp"
+#include "base/system.hpp"
 
 #include "temp_folder.hpp"
 
@@ -20,7 +21,7 @@ TEST(FileDescriptor, ReadsWhatWriteAllWroteAcrossManyCalls) {
     for (int i = 0; i < 300000; ++i)
         bytes += static_cast<char>(i * 7);
     {
-        auto opened = open_file(file, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        auto opened = system::open(file, O_WRONLY | O_CREAT | O_EXCL, 0600);
         ASSERT_TRUE(opened) << opened.error();
         ASSERT_TRUE(write_all(opened->get(), bytes));
         ASSERT_TRUE(opened->close());
@@ -77,7 +78,7 @@ TEST(FileDescriptor, AFifoIsRefusedWithoutWaiting) {
 
 TEST(FileDescriptor, MovingHandsTheDescriptorOverOnce) {
     TempFolder temp;
-    auto opened = open_file(temp.path() / "a", O_WRONLY | O_CREAT, 0600);
+    auto opened = system::open(temp.path() / "a", O_WRONLY | O_CREAT, 0600);
     ASSERT_TRUE(opened);
     const int fd = opened->get();
     FileDescriptor moved = std::move(*opened);

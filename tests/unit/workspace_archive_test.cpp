@@ -312,7 +312,7 @@ TEST(ExportWorkspace, LeavesOutTheTemporaryFilesOfSaves) {
     if (child == 0) {
         const auto temporary = quorvel::create_temporary_beside(workspace / "pages" / "p.json");
         if (temporary) [[maybe_unused]]
-            const auto written = ::write(temporary->fd, "[{\"half", 7);
+            const auto written = ::write(temporary->fd.get(), "[{\"half", 7);
         ::raise(SIGKILL);
     }
     int status = 0;

@@ -502,7 +502,7 @@ TEST(OpenWorkspace, RemovesWhatKilledSavesLeftAndNothingElse) {
         if (child == 0) {
             const auto temporary = quorvel::create_temporary_beside(target);
             if (temporary) [[maybe_unused]]
-                const auto written = ::write(temporary->fd, "half a fi", 9);
+                const auto written = ::write(temporary->fd.get(), "half a fi", 9);
             ::raise(SIGKILL);
         }
         int status = 0;
