@@ -8,6 +8,7 @@
 //
 //     build/bench/workspace_bench                     # 1,000 and 10,000 pages
 //     build/bench/workspace_bench 1000 10000 50000    # any list of sizes
+#include "base/atomic_file.hpp"
 #include "generated_manifest.hpp"
 #include "lib/search_index.hpp"
 #include "lib/workspace_store.hpp"
@@ -221,24 +222,8 @@ void insert_links(Statement& link, const Page& page) {
 // The page file as a save writes it: a temporary file beside it, written and flushed, renamed over it, and
 // the folder flushed so that the new name holds.
 void write_page_file(const std::filesystem::path& file, const std::string& content) {
-    const auto temporary = file.string() + ".floor.tmp";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        die("cannot create " + temporary);
-    for (std::size_t done = 0; done < content.size();) {
-        const auto written = ::write(descriptor, content.data() + done, content.size() - done);
-        if (written < 0)
-            die("cannot write " + temporary);
-        done += static_cast<std::size_t>(written);
-    }
-    if (::fsync(descriptor) != 0 || ::close(descriptor) != 0)
-        die("cannot flush " + temporary);
-    if (::rename(temporary.c_str(), file.c_str()) != 0)
-        die("cannot rename " + temporary);
-    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || ::fsync(folder) != 0)
-        die("cannot flush " + file.parent_path().string());
-    ::close(folder);
+    if (auto written = quorvel::write_file_atomically(file, content); !written)
+        die("cannot write " + file.string() + ": " + written.error());
 }
 
 // What a save cannot do without: the page file's write, then the same statements as its index upkeep in one
