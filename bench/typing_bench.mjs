@@ -15,6 +15,7 @@
 // Run it with a display and a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/typing_bench.mjs [keystrokes [blocks]]
 // QUORVEL_LARGE lists the sizes of the large pages (default "20000,80000"; empty leaves them out).
+// QUORVEL_OPENING_ONLY=1 measures figure 3 alone: no typing, no floor of aim 2, no large pages.
 import { mkdtemp, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -25,7 +26,8 @@ import { webProcessMemory } from './processes.mjs';
 
 const BLOCKS = Number(process.argv[3] ?? 2000);
 const KEYSTROKES = Number(process.argv[2] ?? 200);
-const [LARGE, HUGE] = (process.env.QUORVEL_LARGE ?? '20000,80000').split(',').filter(Boolean).map(Number);
+const OPENING_ONLY = process.env.QUORVEL_OPENING_ONLY === '1';
+const [LARGE, HUGE] = OPENING_ONLY ? [] : (process.env.QUORVEL_LARGE ?? '20000,80000').split(',').filter(Boolean).map(Number);
 // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
 const TYPED = 'typing speed ';
 const CODE_BLOCKS = 40;
@@ -364,7 +366,7 @@ async function main() {
     const plainOpened = await waitFor(async () => (await opening(app)).shown || false, { timeout: 120000, what: 'the plain page to show' });
     windowSize = await app.session.windowRect();
     column = await app.execute(`return document.querySelector('.editor-wrap').getBoundingClientRect().width`);
-    plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
+    if (!OPENING_ONLY) plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
 
     await openPage(app, MIXED_PAGE, BLOCKS, DIAGRAMS + CHARTS);
     await waitFor(async () => (await opening(app)).onScreen || false, { timeout: 600000, what: 'the drawings on screen' });
@@ -375,11 +377,12 @@ async function main() {
     }, { timeout: 600000, interval: 500, what: 'every drawing' });
     const openingLoad = load();
     await app.execute('window.__stopOpening()');
-    const mixedTyping = await typeIntoPage(app, workspace, MIXED_PAGE, mixed);
-
-    say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
-    say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
-    say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
+    if (!OPENING_ONLY) {
+      const mixedTyping = await typeIntoPage(app, workspace, MIXED_PAGE, mixed);
+      say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
+      say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
+      say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
+    }
     say(`aim 3, opening the page with drawings (${openingLoad}):`);
     say(`  on screen drawn ${mixedOpened.onScreen.toFixed(0)} ms after the click (aim 1000 ms); every drawing ${mixedOpened.all.toFixed(0)} ms`);
     say(`  longest pause from the click until every drawing is drawn: ${ms(mixedOpened.pause)};` +
@@ -387,6 +390,10 @@ async function main() {
     say(`  the last drawing scrolled to: ${scrolled.wasDrawn ? 'drawn already' : `drawn ${ms(scrolled.after)} after the scroll`} (aim 300 ms)`);
   } finally {
     await app.quit();
+  }
+  if (OPENING_ONLY) {
+    await rm(workspace, { recursive: true, force: true });
+    return;
   }
 
   // The floor of aim 2 runs after the app is gone, so that the two never share the machine.

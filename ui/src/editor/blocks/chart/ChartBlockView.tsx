@@ -12,7 +12,7 @@ import {
   type ChartEdit,
   type ChartSpec,
 } from "../../../content/chartSpec";
-import { useNearView } from "../nearView";
+import { drawInTurn, useNearView } from "../nearView";
 import { useEventBarrier, useThemeTick, VisualEditButton } from "../visualParts";
 import { errorText } from "../../../lib/errorText";
 
@@ -53,23 +53,24 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
   useEffect(() => {
     if (!near) return;
     let wanted = true;
-    loadChartRuntime()
-      .then((runtime) => {
-        const host = hostRef.current;
-        if (!wanted || !host) return;
-        chartRef.current ??= runtime.echarts.init(host, null, { renderer: "svg" });
-        chartRef.current.setOption(runtime.buildOption(JSON.parse(specJson) as ChartSpec), { notMerge: true });
-        setError(null);
-      })
-      .catch((failure: unknown) => {
-        if (wanted) setError(errorText(failure));
-      });
+    drawInTurn(visual, async () => {
+      const runtime = await loadChartRuntime();
+      const host = hostRef.current;
+      if (!wanted || !host) return;
+      chartRef.current ??= runtime.echarts.init(host, null, { renderer: "svg" });
+      chartRef.current.setOption(runtime.buildOption(JSON.parse(specJson) as ChartSpec), { notMerge: true });
+      setError(null);
+    }).catch((failure: unknown) => {
+      if (wanted) setError(errorText(failure));
+    });
     return () => {
       wanted = false;
     };
-  }, [specJson, themeTick, near]);
+  }, [specJson, themeTick, near, visual]);
 
   useEffect(() => {
+    // ECharts loads while the page is drawn, before the first chart's turn; a failure shows there.
+    loadChartRuntime().catch(() => undefined);
     const host = hostRef.current;
     if (!host) return;
     const observer = new ResizeObserver(() => chartRef.current?.resize());

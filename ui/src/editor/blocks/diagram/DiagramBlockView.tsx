@@ -3,8 +3,8 @@ import type { BlockNoteEditor } from "@blocknote/core";
 import { useLatest } from "../../../hooks/useLatest";
 import { useI18n } from "../../../i18n";
 import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "../../../content/diagramTemplates";
-import { renderDiagram } from "./renderDiagram";
-import { useNearView } from "../nearView";
+import { loadMermaid, renderDiagram } from "./renderDiagram";
+import { drawInTurn, useNearView } from "../nearView";
 import { firstErrorLine, useEventBarrier, useThemeTick, VisualEditButton } from "../visualParts";
 
 export interface DiagramBlock {
@@ -32,6 +32,8 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
 
   const alive = useRef(true);
   useEffect(() => {
+    // Mermaid's code loads while the page is drawn, before the first diagram's turn; a failure shows there.
+    loadMermaid().catch(() => undefined);
     alive.current = true;
     return () => {
       alive.current = false;
@@ -41,9 +43,9 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
   // biome-ignore lint/correctness/useExhaustiveDependencies: themeTick redraws the diagram in the new theme.
   useEffect(() => {
     if (!near) return;
-    // Drawings may overlap: each that finishes while the view lives is shown, the last one stays.
+    // Drawings queue up one after another: each that finishes while the view lives is shown, the last one stays.
     const draw = () =>
-      renderDiagram(shown).then(
+      drawInTurn(visual, () => renderDiagram(shown)).then(
         (markup) => {
           if (!alive.current) return;
           setSvg(markup);
@@ -59,7 +61,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
     }
     const timer = setTimeout(draw, EDIT_DEBOUNCE_MS);
     return () => clearTimeout(timer);
-  }, [shown, editing, themeTick, near]);
+  }, [shown, editing, themeTick, near, visual]);
 
   const commit = () => {
     if (working !== stored) editor.updateBlock(block.id, { props: { source: working } });
