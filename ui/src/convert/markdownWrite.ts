@@ -6,15 +6,17 @@ import type {
   Code,
   List,
   ListItem,
+  Nodes,
   Paragraph,
   PhrasingContent,
   Root,
   RootContent,
   Table,
   TableCell,
+  Text,
 } from "mdast";
 import { gfmToMarkdown } from "mdast-util-gfm";
-import { type Handle, type Options, toMarkdown } from "mdast-util-to-markdown";
+import { type Handle, type Options, type State, toMarkdown, type Unsafe } from "mdast-util-to-markdown";
 import { isRecord } from "../lib/json";
 import { childrenOf, isStyledText, type PageBlock, propsOf, type StyledText, stylesOf } from "../content/blockShape";
 import { SUP_SUB_PATTERN } from "./markdownImport";
@@ -48,6 +50,41 @@ const extensions = gfm.extensions?.map((extension) => ({
   unsafe: extension.unsafe?.filter((pattern) => pattern.character !== "~"),
 }));
 
+// The writer tries each of its escaping patterns on every text, yet a pattern only matches where its
+// character occurs: each text is tried with the patterns of the characters it holds. The escapes are the
+// same (a position's escape follows from all the patterns that match there, in any order), the searches
+// far fewer, and most texts hold none of those characters.
+const patternsByCharacter = new WeakMap<State, Map<string, Unsafe[]>>();
+
+function patternsOf(state: State): Map<string, Unsafe[]> {
+  let patterns = patternsByCharacter.get(state);
+  if (patterns === undefined) {
+    patterns = new Map();
+    for (const pattern of state.unsafe) {
+      const list = patterns.get(pattern.character);
+      if (list === undefined) patterns.set(pattern.character, [pattern]);
+      else list.push(pattern);
+    }
+    patternsByCharacter.set(state, patterns);
+  }
+  return patterns;
+}
+
+const text: Handle = (node: Text, parent, state, info) => {
+  const siblings = (parent ? parent.children : []) as Nodes[];
+  const index = state.indexStack[state.indexStack.length - 1];
+  const value = info.before + node.value + info.after;
+  const all = state.unsafe;
+  const relevant: Unsafe[] = [];
+  for (const [character, patterns] of patternsOf(state)) if (value.includes(character)) relevant.push(...patterns);
+  state.unsafe = relevant;
+  try {
+    return state.safe(node.value, { ...info, afterNode: siblings[index + 1], beforeNode: siblings[index - 1] });
+  } finally {
+    state.unsafe = all;
+  }
+};
+
 const options: Options = {
   bullet: "*",
   emphasis: "*",
@@ -58,6 +95,7 @@ const options: Options = {
   listItemIndent: "one",
   extensions: extensions ?? [],
   handlers: {
+    text,
     superscript: marked("^"),
     subscript: marked("~"),
     literalMarker: (node: LiteralMarker) => `\\${node.value}`,
@@ -70,9 +108,20 @@ type InlineItem = StyledText | { type: "link"; href: string; content: unknown[] 
 const WRAPPING = ["bold", "italic", "strike", "underline", "subscript", "superscript"] as const;
 type Wrapping = (typeof WRAPPING)[number];
 
+// A text node joins the text node before it, as the reader's tree has them.
+function append(nodes: PhrasingContent[], node: PhrasingContent): void {
+  const last = nodes.length > 0 ? nodes[nodes.length - 1] : undefined;
+  if (node.type === "text" && last?.type === "text")
+    nodes[nodes.length - 1] = { type: "text", value: last.value + node.value };
+  else nodes.push(node);
+}
+
 // The markers of ^x^, ~x~ and ~~x~~ that lie in plain text are escaped, so they stay text when read back.
-function escapedMarkers(text: string): PhrasingContent[] {
-  if (!text.includes("^") && !text.includes("~")) return [{ type: "text", value: text }];
+function appendEscaped(nodes: PhrasingContent[], text: string): void {
+  if (!text.includes("^") && !text.includes("~")) {
+    append(nodes, { type: "text", value: text });
+    return;
+  }
   const positions = new Set<number>();
   for (const match of text.matchAll(SUP_SUB_PATTERN)) {
     positions.add(match.index);
@@ -82,119 +131,122 @@ function escapedMarkers(text: string): PhrasingContent[] {
     positions.add(match.index);
     positions.add(match.index + 1);
   }
-  if (positions.size === 0) return [{ type: "text", value: text }];
-  const nodes: PhrasingContent[] = [];
   let last = 0;
   for (const position of [...positions].sort((a, b) => a - b)) {
-    if (position > last) nodes.push({ type: "text", value: text.slice(last, position) });
+    if (position > last) append(nodes, { type: "text", value: text.slice(last, position) });
     nodes.push({ type: "literalMarker", value: text[position] });
     last = position + 1;
   }
-  if (last < text.length) nodes.push({ type: "text", value: text.slice(last) });
-  return nodes;
-}
-
-// Neighbouring text nodes as one, as the reader's tree has them.
-function joinedText(nodes: readonly PhrasingContent[]): PhrasingContent[] {
-  const joined: PhrasingContent[] = [];
-  for (const node of nodes) {
-    const last = joined.at(-1);
-    if (node.type === "text" && last?.type === "text")
-      joined[joined.length - 1] = { type: "text", value: last.value + node.value };
-    else joined.push(node);
-  }
-  return joined;
+  if (last < text.length) append(nodes, { type: "text", value: text.slice(last) });
 }
 
 class InlineWriter {
   constructor(private readonly inCell: boolean) {}
 
-  private leaf(item: StyledText): PhrasingContent[] {
-    if (stylesOf(item).code === true) return [{ type: "inlineCode", value: item.text.replace(/\n/g, " ") }];
+  phrasing(items: readonly InlineItem[]): PhrasingContent[] {
     const nodes: PhrasingContent[] = [];
-    item.text.split("\n").forEach((line, index) => {
-      if (index > 0) nodes.push(this.inCell ? { type: "html", value: "<br>" } : { type: "break" });
-      if (line !== "") nodes.push(...escapedMarkers(line));
-    });
+    this.write(items, 0, items.length, 0, nodes);
     return nodes;
   }
 
-  private wrap(style: Wrapping, children: PhrasingContent[]): PhrasingContent[] {
+  private leaf(item: StyledText, nodes: PhrasingContent[]): void {
+    if (stylesOf(item).code === true) {
+      nodes.push({ type: "inlineCode", value: item.text.replace(/\n/g, " ") });
+      return;
+    }
+    if (!item.text.includes("\n")) {
+      if (item.text !== "") appendEscaped(nodes, item.text);
+      return;
+    }
+    item.text.split("\n").forEach((line, index) => {
+      if (index > 0) nodes.push(this.inCell ? { type: "html", value: "<br>" } : { type: "break" });
+      if (line !== "") appendEscaped(nodes, line);
+    });
+  }
+
+  private wrap(style: Wrapping, children: PhrasingContent[], nodes: PhrasingContent[]): void {
     switch (style) {
       case "bold":
-        return [{ type: "strong", children }];
+        nodes.push({ type: "strong", children });
+        return;
       case "italic":
-        return [{ type: "emphasis", children }];
+        nodes.push({ type: "emphasis", children });
+        return;
       case "strike":
-        return [{ type: "delete", children }];
+        nodes.push({ type: "delete", children });
+        return;
       case "underline":
-        return [{ type: "html", value: "<u>" }, ...children, { type: "html", value: "</u>" }];
+        nodes.push({ type: "html", value: "<u>" }, ...children, { type: "html", value: "</u>" });
+        return;
       default: {
         // Plain text in markers is written as text, one run with its neighbours: the writer escapes it
         // once, and superscript costs no more to write than the text around it.
         const marker = style === "superscript" ? "^" : "~";
         if (children.every((child) => child.type === "text"))
-          return [{ type: "text", value: marker + children.map((child) => child.value).join("") + marker }];
-        return [{ type: style, children }];
+          append(nodes, { type: "text", value: marker + children.map((child) => child.value).join("") + marker });
+        else nodes.push({ type: style, children });
       }
     }
   }
 
-  phrasing(items: readonly InlineItem[]): PhrasingContent[] {
-    return joinedText(this.nodes(items));
-  }
-
-  private nodes(items: readonly InlineItem[]): PhrasingContent[] {
-    const nodes: PhrasingContent[] = [];
-    let index = 0;
-    while (index < items.length) {
+  /** Items from start to end; `written` holds the bits of the styles whose markers enclose them already. */
+  private write(items: readonly InlineItem[], start: number, end: number, written: number, nodes: PhrasingContent[]) {
+    let index = start;
+    while (index < end) {
       const item = items[index];
       if (!isStyledText(item)) {
-        nodes.push(...this.other(item));
+        this.other(item, nodes);
         index += 1;
         continue;
       }
-      const styles = stylesOf(item);
-      const style = WRAPPING.find((name) => styles[name] === true);
-      if (style === undefined) {
-        nodes.push(...this.leaf(item));
+      const bit = outerStyle(stylesOf(item), written);
+      if (bit === 0) {
+        this.leaf(item, nodes);
         index += 1;
         continue;
       }
-      let end = index;
-      const run: StyledText[] = [];
-      while (end < items.length) {
-        const next = items[end];
+      const style = WRAPPING[Math.log2(bit)];
+      let runEnd = index + 1;
+      while (runEnd < end) {
+        const next = items[runEnd];
         if (!isStyledText(next) || stylesOf(next)[style] !== true) break;
-        const { [style]: _, ...rest } = stylesOf(next);
-        run.push({ type: "text", text: next.text, styles: rest });
-        end += 1;
+        runEnd += 1;
       }
-      nodes.push(...this.wrap(style, this.phrasing(run)));
-      index = end;
+      const children: PhrasingContent[] = [];
+      this.write(items, index, runEnd, written | bit, children);
+      this.wrap(style, children, nodes);
+      index = runEnd;
     }
-    return nodes;
   }
 
-  private other(item: InlineItem): PhrasingContent[] {
-    if (!isRecord(item)) return [];
+  private other(item: InlineItem, nodes: PhrasingContent[]): void {
+    if (!isRecord(item)) return;
     if (item.type === "link" && typeof item.href === "string") {
       const content = Array.isArray(item.content) ? item.content : [];
-      return [{ type: "link", url: item.href, children: this.phrasing(mergeRuns(content)) }];
-    }
-    if (item.type === "pageLink") {
+      nodes.push({ type: "link", url: item.href, children: this.phrasing(mergeRuns(content)) });
+    } else if (item.type === "pageLink") {
       const label = isRecord(item.props) && typeof item.props.label === "string" ? item.props.label : "";
-      return label === "" ? [] : escapedMarkers(label);
+      if (label !== "") appendEscaped(nodes, label);
     }
-    return [];
   }
 }
 
+/** The bit of the first style in WRAPPING order that is set and not yet written, or 0. */
+function outerStyle(styles: Record<string, unknown>, written: number): number {
+  for (let index = 0; index < WRAPPING.length; index++)
+    if (styles[WRAPPING[index]] === true && (written & (1 << index)) === 0) return 1 << index;
+  return 0;
+}
+
 function sameStyles(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
-  const keys = Object.keys(a).filter((key) => a[key] !== false);
-  return (
-    keys.length === Object.keys(b).filter((key) => b[key] !== false).length && keys.every((key) => a[key] === b[key])
-  );
+  let keys = 0;
+  for (const key in a) {
+    if (a[key] === false) continue;
+    if (a[key] !== b[key]) return false;
+    keys += 1;
+  }
+  for (const key in b) if (b[key] !== false) keys -= 1;
+  return keys === 0;
 }
 
 // Runs of the same styles are read back as one text, so they are written as one: a marker pair split over
@@ -202,7 +254,7 @@ function sameStyles(a: Record<string, unknown>, b: Record<string, unknown>): boo
 function mergeRuns(items: readonly unknown[]): InlineItem[] {
   const merged: InlineItem[] = [];
   for (const item of items) {
-    const last = merged.at(-1);
+    const last = merged.length > 0 ? merged[merged.length - 1] : undefined;
     if (isStyledText(item) && isStyledText(last) && sameStyles(stylesOf(last), stylesOf(item)))
       merged[merged.length - 1] = { type: "text", text: last.text + item.text, styles: stylesOf(last) };
     else if (isStyledText(item) || isRecord(item)) merged.push(item as InlineItem);
