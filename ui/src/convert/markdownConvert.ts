@@ -26,7 +26,8 @@ export function buildHintBlock(style: string | undefined, body: string): PageBlo
   const children: PageBlock[] = [];
   let paragraphs = 0;
   for (const block of parseMarkdownBasic(trimmed)) {
-    if (block.type === "paragraph" && Array.isArray(block.content)) {
+    // An empty paragraph is a block of the hint's, not an empty line of its text.
+    if (block.type === "paragraph" && Array.isArray(block.content) && block.content.length > 0) {
       if (paragraphs > 0) content.push(textItem("\n"));
       content.push(...block.content);
       children.push(...childrenOf(block));

@@ -71,6 +71,39 @@ describe("reading", () => {
       expected: [paragraph(text("2", { superscript: true, subscript: true }))],
     },
     {
+      name: "a collapsible section is a toggle item: the summary its text, the body its children",
+      markdown:
+        "<details open>\n  <summary><b>Click</b> to see</summary>\n\nBody **x**\n\n```js\nc\n```\n</details>\nafter",
+      expected: [
+        {
+          type: "toggleListItem",
+          content: [text("Click", { bold: true }), text(" to see")],
+          children: [
+            paragraph(text("Body "), text("x", { bold: true })),
+            { type: "codeBlock", props: { language: "js" }, content: [text("c")] },
+          ],
+        },
+        paragraph(text("after")),
+      ],
+    },
+    {
+      name: "a collapsible section on one line keeps its body's text",
+      markdown: "<details><summary>One &amp; two</summary>all in one</details>",
+      expected: [{ type: "toggleListItem", content: [text("One & two")], children: [paragraph(text("all in one"))] }],
+    },
+    {
+      name: "a line holding only a line break tag is an empty paragraph",
+      markdown: "a\n\n<br>\n\nb\n\n<br/>\n\n<br />\n\nc",
+      expected: [
+        paragraph(text("a")),
+        { type: "paragraph", content: [] },
+        paragraph(text("b")),
+        { type: "paragraph", content: [] },
+        { type: "paragraph", content: [] },
+        paragraph(text("c")),
+      ],
+    },
+    {
       name: "escaped markers stay text",
       markdown: "H\\~2\\~O and x\\^2\\^",
       expected: [paragraph(text("H~2~O and x^2^"))],
@@ -156,6 +189,22 @@ describe("writing", () => {
       expected: "[E=mc^2^](u)\n",
     },
     {
+      name: "a toggle item is a collapsible section with its text in the summary",
+      blocks: [
+        {
+          type: "toggleListItem",
+          content: [text("Details <here> & "), text("now", { bold: true })],
+          children: [paragraph(text("inside"))],
+        },
+      ],
+      expected: "<details>\n<summary>Details &lt;here&gt; &amp; <b>now</b></summary>\n\ninside\n\n</details>\n",
+    },
+    {
+      name: "an empty paragraph between blocks is a line break tag, and none is written at the end",
+      blocks: [paragraph(text("a")), paragraph(), paragraph(text("b")), paragraph(), paragraph()],
+      expected: "a\n\n<br>\n\nb\n",
+    },
+    {
       name: "a soft space stays a space",
       blocks: [paragraph(text("one two"))],
       expected: "one two\n",
@@ -185,6 +234,40 @@ describe("round trips", () => {
             { type: "bulletListItem", content: [text("note")] },
           ],
         },
+      ],
+    },
+    {
+      name: "toggle items with styled summaries, nested in each other and in a list",
+      blocks: [
+        {
+          type: "toggleListItem",
+          content: [
+            text(" x^2^ "),
+            text("code", { code: true }),
+            { type: "link", href: "https://e.com/?a=1&b", content: [text("l")] },
+          ],
+          children: [
+            paragraph(text("body")),
+            { type: "toggleListItem", content: [text("inner")], children: [paragraph(text("deep"))] },
+            {
+              type: "bulletListItem",
+              content: [text("item")],
+              children: [{ type: "toggleListItem", content: [text("in a list")], children: [] }],
+            },
+          ],
+        },
+        paragraph(text("after")),
+      ],
+    },
+    {
+      name: "empty paragraphs between blocks, in a list item and in a hint",
+      blocks: [
+        paragraph(text("a")),
+        paragraph(),
+        paragraph(),
+        { type: "bulletListItem", content: [text("item")], children: [paragraph(), paragraph(text("more"))] },
+        { type: "hint", props: { style: "info" }, content: [text("note")], children: [paragraph()] },
+        paragraph(text("b")),
       ],
     },
     {

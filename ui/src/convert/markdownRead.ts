@@ -121,6 +121,42 @@ export function htmlText(html: string): string {
 
 const HTML_TAG = /^<(\/?)([a-z][a-z0-9-]*)\b[^>]*?(\/?)>$/i;
 
+// A collapsible section, <details> with a <summary>, is a toggle item; the HTML blocks between it and its
+// </details> are its children.
+const DETAILS_OPEN = /^\s*<details\b[^>]*>\s*<summary\b[^>]*>([\s\S]*?)<\/summary\s*>([\s\S]*)$/i;
+const DETAILS_CLOSE = /^\s*<\/details\s*>([\s\S]*)$/i;
+const LINE_BREAK_ONLY = /^\s*<br\s*\/?>\s*$/i;
+const HREF = /\bhref\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))/i;
+
+/**
+ * A summary's HTML as phrasing content: its tags as inline HTML, the text between them decoded. HTML knows
+ * no ^x^ or ~x~, so its markers stay literal.
+ */
+function summaryPhrasing(html: string): PhrasingContent[] {
+  const root: PhrasingContent[] = [];
+  let into = root;
+  for (const token of html.trim().split(/(<[^>]*>)/)) {
+    if (token === "") continue;
+    const tag = HTML_TAG.exec(token);
+    if (tag === null) {
+      const value = decodeEntities(token).replaceAll("^", LITERAL_CARET).replaceAll("~", LITERAL_TILDE);
+      into.push({ type: "text", value });
+    } else if (tag[2].toLowerCase() === "a" && tag[1] === "" && into === root) {
+      const href = HREF.exec(token);
+      const link: PhrasingContent = {
+        type: "link",
+        url: decodeEntities(href?.[1] ?? href?.[2] ?? href?.[3] ?? ""),
+        children: [],
+      };
+      root.push(link);
+      into = link.children;
+    } else if (tag[2].toLowerCase() === "a" && tag[1] === "/") {
+      into = root;
+    } else into.push({ type: "html", value: token });
+  }
+  return root;
+}
+
 // The editor lists a text's styles in the order of its marks.
 const STYLE_ORDER = ["bold", "italic", "underline", "strike", "code", "superscript", "subscript"];
 
@@ -371,9 +407,47 @@ class BlockReader {
     return [newBlock("table", { textColor: "default" }, content)];
   }
 
+  /**
+   * The toggle item that nodes[start], a <details> block, opens, and the index after its </details>; null
+   * when it has no summary or is never closed.
+   */
+  private details(nodes: readonly (RootContent | Nodes)[], start: number, depth: number) {
+    const first = nodes[start];
+    const opening = first.type === "html" ? DETAILS_OPEN.exec(first.value) : null;
+    if (opening === null) return null;
+    const text = (html: string) => {
+      const value = htmlText(html);
+      return value === "" ? [] : [newBlock("paragraph", blockProps(), [textItem(value)])];
+    };
+    // A summary holds no pictures (an <img> tag is no Markdown image), so it is one run of text.
+    const content = this.pieces(summaryPhrasing(opening[1]))[0] as InlineItem[];
+    const toggle = (body: PageBlock[], after: PageBlock[]): PageBlock[] =>
+      depth + 1 < MAX_NESTING
+        ? [newBlock("toggleListItem", blockProps(), content, body), ...after]
+        : [newBlock("toggleListItem", blockProps(), content), ...body, ...after];
+    const closedAt = opening[2].search(/<\/details\s*>/i);
+    if (closedAt >= 0) {
+      const after = DETAILS_CLOSE.exec(opening[2].slice(closedAt))?.[1] ?? "";
+      return { blocks: toggle(text(opening[2].slice(0, closedAt)), text(after)), next: start + 1 };
+    }
+    let unclosed = 1;
+    for (let index = start + 1; index < nodes.length; index++) {
+      const node = nodes[index];
+      if (node.type !== "html") continue;
+      if (DETAILS_OPEN.test(node.value)) unclosed += 1;
+      const closing = DETAILS_CLOSE.exec(node.value);
+      if (closing === null || --unclosed > 0) continue;
+      const level = depth + 1 < MAX_NESTING ? depth + 1 : depth;
+      const body = [...text(opening[2]), ...this.flow(nodes.slice(start + 1, index), level)];
+      return { blocks: toggle(body, text(closing[1])), next: index + 1 };
+    }
+    return null;
+  }
+
   flow(nodes: readonly (RootContent | Nodes)[], depth: number): PageBlock[] {
     const blocks: PageBlock[] = [];
-    for (const node of nodes) {
+    for (let index = 0; index < nodes.length; index++) {
+      const node = nodes[index];
       switch (node.type) {
         case "paragraph":
           blocks.push(...this.paragraph(node));
@@ -407,6 +481,16 @@ class BlockReader {
           blocks.push(newBlock("divider", {}, undefined));
           break;
         case "html": {
+          const toggle = this.details(nodes, index, depth);
+          if (toggle !== null) {
+            blocks.push(...toggle.blocks);
+            index = toggle.next - 1;
+            break;
+          }
+          if (LINE_BREAK_ONLY.test(node.value)) {
+            blocks.push(newBlock("paragraph", blockProps(), []));
+            break;
+          }
           const text = htmlText(node.value);
           if (text !== "") blocks.push(newBlock("paragraph", blockProps(), [textItem(text)]));
           break;

@@ -93,6 +93,9 @@ const options: Options = {
   fence: "`",
   fences: true,
   listItemIndent: "one",
+  // The HTML blocks written here (an empty paragraph's <br>, a toggle's <details> and </details>) end at a
+  // blank line, and <br> cannot interrupt a paragraph: each stands between blank lines.
+  join: [(left, right) => (left.type === "html" || right.type === "html" ? 1 : undefined)],
   extensions: extensions ?? [],
   handlers: {
     text,
@@ -279,7 +282,7 @@ function codeText(block: PageBlock): string {
   return block.content.map((item) => (isStyledText(item) ? item.text : "")).join("");
 }
 
-const LIST_TYPES = new Set(["bulletListItem", "checkListItem", "toggleListItem", "numberedListItem"]);
+const LIST_TYPES = new Set(["bulletListItem", "checkListItem", "numberedListItem"]);
 const isOrdered = (block: PageBlock) => block.type === "numberedListItem";
 
 function listItem(block: PageBlock): ListItem {
@@ -289,6 +292,58 @@ function listItem(block: PageBlock): ListItem {
   if (text.length > 0) children.push({ type: "paragraph", children: text });
   children.push(...(flow(childrenOf(block)) as BlockContent[]));
   return { type: "listItem", spread: false, checked, children };
+}
+
+const escapeHtml = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+
+// The tags the reader takes as styles, outer first.
+const HTML_TAGS: [style: string, tag: string][] = [
+  ["bold", "b"],
+  ["italic", "i"],
+  ["underline", "u"],
+  ["strike", "s"],
+  ["code", "code"],
+  ["superscript", "sup"],
+  ["subscript", "sub"],
+];
+
+/** Inline content as HTML, for a toggle's <summary>, where Markdown is not read. */
+function inlineHtml(items: readonly InlineItem[]): string {
+  return items
+    .map((item) => {
+      if (isStyledText(item)) {
+        const styles = stylesOf(item);
+        let html = escapeHtml(item.text).replace(/\n/g, "<br>");
+        for (const [style, tag] of [...HTML_TAGS].reverse())
+          if (styles[style] === true) html = `<${tag}>${html}</${tag}>`;
+        return html;
+      }
+      if (item.type === "link" && typeof item.href === "string") {
+        const content = Array.isArray(item.content) ? item.content : [];
+        return `<a href="${escapeHtml(item.href).replace(/"/g, "&quot;")}">${inlineHtml(mergeRuns(content))}</a>`;
+      }
+      if (item.type === "pageLink" && isRecord(item.props) && typeof item.props.label === "string")
+        return escapeHtml(item.props.label);
+      return "";
+    })
+    .join("");
+}
+
+/**
+ * A toggle item as a collapsible section: <details>, its text in <summary>, its children as Markdown, then
+ * </details>. The reader folds the white space around a summary, so spaces at its ends are written as
+ * references.
+ */
+function toggle(block: PageBlock): RootContent[] {
+  const summary = inlineHtml(Array.isArray(block.content) ? mergeRuns(block.content) : []).replace(
+    /^ +| +$/g,
+    (spaces) => "&#32;".repeat(spaces.length),
+  );
+  return [
+    { type: "html", value: `<details>\n<summary>${summary}</summary>` },
+    ...flow(childrenOf(block)),
+    { type: "html", value: "</details>" },
+  ];
 }
 
 function table(block: PageBlock): Table | null {
@@ -363,7 +418,9 @@ function single(block: PageBlock): RootContent[] {
       return [{ type: "thematicBreak" }];
     default: {
       const paragraph = paragraphOf(block);
-      return paragraph.children.length > 0 ? [paragraph] : [];
+      if (paragraph.children.length > 0) return [paragraph];
+      // An empty paragraph is kept as a line of its own that reads back as one.
+      return block.type === "paragraph" ? [{ type: "html", value: "<br>" }] : [];
     }
   }
 }
@@ -390,14 +447,26 @@ function flow(blocks: readonly PageBlock[]): RootContent[] {
       continue;
     }
     list = null;
+    if (block.type === "toggleListItem") {
+      nodes.push(...toggle(block));
+      continue;
+    }
     nodes.push(...single(block));
     if (block.type !== "quote") nodes.push(...flow(childrenOf(block)));
   }
   return nodes;
 }
 
-/** Blocks (hints and visuals already expanded) as Markdown text. */
+const isEmptyParagraph = (block: PageBlock) =>
+  block.type === "paragraph" && childrenOf(block).length === 0 && paragraphOf(block).children.length === 0;
+
+/**
+ * Blocks (hints and visuals already expanded) as Markdown text. Empty paragraphs at the end are left out:
+ * the editor keeps one of its own there.
+ */
 export function writeMarkdown(blocks: readonly PageBlock[]): string {
-  const root: Root = { type: "root", children: flow(blocks) };
+  let end = blocks.length;
+  while (end > 0 && isEmptyParagraph(blocks[end - 1])) end -= 1;
+  const root: Root = { type: "root", children: flow(blocks.slice(0, end)) };
   return root.children.length === 0 ? "\n" : toMarkdown(root, options);
 }
