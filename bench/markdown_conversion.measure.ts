@@ -112,13 +112,19 @@ interface Counts {
   images: number;
 }
 const zero = (): Counts => ({ headings: 0, items: 0, code: 0, cells: 0, images: 0 });
+// Pictures inside table cells, which hold text only: the import keeps each as a link to the picture.
+let imagesInCells = 0;
 const wordsOf = (value: string) => value.split(/[^\p{L}\p{N}]+/u).filter((word) => word !== "");
 
 const reference = new MarkdownIt("commonmark").enable(["table", "strikethrough"]);
 
 function referenceRead(markdown: string, counts: Counts, words: string[]) {
+  let inCell = false;
   const visit = (tokens: ReturnType<typeof reference.parse>) => {
     for (const token of tokens) {
+      if (token.type === "th_open" || token.type === "td_open") inCell = true;
+      else if (token.type === "th_close" || token.type === "td_close") inCell = false;
+      if (token.type === "image" && inCell) imagesInCells += 1;
       if (token.type === "heading_open") counts.headings += 1;
       else if (token.type === "list_item_open") counts.items += 1;
       else if (token.type === "fence" || token.type === "code_block") {
@@ -262,6 +268,7 @@ test("Markdown conversion", async () => {
   console.log(`corpus: ${files.length} README.md files of ui/node_modules, compared with markdown-it (CommonMark, tables, strikethrough)`);
   for (const key of Object.keys(theirs) as (keyof Counts)[])
     console.log(`  ${key.padEnd(9)} ours ${String(ours[key]).padStart(6)}   reference ${String(theirs[key]).padStart(6)}`);
+  console.log(`  (${imagesInCells} of the reference's images lie in table cells; the import makes each a link to the picture)`);
   console.log(`  words: ${totalWords} in the reference, ${lost} lost, ${added} added`);
   console.log(
     `  round trip (blocks, Markdown, blocks): ${blocksKept} of ${blocksBefore} blocks keep type, text, styles and parent (${((100 * blocksKept) / blocksBefore).toFixed(2)} %); ${identical} of ${files.length} documents identical`,

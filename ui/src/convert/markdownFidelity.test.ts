@@ -104,6 +104,41 @@ describe("reading", () => {
       ],
     },
     {
+      name: "a picture in a table cell becomes a link to it, named by its alternative text or its address",
+      markdown: "| a | b |\n| - | - |\n| ![logo](img/logo.png) | ![](https://e.com/~x/~y.png) |",
+      expected: [
+        {
+          type: "table",
+          content: {
+            rows: [
+              { cells: [{ content: [text("a")] }, { content: [text("b")] }] },
+              {
+                cells: [
+                  { content: [{ type: "link", href: "img/logo.png", content: [text("logo")] }] },
+                  {
+                    content: [
+                      { type: "link", href: "https://e.com/~x/~y.png", content: [text("https://e.com/~x/~y.png")] },
+                    ],
+                  },
+                ],
+              },
+            ],
+          },
+        },
+      ],
+    },
+    {
+      name: "an address shown as its own link's text keeps its markers",
+      markdown: "<https://e.com/~x/~y> and https://e.com/^a^",
+      expected: [
+        paragraph(
+          { type: "link", href: "https://e.com/~x/~y", content: [text("https://e.com/~x/~y")] },
+          text(" and "),
+          { type: "link", href: "https://e.com/^a^", content: [text("https://e.com/^a^")] },
+        ),
+      ],
+    },
+    {
       name: "escaped markers stay text",
       markdown: "H\\~2\\~O and x\\^2\\^",
       expected: [paragraph(text("H~2~O and x^2^"))],

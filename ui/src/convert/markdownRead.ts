@@ -32,6 +32,9 @@ export const MAX_NESTING = 100;
 const LITERAL_CARET = "\uFDD0";
 const LITERAL_TILDE = "\uFDD1";
 
+/** Text whose "^" and "~" are literal markers. */
+const literal = (text: string) => text.replaceAll("^", LITERAL_CARET).replaceAll("~", LITERAL_TILDE);
+
 const literalMarkers: MdastExtension = {
   exit: {
     characterEscapeValue(this: CompileContext, token: Token) {
@@ -139,8 +142,7 @@ function summaryPhrasing(html: string): PhrasingContent[] {
     if (token === "") continue;
     const tag = HTML_TAG.exec(token);
     if (tag === null) {
-      const value = decodeEntities(token).replaceAll("^", LITERAL_CARET).replaceAll("~", LITERAL_TILDE);
-      into.push({ type: "text", value });
+      into.push({ type: "text", value: literal(decodeEntities(token)) });
     } else if (tag[2].toLowerCase() === "a" && tag[1] === "" && into === root) {
       const href = HREF.exec(token);
       const link: PhrasingContent = {
@@ -183,7 +185,11 @@ class InlineReader {
 
   private link(url: string, children: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
     const inner: Piece[] = [];
-    this.read(children, styles, inner);
+    // An address shown as its own link's text (an autolink) is taken as it is: no ^x^ or ~x~ in it.
+    const [only] = children;
+    const address =
+      children.length === 1 && only.type === "text" && (only.value === url || `mailto:${only.value}` === url);
+    this.read(address ? [{ type: "text", value: literal(only.value) }] : children, styles, inner);
     const content: StyledText[] = [];
     const images: ImageMark[] = [];
     for (const piece of inner) {
@@ -333,14 +339,19 @@ class BlockReader {
     return parts;
   }
 
-  /** Text without blocks of its own (a table cell): images keep their words. */
+  /**
+   * Text without blocks of its own (a table cell): a picture becomes a link to it, its alternative text (or
+   * its address, when it has none) the link's text, taken as it is.
+   */
   private cellContent(nodes: readonly PhrasingContent[]): InlineItem[] {
     const pieces: Piece[] = [];
     this.inline.read(nodes, {}, pieces);
     return finishInline(
-      pieces.map((piece) =>
-        "image" in piece ? textItem(String((piece.image.props as { name: string }).name)) : piece,
-      ),
+      pieces.map((piece) => {
+        if (!("image" in piece)) return piece;
+        const { name, url } = piece.image.props as { name: string; url: string };
+        return { type: "link", href: url, content: [textItem(literal(name === "" ? url : name))] };
+      }),
     );
   }
 
