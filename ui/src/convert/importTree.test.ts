@@ -6,13 +6,8 @@ import { writePng, writeReport } from "../../test/samples/wordSamples";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import type { MdTreeEntry, PageNode } from "../lib/records";
 import type { PageBlock } from "../content/blockShape";
-import {
-  buildFolderImportTree,
-  buildImportTree,
-  splitByHeading,
-  stripDocExtension,
-  treeEntryToBlocks,
-} from "./importTree";
+import { buildFolderImportTree, treeEntryToBlocks } from "./folderImport";
+import { buildImportTree, splitByHeading, stripDocExtension } from "./importTree";
 
 const heading = (level: number, text: string): PageBlock => ({
   type: "heading",

@@ -1,11 +1,10 @@
-// What an imported document or folder becomes in the page tree: new nodes and the content to save for each
-// new page. The builders only compute; the frame inserts the nodes and saves the pages.
+// What an imported document becomes in the page tree: new nodes and the content to save for each new page.
+// The builders only compute, without an editor or a DOM, so they run in the Markdown worker too; the frame
+// inserts the nodes and saves the pages.
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
-import type { MdTreeEntry, PageNode } from "../lib/records";
+import type { PageNode } from "../lib/records";
 import { blockPlainText, headingLevelOf, titleFromBlocks } from "../lib/blockText";
-import { base64ToArrayBuffer } from "./base64";
 import type { PageBlock } from "../content/blockShape";
-import { documentToBlocks } from "./documents";
 
 /** The title of a section whose heading has no text. Not translated: it is written into the workspace. */
 export const UNTITLED = "Untitled";
@@ -39,7 +38,7 @@ export function newId(): string {
   return crypto.randomUUID();
 }
 
-function pageNode(id: string, title: string, children: PageNode[] = []): PageNode {
+export function pageNode(id: string, title: string, children: PageNode[] = []): PageNode {
   return { id, title, kind: "page", children };
 }
 
@@ -98,42 +97,4 @@ export function buildImportTree(
 /** A file's name without one final ".md", ".markdown", ".docx" or ".pdf", in any letter case. */
 export function stripDocExtension(name: string): string {
   return name.replace(/\.(md|markdown|docx|pdf)$/i, "");
-}
-
-const INDEX_FILE = /^index\.(md|markdown)$/i;
-
-/** The blocks of one file of a folder listing, by its kind; Word and PDF files come as base64 text. */
-export function treeEntryToBlocks(entry: MdTreeEntry): Promise<PageBlock[]> {
-  const { kind, content } = entry;
-  return documentToBlocks(
-    kind === "md" ? { kind: "markdown", text: content } : { kind, bytes: base64ToArrayBuffer(content) },
-  );
-}
-
-/**
- * A folder listing as a tree that mirrors it: a folder with an index file becomes a page holding that file,
- * one without a folder node; every other file a page. The entries of one folder convert at the same time;
- * a page's save is added once its blocks are ready, so a folder's entries come before the folder's page.
- */
-export async function buildFolderImportTree(entries: readonly MdTreeEntry[]): Promise<ImportResult> {
-  const saves: PageSave[] = [];
-  const convert = async (entry: MdTreeEntry): Promise<PageNode> => {
-    const id = newId();
-    if (!entry.is_dir) {
-      const title = stripDocExtension(entry.name);
-      const blocks = await treeEntryToBlocks(entry);
-      saves.push({ id, title, blocks });
-      return pageNode(id, title);
-    }
-    const index = entry.children.find((child) => !child.is_dir && INDEX_FILE.test(child.name));
-    const [children, blocks] = await Promise.all([
-      Promise.all(entry.children.filter((child) => child !== index).map(convert)),
-      index === undefined ? null : treeEntryToBlocks(index),
-    ]);
-    if (blocks === null) return { id, title: entry.name, kind: "folder", children };
-    saves.push({ id, title: entry.name, blocks });
-    return pageNode(id, entry.name, children);
-  };
-  const roots = await Promise.all(entries.map(convert));
-  return { roots, saves };
 }

@@ -2,6 +2,8 @@
 // window keeps answering while a long document is read or written; where no worker can run (tests, a
 // worker that failed to load) the conversion runs here.
 import type { PageBlock } from "../content/blockShape";
+import type { PageNode } from "../lib/records";
+import { importedPages, type MarkdownImport, savePageText } from "./importedPages";
 import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
 import type { Conversion, ConversionAnswer, ConversionRequest } from "./markdownWorker";
 
@@ -56,15 +58,20 @@ function startWorker(): Worker {
   return started;
 }
 
-function convert<T>(request: Conversion, large: boolean, run: () => T): Promise<T> {
-  if (!large || workerFailed) return new Promise((resolve) => resolve(run()));
+function post<T>(request: Conversion, run: () => T): { id: number; answer: Promise<Awaited<T>> } {
   worker ??= startWorker();
   const id = nextId++;
-  return new Promise<T>((resolve, reject) => {
+  const answer = new Promise<Awaited<T>>((resolve, reject) => {
     const parts = request.kind === "read" ? [] : null;
     waiting.set(id, { parts, run, resolve: resolve as (value: unknown) => void, reject });
     worker?.postMessage({ ...request, id } as ConversionRequest);
   });
+  return { id, answer };
+}
+
+function convert<T>(request: Conversion, large: boolean, run: () => T): Promise<T> {
+  if (!large || workerFailed) return new Promise((resolve) => resolve(run()));
+  return post(request, run).answer as Promise<T>;
 }
 
 /** A page's blocks as Markdown text. */
@@ -75,4 +82,50 @@ export function blocksToMarkdown(blocks: readonly PageBlock[]): Promise<string> 
 /** Markdown text as blocks; hint regions outside fenced code become hints. */
 export function markdownToBlocks(markdown: string): Promise<PageBlock[]> {
   return convert({ kind: "read", markdown }, markdown.length >= WORKER_TEXT_LENGTH, () => readMarkdownPage(markdown));
+}
+
+/** An imported document's new nodes, and one save per new page that writes it into a workspace. */
+export interface PreparedImport {
+  roots: PageNode[];
+  saves: { id: string; save: (workspace: string) => Promise<void> }[];
+  /** Drops the pages not saved; call it once the import is over, saved or not. */
+  release: () => void;
+}
+
+/**
+ * Reads, converts and prepares a Markdown document's pages in the worker, which keeps them and saves each
+ * when asked: the window's thread handles none of the file's text, the blocks or the stored texts.
+ */
+export async function prepareMarkdownImport(request: MarkdownImport): Promise<PreparedImport> {
+  if (workerFailed) return preparedHere(await importedPages(request));
+  // A worker that cannot load leaves the import to this thread: its answer then holds the pages themselves.
+  const { id, answer } = post({ kind: "import", request }, () => importedPages(request));
+  const prepared = (await answer) as Awaited<ReturnType<typeof importedPages>> | { roots: PageNode[]; ids: string[] };
+  if ("pages" in prepared) return preparedHere(prepared);
+  const lost = () => {
+    throw new Error("the Markdown worker stopped before the import was saved");
+  };
+  return {
+    roots: prepared.roots,
+    saves: prepared.ids.map((pageId, index) => ({
+      id: pageId,
+      save: async (workspace) => {
+        await post({ kind: "save", importId: id, index, workspace }, lost).answer;
+      },
+    })),
+    release: () => worker?.postMessage({ kind: "release", importId: id, id: nextId++ } satisfies ConversionRequest),
+  };
+}
+
+function preparedHere({ roots, pages }: Awaited<ReturnType<typeof importedPages>>): PreparedImport {
+  return {
+    roots,
+    saves: pages.map((page) => ({
+      id: page.id,
+      save: async (workspace) => {
+        await savePageText(workspace, page);
+      },
+    })),
+    release: () => undefined,
+  };
 }

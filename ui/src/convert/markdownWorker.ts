@@ -1,8 +1,18 @@
-// The worker that runs the Markdown conversions of large texts and pages away from the window's thread.
+// The worker that runs the Markdown conversions of large texts and pages away from the window's thread, and
+// the import of a Markdown document from reading its file to saving its pages.
 import type { PageBlock } from "../content/blockShape";
+import { importedPages, type MarkdownImport, type PageText, savePageText } from "./importedPages";
 import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
 
-export type Conversion = { kind: "read"; markdown: string } | { kind: "write"; blocks: readonly PageBlock[] };
+export type Conversion =
+  | { kind: "read"; markdown: string }
+  | { kind: "write"; blocks: readonly PageBlock[] }
+  /** Answers the new nodes and the ids of the pages to save; the pages stay here until saved. */
+  | { kind: "import"; request: MarkdownImport }
+  /** Saves one page of an import into a workspace, then forgets it. */
+  | { kind: "save"; importId: number; index: number; workspace: string }
+  /** Forgets what is left of an import; answers nothing. */
+  | { kind: "release"; importId: number };
 export type ConversionRequest = Conversion & { id: number };
 
 /**
@@ -20,18 +30,43 @@ const scope = globalThis as unknown as {
   postMessage(message: ConversionAnswer): void;
 };
 
+const imports = new Map<number, (PageText | null)[]>();
+
+async function answer(request: ConversionRequest): Promise<unknown> {
+  switch (request.kind) {
+    case "write":
+      return writeMarkdownPage(request.blocks);
+    case "read": {
+      const blocks = readMarkdownPage(request.markdown);
+      for (let start = 0; start < blocks.length; start += PART_BLOCKS)
+        scope.postMessage({ id: request.id, part: blocks.slice(start, start + PART_BLOCKS) });
+      return null;
+    }
+    case "import": {
+      const { roots, pages } = await importedPages(request.request);
+      imports.set(request.id, pages);
+      return { roots, ids: pages.map((page) => page.id) };
+    }
+    case "save": {
+      const pages = imports.get(request.importId);
+      const page = pages?.[request.index];
+      if (!pages || !page) throw new Error("the imported page is no longer held");
+      pages[request.index] = null;
+      return savePageText(request.workspace, page);
+    }
+    case "release":
+      imports.delete(request.importId);
+      return undefined;
+  }
+}
+
 scope.addEventListener("message", (event) => {
   const request = event.data;
-  try {
-    if (request.kind === "write") {
-      scope.postMessage({ id: request.id, result: writeMarkdownPage(request.blocks) });
-      return;
-    }
-    const blocks = readMarkdownPage(request.markdown);
-    for (let start = 0; start < blocks.length; start += PART_BLOCKS)
-      scope.postMessage({ id: request.id, part: blocks.slice(start, start + PART_BLOCKS) });
-    scope.postMessage({ id: request.id, result: null });
-  } catch (error) {
-    scope.postMessage({ id: request.id, error: error instanceof Error ? error.message : String(error) });
-  }
+  answer(request).then(
+    (result) => {
+      if (request.kind !== "release") scope.postMessage({ id: request.id, result });
+    },
+    (error: unknown) =>
+      scope.postMessage({ id: request.id, error: error instanceof Error ? error.message : String(error) }),
+  );
 });

@@ -2,8 +2,10 @@
 // whole folder of them. Failures go to the error bar; a cancelled dialog ends the import silently.
 
 import { type DocumentData, documentKind, documentToBlocks, readDocument } from "../convert/documents";
-import { buildFolderImportTree, buildImportTree, type PageSave, stripDocExtension } from "../convert/importTree";
+import { buildFolderImportTree } from "../convert/folderImport";
+import { buildImportTree, type PageSave, stripDocExtension } from "../convert/importTree";
 import { documentFilters, fileOnDisk } from "../convert/documentFiles";
+import { prepareMarkdownImport } from "../convert/markdown";
 import { translateCurrent } from "../i18n";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import { readMdTree } from "../lib/commands";
@@ -12,6 +14,7 @@ import { appendNode } from "../lib/pageTree";
 import type { PageNode } from "../lib/records";
 import type { ExchangeContext } from "./exchange";
 import { pageFileOf, savePageFile } from "./pageSave";
+import type { PageSaves } from "./usePageSaves";
 
 const IMPORTED_TITLE = "Imported";
 
@@ -21,11 +24,26 @@ export function importTitleFromPath(path: string): string {
   return stripDocExtension(name === "" ? IMPORTED_TITLE : name);
 }
 
+/** One new page of an import: its id, and its save into a workspace, queued behind that page's saves. */
+interface NewPage {
+  id: string;
+  save: (queue: Pick<PageSaves, "enqueueSave">, workspace: string) => Promise<void>;
+}
+
+/** New pages saved from blocks held here. */
+function pagesOfBlocks(saves: readonly PageSave[]): NewPage[] {
+  return saves.map(({ id, title, blocks }) => ({
+    id,
+    save: (queue, workspace) =>
+      savePageFile(queue, workspace, id, pageFileOf(blocks, title === "" ? translateCurrent("app.untitled") : title)),
+  }));
+}
+
 /** Appends the roots, shows them, then saves their pages in order; the first root opens when it is a page. */
 export async function insertImportedNodes(
   context: ExchangeContext,
   roots: PageNode[],
-  saves: PageSave[],
+  saves: readonly NewPage[],
   parentId: string | null,
 ): Promise<void> {
   if (roots.length === 0) return;
@@ -35,17 +53,40 @@ export async function insertImportedNodes(
   const pages = roots.reduce((forest, root) => appendNode(forest, root, parentId), target.manifest.pages);
   if (parentId !== null) tree.expandNode(parentId);
   if (!(await workspace.writeManifest(target, { ...target.manifest, pages }))) return;
-  for (const save of saves) {
-    const title = save.title === "" ? translateCurrent("app.untitled") : save.title;
-    await savePageFile(queue, target.path, save.id, pageFileOf(save.blocks, title));
-  }
+  for (const save of saves) await save.save(queue, target.path);
   if (roots[0].kind === "page" && workspace.session.current === target) await page.openPage(roots[0].id);
+}
+
+/** A Markdown document to import: the text of a dropped file, or a file on disk that the worker reads. */
+export type ImportSource = DocumentData | { kind: "markdownFile"; path: string };
+
+// A Markdown document is read, converted and saved in the worker; only its new nodes come here.
+async function importMarkdown(
+  context: ExchangeContext,
+  source: { path: string } | { text: string },
+  title: string,
+  mapping: MdImportMapping,
+  level: MdSplitLevel,
+  parentId: string | null,
+): Promise<void> {
+  const untitled = translateCurrent("app.untitled");
+  const prepared = await prepareMarkdownImport({ source, title, mapping, level, untitled });
+  try {
+    const saves = prepared.saves.map(({ id, save }) => ({
+      id,
+      save: (queue: Pick<PageSaves, "enqueueSave">, workspace: string) =>
+        queue.enqueueSave(workspace, id, () => save(workspace)),
+    }));
+    await insertImportedNodes(context, prepared.roots, saves, parentId);
+  } finally {
+    prepared.release();
+  }
 }
 
 /** Imports one document under the parent, split into pages as the settings or the options dialog say. */
 export async function importDocument(
   context: ExchangeContext,
-  source: DocumentData,
+  source: ImportSource,
   title: string,
   parentId: string | null,
 ): Promise<void> {
@@ -59,9 +100,14 @@ export async function importDocument(
     ({ mapping, level } = answer);
   }
   try {
+    if (source.kind === "markdownFile" || source.kind === "markdown") {
+      const from = source.kind === "markdown" ? { text: source.text } : { path: source.path };
+      await importMarkdown(context, from, title, mapping, level, parentId);
+      return;
+    }
     const blocks = await documentToBlocks(source);
     const { roots, saves } = buildImportTree(blocks, title, mapping, level);
-    await insertImportedNodes(context, roots, saves, parentId);
+    await insertImportedNodes(context, roots, pagesOfBlocks(saves), parentId);
   } catch (reason) {
     context.showError(reason);
   }
@@ -77,9 +123,10 @@ export async function importFileFromDialog(context: ExchangeContext): Promise<vo
   });
   if (typeof path !== "string") return;
   const title = importTitleFromPath(path);
-  let source: DocumentData;
+  const kind = documentKind(path);
+  let source: ImportSource;
   try {
-    source = await readDocument(documentKind(path), fileOnDisk(path));
+    source = kind === "markdown" ? { kind: "markdownFile", path } : await readDocument(kind, fileOnDisk(path));
   } catch (reason) {
     context.showError(reason);
     return;
@@ -98,7 +145,7 @@ export async function importFolderFromDialog(context: ExchangeContext): Promise<
   if (typeof folder !== "string") return;
   try {
     const { roots, saves } = await buildFolderImportTree(await readMdTree(folder));
-    await insertImportedNodes(context, roots, saves, null);
+    await insertImportedNodes(context, roots, pagesOfBlocks(saves), null);
   } catch (reason) {
     context.showError(reason);
   }

@@ -1,0 +1,159 @@
+// A large Markdown file imported as one page in the real app, and how long the window's thread is held while
+// it happens: a 10 ms timer in the page notes every gap between its ticks. The files are the README files of
+// the UI's packages (real documents no one here wrote) repeated to 5 MB and to 50 MB. Two phases count
+// apart: the conversion (from the click on "One page" until the app first reads the new page), then the editor opening
+// the new page (until its first text is shown, and three seconds more), only for files up to
+// QUORVEL_OPEN_LIMIT_MB (default 0). Reported, not asserted. Run it with a display and a session
+// bus, as the end-to-end suite does:
+//   dbus-run-session -- xvfb-run -a node bench/markdown_import_bench.mjs [megabytes ...]     # default 5 50
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdir, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { clickTopBarEntry } from '../tests/e2e/actions.mjs';
+import { sleep, startApp, waitFor } from '../tests/e2e/harness.mjs';
+
+const SIZES = process.argv.slice(2).map(Number).filter((n) => n > 0);
+if (SIZES.length === 0) SIZES.push(5, 50);
+const FIRST_LINE = 'Imported handbook';
+// The window is watched this long after the page is first shown, while the editor lays out the rest.
+const SETTLE_MS = 3000;
+// Larger pages are converted and saved but not opened: the editor takes many minutes over a page of 5 MB
+// of Markdown, which is the long-pages work's to measure.
+const OPEN_LIMIT_MB = Number(process.env.QUORVEL_OPEN_LIMIT_MB ?? 0);
+
+function corpus() {
+  const modules = fileURLToPath(new URL('../ui/node_modules', import.meta.url));
+  const names = readdirSync(modules).flatMap((name) =>
+    name.startsWith('@') ? readdirSync(join(modules, name)).map((inner) => `${name}/${inner}`) : [name],
+  );
+  return names
+    .map((name) => join(modules, name, 'README.md'))
+    .filter((file) => existsSync(file))
+    .sort()
+    .map((file) => readFileSync(file, 'utf8'));
+}
+
+function documentOf(megabytes, files) {
+  const parts = [`# ${FIRST_LINE}\n\n`];
+  let length = parts[0].length;
+  for (let index = 0; length < megabytes * 1024 * 1024; index++) {
+    const text = `${files[index % files.length].trimEnd()}\n\n`;
+    parts.push(text);
+    length += text.length;
+  }
+  return parts.join('');
+}
+
+// Notes every tick of a 10 ms timer at its time since the epoch, so the gaps can be cut at given moments, and
+// holds the page's first read after the import until it is let go: the conversion and the opening of the
+// page are measured apart, and the opening of a page larger than the editor can open in time never starts.
+const RECORDER = `
+  const ticks = [];
+  window.__ticks = ticks;
+  window.__ticker = setInterval(() => ticks.push(performance.timeOrigin + performance.now()), 10);
+  document.addEventListener('click', () => { window.__clicked = performance.timeOrigin + performance.now(); }, { capture: true });
+  const fetchNow = window.fetch.bind(window);
+  const held = [];
+  window.__holdReads = true;
+  window.fetch = (input, init) => {
+    if (!window.__holdReads || !String(input).endsWith('/read_page')) return fetchNow(input, init);
+    window.__readAsked ??= performance.timeOrigin + performance.now();
+    return new Promise((resolve) => held.push(() => resolve(fetchNow(input, init))));
+  };
+  window.__release = () => {
+    window.__holdReads = false;
+    for (const go of held.splice(0)) go();
+    return performance.timeOrigin + performance.now();
+  };`;
+
+function longestGap(ticks, from, to) {
+  let longest = 0;
+  let count = 0;
+  let previous = from;
+  for (const tick of ticks) {
+    if (tick <= from) continue;
+    const end = Math.min(tick, to);
+    const gap = end - previous;
+    if (gap > longest) longest = gap;
+    if (gap > 200) count += 1;
+    previous = end;
+    if (tick >= to) break;
+  }
+  return { longest, over200: count };
+}
+
+async function pageFiles(workspace) {
+  try {
+    return (await readdir(join(workspace, 'pages'))).filter((name) => name.endsWith('.json'));
+  } catch {
+    return [];
+  }
+}
+
+async function measure(megabytes, files) {
+  const scratch = await mkdtemp(join(tmpdir(), 'quorvel-markdown-import-'));
+  const workspace = join(scratch, 'workspace');
+  await mkdir(workspace);
+  const source = join(scratch, `handbook-${megabytes}.md`);
+  const text = documentOf(megabytes, files);
+  await writeFile(source, text);
+  const app = await startApp();
+  try {
+    await app.session.setTimeouts({ script: 600000 });
+    await app.waitForElement('.welcome');
+    await app.answerDialogs(workspace);
+    await app.click('.welcome .open-workspace');
+    await app.waitForElement('.workspace-button');
+    await app.execute(RECORDER);
+
+    await app.answerDialogs(source);
+    await clickTopBarEntry(app, 'file', 'Import file');
+    const choice = await waitFor(
+      () => app.execute(`return [...document.querySelectorAll('.md-modal button')].find((el) => el.textContent.startsWith('One page')) ?? null`),
+      { what: 'the options dialog', timeout: 120000 },
+    );
+    const load = loadavg()[0];
+    await choice.click();
+    const asked = await waitFor(() => app.execute('return window.__readAsked ?? null'), {
+      what: 'the import to end',
+      timeout: 1800000,
+      interval: 100,
+    });
+    const { ticks, clicked } = await app.execute('return { ticks: window.__ticks, clicked: window.__clicked }');
+    const conversion = longestGap(ticks, clicked, asked);
+    const [file] = await pageFiles(workspace);
+    const stored = readFileSync(join(workspace, 'pages', file), 'utf8');
+    console.log(
+      `${megabytes} MB of Markdown (${files.length} README files repeated, ${text.length} characters) -> ${JSON.parse(stored).length} top-level blocks, ` +
+        `page file ${(stored.length / 1024 / 1024).toFixed(0)} MB; load average ${load.toFixed(2)} at the start`,
+    );
+    console.log(
+      `  conversion and save: ${(asked - clicked).toFixed(0)} ms, longest window gap ${conversion.longest.toFixed(0)} ms, ${conversion.over200} gaps over 200 ms (aim: none)`,
+    );
+    if (megabytes > OPEN_LIMIT_MB) {
+      console.log(`  the editor opening the page: not measured above ${OPEN_LIMIT_MB} MB (QUORVEL_OPEN_LIMIT_MB)`);
+      return;
+    }
+    const released = await app.execute('return window.__release()');
+    await waitFor(
+      () => app.execute(`return document.querySelector('.bn-editor')?.textContent.includes(arguments[0]) ?? false`, [FIRST_LINE]),
+      { what: 'the page to be shown', timeout: 1800000, interval: 200 },
+    );
+    const shown = Date.now();
+    await sleep(SETTLE_MS);
+    const after = await app.execute('clearInterval(window.__ticker); return window.__ticks');
+    const opening = longestGap(after, released, shown + SETTLE_MS);
+    console.log(
+      `  the editor opening the page: first text shown after ${(shown - released).toFixed(0)} ms, longest window gap ${opening.longest.toFixed(0)} ms, ${opening.over200} gaps over 200 ms`,
+    );
+  } finally {
+    await app.quit();
+    await rm(scratch, { recursive: true, force: true });
+  }
+}
+
+const files = corpus();
+for (const megabytes of SIZES) await measure(megabytes, files);
