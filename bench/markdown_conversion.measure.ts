@@ -252,7 +252,8 @@ test("Markdown conversion", async () => {
     const source = readFileSync(file, "utf8");
     const referenceWords: string[] = [];
     const ourWords: string[] = [];
-    referenceRead(source, theirs, referenceWords);
+    // markdown-it reads a byte order mark as text, so "\uFEFF# Title" is no heading there.
+    referenceRead(source.replace(/^\uFEFF/, ""), theirs, referenceWords);
     const imported = await markdownToBlocks(source);
     oursRead(imported, ours, ourWords);
     totalWords += referenceWords.length;
