@@ -20,6 +20,7 @@ import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
 import { splitSupSub } from "./markdownImport";
+import { markdownPieces } from "./markdownPieces";
 
 /**
  * Deeper than this many levels the editor cannot show a nesting; what lies deeper joins the deepest level
@@ -538,8 +539,31 @@ function collectDefinitions(root: Root): Map<string, Definition> {
   return found;
 }
 
-/** Markdown text (without hint regions) as page blocks. */
+/**
+ * The pieces of one Markdown text as page blocks: link definitions hold in all of them. The parser takes
+ * "[text][label]" as a link only where the label is defined in what it reads, so a piece that lacks some
+ * of the text's definitions is read again behind them (any address does: the links take the first
+ * definition of the whole text).
+ */
+export function readMarkdownPieces(pieces: readonly string[]): PageBlock[] {
+  const found = pieces.map((piece) => {
+    const root = parseMarkdownTree(piece);
+    return { root, definitions: collectDefinitions(root) };
+  });
+  const definitions = new Map<string, Definition>();
+  for (const piece of found)
+    for (const [label, definition] of piece.definitions)
+      if (!definitions.has(label)) definitions.set(label, definition);
+  const reader = new BlockReader(definitions);
+  return found.flatMap(({ root, definitions: own }, index) => {
+    const missing = [...definitions.values()].filter((definition) => !own.has(definition.identifier));
+    if (missing.length === 0 || !pieces[index].includes("]")) return reader.flow(root.children, 0);
+    const labels = missing.map((definition) => `[${definition.label ?? definition.identifier}]: x\n`).join("");
+    return reader.flow(parseMarkdownTree(`${labels}\n${pieces[index]}`).children, 0);
+  });
+}
+
+/** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */
 export function readMarkdown(text: string): PageBlock[] {
-  const root = parseMarkdownTree(text);
-  return new BlockReader(collectDefinitions(root)).flow(root.children, 0);
+  return readMarkdownPieces(markdownPieces(text));
 }

@@ -1,0 +1,55 @@
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { describe, expect, it } from "vitest";
+import { markdownPieces, PIECE_LENGTH } from "./markdownPieces";
+import { readMarkdown, readMarkdownPieces } from "./markdownRead";
+
+const withoutIds = (blocks: unknown) =>
+  JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
+
+// Real documents no one here wrote: the README files of the installed packages, one after another.
+function corpus(): string {
+  const modules = join(__dirname, "../../node_modules");
+  const names = readdirSync(modules).flatMap((name) =>
+    name.startsWith("@") ? readdirSync(join(modules, name)).map((inner) => `${name}/${inner}`) : [name],
+  );
+  return names
+    .map((name) => join(modules, name, "README.md"))
+    .filter((file) => existsSync(file))
+    .sort()
+    .map((file) =>
+      readFileSync(file, "utf8")
+        .replace(/^\uFEFF/, "")
+        .trimEnd(),
+    )
+    .join("\n\n");
+}
+
+describe("markdownPieces", () => {
+  const filler = "word ".repeat(PIECE_LENGTH / 5);
+  const cases: { name: string; text: string; pieces: number }[] = [
+    { name: "a short text stays whole", text: "# a\n\ntext\n\n# b\n", pieces: 1 },
+    { name: "a long text is cut before a heading", text: `${filler}\n\n# Next\n\ntext\n`, pieces: 2 },
+    { name: "never inside fenced code", text: `${filler}\n\n\`\`\`\`\n\`\`\`\n\n# code\n\`\`\`\`\n`, pieces: 1 },
+    { name: "never inside an HTML comment", text: `${filler}\n\n<!--\n\n# hidden\n-->\n`, pieces: 1 },
+    {
+      name: "never inside a collapsible section",
+      text: `${filler}\n\n<details><summary>s</summary>\n\n# in\n\n</details>\n`,
+      pieces: 1,
+    },
+    { name: "never where the heading follows a line of text", text: `${filler}\n# Next\n`, pieces: 1 },
+  ];
+  for (const c of cases)
+    it(c.name, () => {
+      const pieces = markdownPieces(c.text);
+      expect(pieces.join("")).toBe(c.text);
+      expect(pieces.length).toBe(c.pieces);
+    });
+
+  it("reads a long run of real documents in pieces exactly as it reads them whole", () => {
+    const text = corpus().slice(0, 6 * PIECE_LENGTH);
+    const pieces = markdownPieces(text);
+    expect(pieces.length).toBeGreaterThan(3);
+    expect(withoutIds(readMarkdown(text))).toEqual(withoutIds(readMarkdownPieces([text])));
+  });
+});
