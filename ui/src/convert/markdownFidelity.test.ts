@@ -104,7 +104,7 @@ describe("reading", () => {
       ],
     },
     {
-      name: "a picture in a table cell becomes a link to it, named by its alternative text or its address",
+      name: "a picture in a table cell becomes a link to it, named by its alternative text or a picture sign",
       markdown: "| a | b |\n| - | - |\n| ![logo](img/logo.png) | ![](https://e.com/~x/~y.png) |",
       expected: [
         {
@@ -116,9 +116,7 @@ describe("reading", () => {
                 cells: [
                   { content: [{ type: "link", href: "img/logo.png", content: [text("logo")] }] },
                   {
-                    content: [
-                      { type: "link", href: "https://e.com/~x/~y.png", content: [text("https://e.com/~x/~y.png")] },
-                    ],
+                    content: [{ type: "link", href: "https://e.com/~x/~y.png", content: [text("\u{1F5BC}")] }],
                   },
                 ],
               },

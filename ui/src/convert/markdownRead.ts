@@ -83,6 +83,9 @@ function newBlock(type: string, props: Record<string, unknown>, content: unknown
   return block;
 }
 
+// The text of a link to a picture that has no alternative text.
+const PICTURE_SIGN = "\u{1F5BC}";
+
 function imageBlock(url: string, alt: string): PageBlock {
   return newBlock(
     "image",
@@ -341,8 +344,9 @@ class BlockReader {
   }
 
   /**
-   * Text without blocks of its own (a table cell): a picture becomes a link to it, its alternative text (or
-   * its address, when it has none) the link's text, taken as it is.
+   * Text without blocks of its own (a table cell): a picture becomes a link to it, its alternative text the
+   * link's text, taken as it is; a picture without one is shown as a picture sign, so its address stays an
+   * address and adds no words to the text.
    */
   private cellContent(nodes: readonly PhrasingContent[]): InlineItem[] {
     const pieces: Piece[] = [];
@@ -351,7 +355,7 @@ class BlockReader {
       pieces.map((piece) => {
         if (!("image" in piece)) return piece;
         const { name, url } = piece.image.props as { name: string; url: string };
-        return { type: "link", href: url, content: [textItem(literal(name === "" ? url : name))] };
+        return { type: "link", href: url, content: [textItem(name === "" ? PICTURE_SIGN : literal(name))] };
       }),
     );
   }
