@@ -215,7 +215,8 @@ Result<std::string> cloud_restore(const CloudEnv& env, const std::string& blob_n
 
     // The archive keeps the blob's stem, which names the restored folder, inside a folder made for it
     // alone: nothing that already has the name (another user's file, a link) is replaced or followed.
-    const auto folder = QUORVEL_TRY(make_private_folder(QUORVEL_TRY(user_temporary_folder()), "quorvel-restore-"));
+    const auto temporary = QUORVEL_TRY(user_temporary_folder());
+    const auto folder = QUORVEL_TRY(make_private_folder(temporary, "quorvel-restore-"));
     const auto zip_path = folder / (restore_stem(blob_name) + ".zip");
     auto written = create_private_file(zip_path, response.body);
     const TemporaryArchive archive(zip_path, folder);

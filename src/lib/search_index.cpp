@@ -210,6 +210,13 @@ bool is_taken(const std::filesystem::path& workspace, const std::string& name) {
     return false;
 }
 
+// Whether something other than a file stands at the index's path (a folder left by an old import, say),
+// where SQLite can neither open nor create an index.
+bool holds_no_file(const std::filesystem::path& path) {
+    const auto status = system::stat(path);
+    return status && !S_ISREG(status->st_mode);
+}
+
 // Moves the damaged index aside, kept for whoever wants to look into it, under a name no file has yet.
 // Its side files go first and keep their suffixes: a journal or log left beside the new index would be
 // played back into it, and the moved index still has them beside it.
@@ -245,6 +252,8 @@ void IndexConnection::Closer::operator()(sqlite3* database) const { sqlite3_clos
 Result<IndexConnection> open_index(const std::filesystem::path& workspace) {
     const auto path = workspace / index_file_name;
     QUORVEL_TRY(check_within_workspace(workspace, path));
+    if (holds_no_file(path))
+        QUORVEL_TRY(move_damaged_index_aside(workspace));
     auto file = path.string();
     // URI file names are enabled, so a relative name that happens to begin with "file:" must not be read
     // as a URI: it is anchored at the working folder instead.

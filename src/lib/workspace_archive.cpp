@@ -384,10 +384,10 @@ Result<void> extract_archive(const std::filesystem::path& zip_path, const std::f
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
             stat.comp_method != ZIP_CM_DEFLATE)
             return fail(zip_message(ZIP_ER_COMPNOTSUPP));
-        zip_file_t* file = zip_fopen_index(archive.archive, index, 0);
-        if (!file)
+        zip_file_t* opened_entry = zip_fopen_index(archive.archive, index, 0);
+        if (!opened_entry)
             return fail(zip_strerror(archive.archive));
-        const EntryHandle entry{file};
+        const EntryHandle entry{opened_entry};
 
         const char* raw_name = zip_get_name(archive.archive, index, 0);
         if (!raw_name)

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include <string>
@@ -115,15 +116,16 @@ TEST(OpenIndex, CreatesTheDatabaseWithItsTablesAndOpensItAgain) {
 }
 
 TEST(OpenIndex, ReportsSqlitesMessageWhenTheFileCannotBeOpened) {
-    TempFolder workspace;
-    std::filesystem::create_directory(index_file(workspace));
-    const auto index = open_index(workspace.path());
+    TempFolder parent;
+    const auto missing = parent.path() / "missing";
+    const auto index = open_index(missing);
     ASSERT_FALSE(index.has_value());
     EXPECT_EQ(index.error(), "unable to open database file");
 
-    const auto hits = search_pages(workspace.str(), "anything");
+    const auto hits = search_pages(missing.string(), "anything");
     ASSERT_FALSE(hits.has_value());
     EXPECT_EQ(hits.error(), "unable to open database file");
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // The names at the top of the workspace that begin with the index's name, with their contents.
@@ -199,6 +201,46 @@ TEST(OpenIndex, MovesADamagedIndexAsideWithItsSideFilesAndStartsANewOne) {
             EXPECT_EQ(after.at(aside[0] + suffix), before.at(".lvindex.db" + suffix)) << test.description << suffix;
         EXPECT_EQ(search(workspace, "fresh").size(), 1u) << test.description;
         EXPECT_EQ(search(workspace, "words").size(), 1u) << test.description << ": only the new page";
+    }
+}
+
+// Whatever else stands at the index's path (a folder an old import left there, a pipe) is moved aside
+// as it is, and a new index takes its place.
+TEST(OpenIndex, MovesANonFileAtTheIndexPathAsideAndStartsANewOne) {
+    struct Case {
+        std::string description;
+        std::function<void(const std::filesystem::path&)> make;
+        std::function<bool(const std::filesystem::path&)> kept;
+    };
+    const std::vector<Case> cases = {
+        {"a folder with a file in it",
+         [](const std::filesystem::path& at) {
+             std::filesystem::create_directory(at);
+             write_whole_file(at / "left.txt", "by an old import");
+         },
+         [](const std::filesystem::path& at) {
+             return std::filesystem::is_directory(at) && read_whole_file(at / "left.txt") == "by an old import";
+         }},
+        {"a named pipe", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         [](const std::filesystem::path& at) { return std::filesystem::is_fifo(at); }},
+    };
+    for (const auto& test : cases) {
+        TempFolder workspace;
+        test.make(index_file(workspace));
+        auto index = open_index(workspace.path());
+        ASSERT_TRUE(index.has_value()) << test.description << ": " << index.error();
+        ASSERT_TRUE(index->update_page("p", "Page", "fresh words", {})) << test.description;
+
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(workspace.path()))
+            names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        ASSERT_EQ(names.size(), 2u) << test.description;
+        EXPECT_EQ(names[0], ".lvindex.db") << test.description;
+        EXPECT_TRUE(quorvel::is_damaged_index_name(names[1])) << test.description << ": " << names[1];
+        EXPECT_TRUE(test.kept(workspace.path() / names[1])) << test.description;
+        EXPECT_TRUE(std::filesystem::is_regular_file(index_file(workspace))) << test.description;
+        EXPECT_EQ(search(workspace, "fresh").size(), 1u) << test.description;
     }
 }
 

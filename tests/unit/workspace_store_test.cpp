@@ -150,19 +150,12 @@ TEST(OpenWorkspace, ReportsADamagedManifestAndLeavesItAsItIs) {
     }
 }
 
-TEST(OpenWorkspace, ReportsAManifestThatCannotBeReadAndAnIndexThatCannotBeOpened) {
+TEST(OpenWorkspace, ReportsAManifestThatCannotBeReadAndAFolderThatCannotBeMade) {
     TempFolder unreadable;
     std::filesystem::create_directory(unreadable.path() / "manifest.json");
     const auto folder_manifest = open_workspace(unreadable.str());
     ASSERT_FALSE(folder_manifest.has_value());
     EXPECT_EQ(folder_manifest.error(), "Is a directory");
-
-    TempFolder no_index;
-    std::filesystem::create_directory(no_index.path() / ".lvindex.db");
-    const auto opened = open_workspace(no_index.str());
-    ASSERT_FALSE(opened.has_value());
-    EXPECT_EQ(opened.error(), "unable to open database file");
-    EXPECT_FALSE(std::filesystem::exists(no_index.path() / "manifest.json"));
 
     TempFolder blocked;
     write_whole_file(blocked.path() / "file", "x");
@@ -266,10 +259,12 @@ TEST(SavePage, RefusesABadIdBeforeWritingAnything) {
 
 TEST(SavePage, KeepsThePageFileWhenTheIndexCannotBeOpened) {
     TempFolder workspace;
-    std::filesystem::create_directory(workspace.path() / ".lvindex.db");
+    TempFolder outside;
+    std::filesystem::create_symlink(outside.path() / "index.db", workspace.path() / ".lvindex.db");
+    write_whole_file(outside.path() / "index.db", "");
     const auto saved = save_page(workspace.str(), "p", "content", "t", "x", {});
     ASSERT_FALSE(saved.has_value());
-    EXPECT_EQ(saved.error(), "unable to open database file");
+    EXPECT_EQ(saved.error(), "link leads outside the workspace");
     EXPECT_EQ(read_whole_file(pages_folder(workspace) / "p.json"), "content");
 }
 
@@ -486,6 +481,26 @@ TEST(OpenWorkspace, OpensAWorkspaceWhoseIndexIsDamaged) {
     EXPECT_EQ(read_page(workspace.str(), "c"), quorvel::Result<std::string>("[]"));
     EXPECT_EQ(save_page(workspace.str(), "c", "[]", "Child", "words", {}), quorvel::Result<void>());
     EXPECT_EQ(search_pages(workspace.str(), "words").value().size(), 1u);
+}
+
+// A folder of the index's name, left there by an old import, is moved aside like a damaged index.
+TEST(OpenWorkspace, OpensAWorkspaceWhoseIndexPathHoldsAFolder) {
+    TempFolder workspace;
+    ASSERT_TRUE(save_manifest(workspace.str(), sample_manifest()));
+    write_whole_file(pages_folder(workspace) / "c.json", "[]");
+    std::filesystem::create_directory(workspace.path() / ".lvindex.db");
+    write_whole_file(workspace.path() / ".lvindex.db" / "old.txt", "kept");
+    EXPECT_EQ(open_workspace(workspace.str()), quorvel::Result<Manifest>(sample_manifest()));
+    EXPECT_EQ(save_page(workspace.str(), "c", "[]", "Child", "words", {}), quorvel::Result<void>());
+    EXPECT_EQ(search_pages(workspace.str(), "words").value().size(), 1u);
+
+    const auto names = names_in(workspace.path());
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], ".lvindex.db");
+    EXPECT_TRUE(quorvel::is_damaged_index_name(names[1])) << names[1];
+    EXPECT_EQ(read_whole_file(workspace.path() / names[1] / "old.txt"), "kept");
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
+              (std::vector<std::string>{"manifest.json", "pages"}));
 }
 
 TEST(OpenWorkspace, RemovesWhatKilledSavesLeftAndNothingElse) {

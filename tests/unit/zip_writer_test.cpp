@@ -112,11 +112,11 @@ TEST(ZipWriter, EntriesPastTheSizeLimitFail) {
     auto writer = ZipWriter::create(folder.path() / "big.zip");
     ASSERT_TRUE(writer);
     // 4,294,967,295 itself is the marker that sends readers to a ZIP64 field: it cannot be a plain size.
-    for (const std::uint64_t size : {std::uint64_t{4'294'967'295}, std::uint64_t{4'294'967'296}}) {
-        quorvel::DeflatedEntry entry{"big.bin", 0, size, {}};
+    for (const std::uint64_t entry_size : {std::uint64_t{4'294'967'295}, std::uint64_t{4'294'967'296}}) {
+        quorvel::DeflatedEntry entry{"big.bin", 0, entry_size, {}};
         const auto added = writer->add(entry);
-        ASSERT_FALSE(added) << size;
-        EXPECT_EQ(added.error(), "Large file option has not been set") << size;
+        ASSERT_FALSE(added) << entry_size;
+        EXPECT_EQ(added.error(), "Large file option has not been set") << entry_size;
     }
 }
 

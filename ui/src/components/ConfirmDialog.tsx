@@ -12,7 +12,11 @@ export interface ConfirmDialogProps {
   onCancel: () => void;
 }
 
-/** A modal question; the confirm button takes the focus so Enter confirms, Escape cancels. */
+/**
+ * A modal question; the confirm button takes the focus so Enter confirms, Escape cancels. The panel's limits
+ * keep it inside the window at every zoom: viewport units inside the zoomed root are divided by the zoom
+ * already, and pixels grow with it where rem would follow the unzoomed document.
+ */
 export function ConfirmDialog(props: ConfirmDialogProps) {
   const { t } = useI18n();
   const confirmRef = useRef<HTMLButtonElement>(null);
@@ -27,8 +31,7 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
         ref={boxRef}
         role="alertdialog"
         aria-label={props.title}
-        className="confirm-dialog w-[380px] overflow-auto rounded-lg border border-border bg-background p-5 shadow-xl"
-        style={{ maxWidth: "calc(100vw / var(--zoom, 1) - 3rem)", maxHeight: "calc(100vh / var(--zoom, 1) - 3rem)" }}
+        className="confirm-dialog w-[380px] max-w-[calc(100vw-48px)] max-h-[calc(100vh-48px)] overflow-auto rounded-lg border border-border bg-background p-5 shadow-xl"
       >
         <h2 className="mb-2 font-semibold">{props.title}</h2>
         <p className="mb-4 whitespace-pre-line text-sm leading-relaxed text-muted-foreground">{props.message}</p>

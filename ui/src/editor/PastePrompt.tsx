@@ -1,10 +1,10 @@
 // The question whether pasted Markdown-looking text keeps its formatting. Escape anywhere in the window and
-// a click on the backdrop close it without pasting.
-import { useEffect, useState } from "react";
+// a click on the backdrop close it without pasting. The panel keeps inside the window at every zoom by the
+// same limits as the confirm dialog's.
+import { useEffect } from "react";
 import { useI18n } from "../i18n";
 import { useLatest } from "../hooks/useLatest";
 import { Button } from "../components/ui/button";
-import { zoomOf } from "./zoom";
 
 export interface PastePromptProps {
   onPlain: () => void;
@@ -15,7 +15,6 @@ export interface PastePromptProps {
 export function PastePrompt(props: PastePromptProps) {
   const { t } = useI18n();
   const onClose = useLatest(props.onClose);
-  const [backdrop, setBackdrop] = useState<HTMLDivElement | null>(null);
 
   useEffect(() => {
     const key = (event: KeyboardEvent) => {
@@ -25,9 +24,6 @@ export function PastePrompt(props: PastePromptProps) {
     return () => window.removeEventListener("keydown", key);
   }, [onClose]);
 
-  // The panel stays inside the window in the zoomed page's own pixels.
-  const zoom = backdrop === null ? 1 : zoomOf(backdrop);
-  const limit = (size: number) => `calc(${size / zoom}px - 3rem)`;
   const choose = (action: () => void) => () => {
     props.onClose();
     action();
@@ -35,15 +31,13 @@ export function PastePrompt(props: PastePromptProps) {
 
   return (
     <div
-      ref={setBackdrop}
       className="paste-prompt fixed inset-0 z-70 flex items-center justify-center bg-black/60"
       onClick={props.onClose}
     >
       <div
         role="dialog"
         aria-label={t("editor.pasteTitle")}
-        className="paste-prompt-panel w-[360px] overflow-auto rounded-lg border border-border bg-popover p-4 text-popover-foreground shadow-lg"
-        style={{ maxWidth: limit(window.innerWidth), maxHeight: limit(window.innerHeight) }}
+        className="paste-prompt-panel w-[360px] max-w-[calc(100vw-48px)] max-h-[calc(100vh-48px)] overflow-auto rounded-lg border border-border bg-popover p-4 text-popover-foreground shadow-lg"
         onClick={(event) => event.stopPropagation()}
       >
         <h2 className="font-semibold">{t("editor.pasteTitle")}</h2>

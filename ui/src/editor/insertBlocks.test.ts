@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { mountEditor, unmountEditors } from "../../test/mountedEditor";
-import { appendBlocks, insertBlocksHere, plainParagraphs, replacesTarget } from "./insertBlocks";
+import { appendBlocks, insertBlocksHere, placeNewBlock, plainParagraphs, replacesTarget } from "./insertBlocks";
 import type { QuorvelEditor } from "./schema";
 
 afterEach(unmountEditors);
@@ -75,6 +75,44 @@ describe("appendBlocks", () => {
     editor.setTextCursorPosition("b0", "start");
     appendBlocks(editor, [{ type: "quote", content: "End" }]);
     expect(shape(editor)).toEqual(["paragraph:First", "paragraph:", "quote:End"]);
+  });
+});
+
+describe("placeNewBlock", () => {
+  const nextFrame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
+  const quote = { type: "quote", content: "New" };
+
+  it("puts the cursor at the end of the new block at once and gives the editor the focus in the next frame", async () => {
+    const editor = editorWith("First", "Last");
+    placeNewBlock(editor, editor.getBlock("b0")!, quote, "after");
+    const placed = editor.document[1];
+    expect(shape(editor)).toEqual(["paragraph:First", "quote:New", "paragraph:Last"]);
+    expect(editor.getTextCursorPosition().block.id).toBe(placed.id);
+    expect(editor.isFocused()).toBe(false);
+    await nextFrame();
+    expect(editor.isFocused()).toBe(true);
+    expect(editor.getTextCursorPosition().block.id).toBe(placed.id);
+  });
+
+  // A busy machine can hold the frame back while the user already clicks elsewhere and types on.
+  it("leaves the cursor where a click before the next frame put it", async () => {
+    const editor = editorWith("First", "Last");
+    placeNewBlock(editor, editor.getBlock("b0")!, quote, "after");
+    editor.focus();
+    editor.setTextCursorPosition("b1", "start");
+    await nextFrame();
+    expect(editor.getTextCursorPosition().block.id).toBe("b1");
+  });
+
+  it("leaves the focus in a field the user went to before the next frame", async () => {
+    const editor = editorWith("First");
+    placeNewBlock(editor, editor.getBlock("b0")!, quote, "after");
+    const field = document.createElement("input");
+    document.body.appendChild(field);
+    field.focus();
+    await nextFrame();
+    expect(document.activeElement).toBe(field);
+    expect(editor.isFocused()).toBe(false);
   });
 });
 

@@ -49,17 +49,23 @@ export function plainParagraphs(text: string): PageBlock[] {
 }
 
 /**
- * In the next animation frame, puts the text cursor at the end of a block and focuses the editor. A block
- * without inline content (a diagram, a chart) takes no cursor; a failure is ignored.
+ * Puts the text cursor at the end of a block and focuses the editor. The cursor moves at once: a busy
+ * machine can hold the next frame back for a second, and a click or key that comes before it keeps its
+ * place. The focus follows in that frame, once the menu the block was picked from has closed, unless the
+ * editor has it again or the user has put it into another field meanwhile. A block without inline
+ * content (a diagram, a chart) takes no cursor.
  */
 export function focusBlockEnd(editor: QuorvelEditor, blockId: string): void {
+  const block = editor.getBlock(blockId);
+  if (block !== undefined && block.content !== undefined) editor.setTextCursorPosition(block, "end");
+  const focusedBefore = document.activeElement;
   requestAnimationFrame(() => {
+    const focused = document.activeElement;
+    if (editor.isFocused() || (focused !== focusedBefore && focused !== null && focused !== document.body)) return;
     try {
-      const block = editor.getBlock(blockId);
-      if (block !== undefined && block.content !== undefined) editor.setTextCursorPosition(block, "end");
       editor.focus();
     } catch {
-      // The block went away in the meantime; the editor stays as it is.
+      // The editor went away in the meantime.
     }
   });
 }
