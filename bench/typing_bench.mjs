@@ -6,8 +6,9 @@
 //      in WebKitGTK's MiniBrowser;
 //   3. opening the page with drawings: until what is on screen is drawn, until a drawing scrolled to is
 //      drawn, until every drawing is drawn, and the longest pause meanwhile;
-//   4. the 20,000-block page: until it shows, the longest pause in the 5 s after, typing against the plain page;
-//   5. the 80,000-block page: until the window answers again, and the web process's memory.
+//   4. the 20,000-block page: until it shows, until all of it is in the editor (a long page goes in a piece at
+//      a time), the longest pause from its showing until 5 s after that, typing against the plain page;
+//   5. the 80,000-block page: until the window answers again, until all of it is in, and the web process's memory.
 // Typing is one key per WebDriver call into the middle block, each key timed in the page from the key press
 // until the task after its input event has run and the layout is up to date. (Animation frames are not used:
 // under a virtual X server the web view draws them only now and then.) Pauses are gaps between the ticks of a
@@ -16,6 +17,7 @@
 //   dbus-run-session -- xvfb-run -a node bench/typing_bench.mjs [keystrokes [blocks]]
 // QUORVEL_LARGE lists the sizes of the large pages (default "20000,80000"; empty leaves them out).
 // QUORVEL_OPENING_ONLY=1 measures figure 3 alone: no typing, no floor of aim 2, no large pages.
+// QUORVEL_ONLY_LARGE=1 measures the large pages only (and the plain page's typing they are set against).
 import { mkdtemp, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -27,6 +29,7 @@ import { webProcessMemory } from './processes.mjs';
 const BLOCKS = Number(process.argv[3] ?? 2000);
 const KEYSTROKES = Number(process.argv[2] ?? 200);
 const OPENING_ONLY = process.env.QUORVEL_OPENING_ONLY === '1';
+const ONLY_LARGE = process.env.QUORVEL_ONLY_LARGE === '1';
 const [LARGE, HUGE] = OPENING_ONLY ? [] : (process.env.QUORVEL_LARGE ?? '20000,80000').split(',').filter(Boolean).map(Number);
 // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
 const TYPED = 'typing speed ';
@@ -118,14 +121,14 @@ const DRAWN = `(v) => v.dataset.visual === 'diagram' ? !!v.querySelector('.lv-vi
 const ON_SCREEN = `(v) => { const r = v.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; }`;
 
 // Arms a watch of the next click in the page: a 10 ms timer whose longest gaps are kept (overall, and after
-// the page showed), and the times from the click until the page shows (its last block is in the editor), until
-// the drawings on screen are drawn and until every one of `drawings` is drawn.
-async function armOpening(app, lastBlock, drawings) {
+// the page showed), and the times from the click until the page shows (its first block is in the editor), until
+// all of it is in (its last block), until the drawings on screen are drawn and until every one of `drawings` is drawn.
+async function armOpening(app, firstBlock, lastBlock, drawings) {
   await app.execute(
-    `const [lastBlock, drawings] = arguments;
+    `const [firstBlock, lastBlock, drawings] = arguments;
      const drawn = ${DRAWN};
      const onScreen = ${ON_SCREEN};
-     const watch = { clicked: 0, shown: 0, onScreen: 0, all: 0, pause: 0, pauseAfterShown: 0, gaps: [] };
+     const watch = { clicked: 0, shown: 0, loaded: 0, onScreen: 0, all: 0, pause: 0, pauseAfterShown: 0, gaps: [] };
      window.__opening = watch;
      document.addEventListener('click', () => {
        watch.clicked = performance.now();
@@ -141,8 +144,12 @@ async function armOpening(app, lastBlock, drawings) {
          }
          if (!watch.shown) {
            // The page shown before stays until this one is read, so the test names a block of this page.
-           if (!document.querySelector('[data-id="' + lastBlock + '"]')) return;
+           if (!document.querySelector('[data-id="' + firstBlock + '"]')) return;
            watch.shown = now - watch.clicked;
+         }
+         if (!watch.loaded) {
+           if (!document.querySelector('[data-id="' + lastBlock + '"]')) return;
+           watch.loaded = now - watch.clicked;
          }
          if (drawings === 0) return;
          // The views of drawings mount a moment after the editor's own blocks.
@@ -153,12 +160,12 @@ async function armOpening(app, lastBlock, drawings) {
        }, 10);
        window.__stopOpening = () => clearInterval(tick);
      }, { capture: true, once: true });`,
-    [lastBlock, drawings],
+    [firstBlock, lastBlock, drawings],
   );
 }
 
 async function openPage(app, pageId, count, drawings = 0) {
-  await armOpening(app, blockId(pageId, count - 1), drawings);
+  await armOpening(app, blockId(pageId, 0), blockId(pageId, count - 1), drawings);
   await (await app.waitForElement(`.tree-row[data-id="${pageId}"]`)).click();
 }
 
@@ -292,7 +299,7 @@ async function measureLarge(plainTyping, say) {
     let largeFigures = null;
     if (large) {
       await openPage(app, LARGE_PAGE, LARGE);
-      await waitFor(async () => (await opening(app)).shown || false, { timeout: 600000, interval: 500, what: 'the large page to show' });
+      await waitFor(async () => (await opening(app)).loaded || false, { timeout: 600000, interval: 500, what: 'the large page to be in' });
       await sleep(5000);
       const watch = await opening(app);
       await app.execute('window.__stopOpening()');
@@ -306,29 +313,30 @@ async function measureLarge(plainTyping, say) {
       const clicked = Date.now();
       let peak = 0;
       let answered = null;
-      while (Date.now() - clicked < ANSWER_LIMIT_MS) {
+      let loaded = 0;
+      // The memory is watched until the whole page is in.
+      while (Date.now() - clicked < ANSWER_LIMIT_MS && (answered === null || !loaded)) {
         peak = Math.max(peak, await webProcessMemory(app.driver.pid, 'VmRSS'));
         const watch = await Promise.race([opening(app), sleep(1000).then(() => null)]);
-        const settled = watch?.shown && watch.gaps.length > 0 && watch.gaps.find(([at], index) =>
+        const settled = answered === null && watch?.shown && watch.gaps.length > 0 && watch.gaps.find(([at], index) =>
           watch.gaps.slice(index).every(([, gap]) => gap <= 200) && watch.gaps.at(-1)[0] - at >= 1000);
-        if (settled) {
-          answered = settled[0];
-          break;
-        }
+        if (settled) answered = settled[0];
+        loaded = watch?.loaded ?? 0;
         await sleep(500);
       }
-      hugeFigures = { answered, peak, load: load() };
+      peak = Math.max(peak, await webProcessMemory(app.driver.pid, 'VmRSS'));
+      hugeFigures = { answered, loaded, peak, load: load() };
     }
 
     if (largeFigures) {
       say(`aim 4, page of ${LARGE} blocks (${largeFigures.load}): shown ${largeFigures.watch.shown.toFixed(0)} ms after the click (aim 3000 ms),` +
-        ` longest pause in the 5 s after ${ms(largeFigures.watch.pauseAfterShown)} (aim 200 ms)`);
+        ` all in ${largeFigures.watch.loaded.toFixed(0)} ms; longest pause from its showing until 5 s after ${ms(largeFigures.watch.pauseAfterShown)} (aim 200 ms)`);
       say(`  typing / plain page of ${BLOCKS}: ${typing(largeFigures.typing, plainTyping)} (aim 1.5x)`);
     }
     if (hugeFigures) {
       say(`aim 5, page of ${HUGE} blocks (${hugeFigures.load}): ` +
         (hugeFigures.answered === null ? `window not answering after ${ANSWER_LIMIT_MS / 1000} s` : `window answering ${hugeFigures.answered.toFixed(0)} ms after the click`) +
-        ` (aim 10 s); web process at most ${hugeFigures.peak.toFixed(0)} MiB (aim 1536 MiB)`);
+        ` (aim 10 s), ${hugeFigures.loaded ? `all in ${hugeFigures.loaded.toFixed(0)} ms` : 'not all in'}; web process at most ${hugeFigures.peak.toFixed(0)} MiB (aim 1536 MiB)`);
     }
   } finally {
     await app.quit();
@@ -363,36 +371,42 @@ async function main() {
     await app.click('.welcome .open-workspace');
 
     await openPage(app, PLAIN_PAGE, BLOCKS);
-    const plainOpened = await waitFor(async () => (await opening(app)).shown || false, { timeout: 120000, what: 'the plain page to show' });
+    const plainOpened = await waitFor(async () => (await opening(app)).loaded || false, { timeout: 120000, what: 'the plain page to show' });
     windowSize = await app.session.windowRect();
     column = await app.execute(`return document.querySelector('.editor-wrap').getBoundingClientRect().width`);
     if (!OPENING_ONLY) plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
 
-    await openPage(app, MIXED_PAGE, BLOCKS, DIAGRAMS + CHARTS);
-    await waitFor(async () => (await opening(app)).onScreen || false, { timeout: 600000, what: 'the drawings on screen' });
-    const scrolled = await scrollToLastDrawing(app);
-    const mixedOpened = await waitFor(async () => {
-      const watch = await opening(app);
-      return watch.all ? watch : false;
-    }, { timeout: 600000, interval: 500, what: 'every drawing' });
-    const openingLoad = load();
-    await app.execute('window.__stopOpening()');
-    if (!OPENING_ONLY) {
-      const mixedTyping = await typeIntoPage(app, workspace, MIXED_PAGE, mixed);
+    if (ONLY_LARGE) {
       say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
       say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
-      say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
+    } else {
+      await openPage(app, MIXED_PAGE, BLOCKS, DIAGRAMS + CHARTS);
+      await waitFor(async () => (await opening(app)).onScreen || false, { timeout: 600000, what: 'the drawings on screen' });
+      const scrolled = await scrollToLastDrawing(app);
+      const mixedOpened = await waitFor(async () => {
+        const watch = await opening(app);
+        return watch.all ? watch : false;
+      }, { timeout: 600000, interval: 500, what: 'every drawing' });
+      const openingLoad = load();
+      await app.execute('window.__stopOpening()');
+      if (!OPENING_ONLY) {
+        const mixedTyping = await typeIntoPage(app, workspace, MIXED_PAGE, mixed);
+        say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
+        say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
+        say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
+      }
+      say(`aim 3, opening the page with drawings (${openingLoad}):`);
+      say(`  on screen drawn ${mixedOpened.onScreen.toFixed(0)} ms after the click (aim 1000 ms); every drawing ${mixedOpened.all.toFixed(0)} ms`);
+      say(`  longest pause from the click until every drawing is drawn: ${ms(mixedOpened.pause)};` +
+        ` after the page showed (${mixedOpened.shown.toFixed(0)} ms): ${ms(mixedOpened.pauseAfterShown)} (aim 100 ms)`);
+      say(`  the last drawing scrolled to: ${scrolled.wasDrawn ? 'drawn already' : `drawn ${ms(scrolled.after)} after the scroll`} (aim 300 ms)`);
     }
-    say(`aim 3, opening the page with drawings (${openingLoad}):`);
-    say(`  on screen drawn ${mixedOpened.onScreen.toFixed(0)} ms after the click (aim 1000 ms); every drawing ${mixedOpened.all.toFixed(0)} ms`);
-    say(`  longest pause from the click until every drawing is drawn: ${ms(mixedOpened.pause)};` +
-      ` after the page showed (${mixedOpened.shown.toFixed(0)} ms): ${ms(mixedOpened.pauseAfterShown)} (aim 100 ms)`);
-    say(`  the last drawing scrolled to: ${scrolled.wasDrawn ? 'drawn already' : `drawn ${ms(scrolled.after)} after the scroll`} (aim 300 ms)`);
   } finally {
     await app.quit();
   }
-  if (OPENING_ONLY) {
+  if (OPENING_ONLY || ONLY_LARGE) {
     await rm(workspace, { recursive: true, force: true });
+    if (ONLY_LARGE) await measureLarge(plainTyping, say);
     return;
   }
 

@@ -1,31 +1,12 @@
 import { act, type ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { de, en } from "@blocknote/core/locales";
+import "../../test/editorEnvironment";
 import { render, type Rendered } from "../../test/render";
 import type { UiLanguage } from "../i18n";
 import { Editor } from "./Editor";
 import { PageEditor } from "./PageEditor";
 import type { PageBlock } from "../content/pageFile";
-
-// jsdom has no media queries, which the editor's component library asks for; this one never matches.
-window.matchMedia ??= (query: string) =>
-  ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-    addListener: () => {},
-    removeListener: () => {},
-    dispatchEvent: () => false,
-  }) as MediaQueryList;
-
-// Nor does it lay anything out, so a size observer has nothing to report.
-globalThis.ResizeObserver ??= class {
-  observe() {}
-  unobserve() {}
-  disconnect() {}
-};
 
 let shown: Rendered;
 let host: HTMLElement;

@@ -21,7 +21,8 @@ import { SaveScheduler } from "./saveScheduler";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix } from "./selectAll";
 import { EditorSlashMenu } from "./slashMenu";
-import { trailingParagraph } from "./trailingParagraph";
+import { addTrailingParagraph, trailingParagraph } from "./trailingParagraph";
+import { PieceLoader } from "./pieceLoading";
 import { fileToDataUrl } from "./upload";
 import { focusAtStart } from "./autoFocus";
 import type { PageBlock } from "../content/pageFile";
@@ -59,17 +60,18 @@ export function Editor(props: EditorProps) {
   const [pastePrompt, setPastePrompt] = useState<PastePromptState | null>(null);
   const [pasteHandler] = useState(() => createPasteHandler(mdPasteRef, setPastePrompt));
   const blockMenu = useBlockMenu();
+  const [loader] = useState(() => new PieceLoader(props.initialContent));
   const editor: QuorvelEditor = useCreateBlockNote({
     schema: editorSchema,
     dictionary: lang === "de" ? de : en,
     // The editor completes partial blocks (ids, default props, children) as it loads them.
-    initialContent: props.initialContent as EditorPartialBlock[] | undefined,
+    initialContent: loader.first as EditorPartialBlock[] | undefined,
     extensions: [
       codeLineNumbers(lineNumbers),
       selectAllFix,
       SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
       stablePlaceholders(),
-      trailingParagraph(),
+      trailingParagraph(() => loader.loading),
     ],
     // The package's placeholders add and remove a style sheet with every editor; these keep one.
     disableExtensions: ["placeholder"],
@@ -81,7 +83,7 @@ export function Editor(props: EditorProps) {
   const onAutoFocusedRef = useLatest(props.onAutoFocused);
 
   const schedulerRef = useRef<SaveScheduler | null>(null);
-  schedulerRef.current ??= new SaveScheduler(() => onSaveRef.current(editor.document as PageBlock[]));
+  schedulerRef.current ??= new SaveScheduler(() => onSaveRef.current(loader.withRest(editor.document as PageBlock[])));
 
   // Closing the editor saves a pending change at once.
   const saveNowRef = props.saveNowRef;
@@ -94,6 +96,16 @@ export function Editor(props: EditorProps) {
       scheduler.flush();
     };
   }, [saveNowRef]);
+
+  // A long page's blocks after its first ones go in once the editor is on screen.
+  // biome-ignore lint/correctness/useExhaustiveDependencies: the loader and the editor live as long as this component.
+  useEffect(() => {
+    loader.start(editor, () => {
+      const view = editor.prosemirrorView;
+      if (view) addTrailingParagraph(view);
+    });
+    return () => loader.stop();
+  }, []);
 
   const autoFocus = props.autoFocus;
   // biome-ignore lint/correctness/useExhaustiveDependencies: focusing runs once, after mounting.
@@ -123,7 +135,11 @@ export function Editor(props: EditorProps) {
           theme={props.theme}
           formattingToolbar={false}
           slashMenu={false}
-          onChange={() => schedulerRef.current!.changed()}
+          onChange={() => {
+            if (loader.inLoadingChange) return;
+            loader.noteEdit();
+            schedulerRef.current!.changed();
+          }}
         >
           <EditorFormattingToolbar />
           <CodeBlockOverlay editor={editor} onLineNumbersChange={(ids) => saveLineNumbers(props.pageId, ids)} />

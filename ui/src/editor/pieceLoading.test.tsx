@@ -1,0 +1,103 @@
+import "../../test/editorEnvironment";
+import { act } from "react";
+import { undoDepth } from "prosemirror-history";
+import type { EditorView } from "prosemirror-view";
+import { describe, expect, it, type Mock, vi } from "vitest";
+import { render, type Rendered } from "../../test/render";
+import type { PageBlock } from "../content/pageFile";
+import { Editor } from "./Editor";
+import { FIRST_PIECE_BLOCKS, LOAD_AT_ONCE_BLOCKS } from "./pieceLoading";
+
+const COUNT = LOAD_AT_ONCE_BLOCKS + 400;
+const id = (i: number) => `b${String(i).padStart(7, "0")}-0000-4000-8000-000000000000`;
+const PAGE: PageBlock[] = Array.from({ length: COUNT }, (_, i) => ({
+  id: id(i),
+  type: i % 9 === 0 ? "heading" : "paragraph",
+  props: i % 9 === 0 ? { level: 2 } : {},
+  content: [{ type: "text", text: `Block ${i}`, styles: {} }],
+  children: [],
+}));
+
+type SaveSpy = Mock<(blocks: PageBlock[]) => void>;
+const saveSpy = (): SaveSpy => vi.fn();
+
+function mount(onSave: SaveSpy, content: PageBlock[] = PAGE): { shown: Rendered; view: EditorView } {
+  const shown = render(
+    <Editor
+      onSave={onSave}
+      initialContent={content}
+      pages={[]}
+      pageId="p1"
+      mdPaste="ask"
+      theme="light"
+      autoFocus={false}
+    />,
+  );
+  const dom = shown.host.querySelector(".ProseMirror") as HTMLElement & { editor?: { view: EditorView } };
+  return { shown, view: dom.editor!.view };
+}
+
+function topLevel(view: EditorView): { id: string; text: string }[] {
+  const blocks: { id: string; text: string }[] = [];
+  view.state.doc.firstChild!.forEach((node) => {
+    blocks.push({ id: node.attrs.id, text: node.textContent });
+  });
+  return blocks;
+}
+
+async function loaded(view: EditorView, count: number) {
+  await vi.waitFor(() => expect(view.state.doc.firstChild!.childCount).toBeGreaterThanOrEqual(count), {
+    timeout: 30000,
+    interval: 20,
+  });
+}
+
+const savedIds = (onSave: SaveSpy, call: number) =>
+  (onSave.mock.calls[call][0] as { id?: string }[]).map((block) => block.id);
+
+describe("a long page going into the editor a piece at a time", () => {
+  it("opens with its first blocks, takes in the rest in order outside the undo history, and saves nothing", async () => {
+    const onSave = saveSpy();
+    const { shown, view } = mount(onSave);
+    expect(view.state.doc.firstChild!.childCount).toBe(FIRST_PIECE_BLOCKS);
+    await loaded(view, COUNT);
+    expect(topLevel(view)).toEqual(PAGE.map((_, i) => ({ id: id(i), text: `Block ${i}` })));
+    expect(undoDepth(view.state)).toBe(0);
+    shown.unmount();
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
+  it("a page of up to the limit goes in at once", () => {
+    const { view } = mount(saveSpy(), PAGE.slice(0, LOAD_AT_ONCE_BLOCKS));
+    expect(view.state.doc.firstChild!.childCount).toBe(LOAD_AT_ONCE_BLOCKS);
+  });
+
+  it("closing with an edit made while the rest goes in saves every block of the page", () => {
+    const onSave = saveSpy();
+    const { shown, view } = mount(onSave);
+    act(() => view.dispatch(view.state.tr.insertText("new ", 3)));
+    expect(view.state.doc.firstChild!.childCount).toBeLessThan(COUNT);
+    shown.unmount();
+    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(savedIds(onSave, 0)).toEqual(PAGE.map((block) => block.id));
+    expect(JSON.stringify(onSave.mock.calls[0][0][0])).toContain("new Block 0");
+  });
+
+  it("an edit while the rest goes in is saved with every block, and the page then ends in an empty paragraph", async () => {
+    const onSave = saveSpy();
+    const { shown, view } = mount(onSave);
+    act(() => view.dispatch(view.state.tr.insertText("new ", 3)));
+    await loaded(view, COUNT + 1);
+    const blocks = topLevel(view);
+    expect(blocks.slice(0, COUNT).map((block) => block.id)).toEqual(PAGE.map((block) => block.id));
+    expect(blocks[0].text).toBe("new Block 0");
+    expect(blocks[COUNT].text).toBe("");
+    // Every save, during the loading or after it, holds the whole page.
+    await vi.waitFor(() => expect(onSave).toHaveBeenCalled(), { timeout: 5000 });
+    shown.unmount();
+    for (let call = 0; call < onSave.mock.calls.length; call++) {
+      expect(savedIds(onSave, call).slice(0, COUNT)).toEqual(PAGE.map((block) => block.id));
+    }
+    expect(savedIds(onSave, onSave.mock.calls.length - 1)).toHaveLength(COUNT + 1);
+  });
+});

@@ -1,0 +1,104 @@
+import { blockToNode } from "@blocknote/core";
+import type { PageBlock } from "../content/pageFile";
+import type { EditorPartialBlock, QuorvelEditor } from "./schema";
+
+// A very long page does not go into the editor at once: building the view of tens of thousands of blocks and
+// laying it out held the window for many seconds. The editor is made with the page's first blocks, and the rest
+// follow at its end a piece at a time, each piece small enough to keep the window answering. Pieces are not
+// the writer's changes: they stay out of the undo history and never save the page. A save while pieces are
+// still to come writes them with the editor's blocks, as they were read, so no save ever drops part of a page.
+
+/** Pages of up to this many top-level blocks go into the editor at once. */
+export const LOAD_AT_ONCE_BLOCKS = 2000;
+/** The blocks a longer page's editor is made with: more than a screen holds. */
+export const FIRST_PIECE_BLOCKS = 150;
+/**
+ * The time one piece should take: its conversion, the view's update and the layout of its blocks. Part of that
+ * is the same for a piece of any size and grows with the page (the view walks every top-level block on each
+ * update), so pieces grow while they stay within it and shrink when they take twice as long.
+ */
+const PIECE_BUDGET_MS = 80;
+const SMALLEST_PIECE = 100;
+const LARGEST_PIECE = 4000;
+
+export class PieceLoader {
+  /** The blocks the editor is made with; the whole page when it is short. */
+  readonly first: PageBlock[] | undefined;
+  private readonly rest: PageBlock[];
+  private next = 0;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private inPiece = false;
+  private edited = false;
+  private pieceSize = SMALLEST_PIECE;
+
+  constructor(content: PageBlock[] | undefined) {
+    const split = content !== undefined && content.length > LOAD_AT_ONCE_BLOCKS;
+    this.first = split ? content.slice(0, FIRST_PIECE_BLOCKS) : content;
+    this.rest = split ? content.slice(FIRST_PIECE_BLOCKS) : [];
+  }
+
+  /** Blocks of the page are still to go into the editor. */
+  get loading(): boolean {
+    return this.next < this.rest.length;
+  }
+
+  /** True while a piece goes in: a change seen then is the page's own, not the writer's. */
+  get inLoadingChange(): boolean {
+    return this.inPiece;
+  }
+
+  /** Notes a change by the writer. */
+  noteEdit(): void {
+    if (this.loading) this.edited = true;
+  }
+
+  /** The page to save: the editor's blocks, then the blocks still to come as they were read. */
+  withRest(blocks: PageBlock[]): PageBlock[] {
+    return this.loading ? [...blocks, ...this.rest.slice(this.next)] : blocks;
+  }
+
+  /**
+   * Puts the rest in, a piece per task. `onEditedWhileLoading` runs after the last piece when the writer changed
+   * the page meanwhile.
+   */
+  start(editor: QuorvelEditor, onEditedWhileLoading: () => void): void {
+    if (!this.loading || this.timer !== null) return;
+    const step = () => {
+      this.timer = null;
+      this.putPiece(editor);
+      if (this.loading) this.timer = setTimeout(step, 0);
+      else if (this.edited) onEditedWhileLoading();
+    };
+    this.timer = setTimeout(step, 0);
+  }
+
+  stop(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  private putPiece(editor: QuorvelEditor): void {
+    const view = editor.prosemirrorView;
+    if (view === undefined) return;
+    const started = performance.now();
+    const blocks = this.rest.slice(this.next, this.next + this.pieceSize);
+    const nodes = blocks.map((block) =>
+      blockToNode(block as EditorPartialBlock, editor.pmSchema, editor.schema.styleSchema),
+    );
+    const { state } = view;
+    // The end of the top-level block group, just inside the document's closing edge.
+    const tr = state.tr.insert(state.doc.content.size - 1, nodes).setMeta("addToHistory", false);
+    this.inPiece = true;
+    try {
+      view.dispatch(tr);
+    } finally {
+      this.inPiece = false;
+    }
+    this.next += blocks.length;
+    // The piece is laid out now, inside its own time, so that pieces never add up to one long layout.
+    void view.dom.offsetHeight;
+    const took = performance.now() - started;
+    if (took < PIECE_BUDGET_MS) this.pieceSize = Math.min(LARGEST_PIECE, this.pieceSize * 2);
+    else if (took > 2 * PIECE_BUDGET_MS) this.pieceSize = Math.max(SMALLEST_PIECE, Math.floor(this.pieceSize / 2));
+  }
+}
