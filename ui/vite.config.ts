@@ -2,11 +2,13 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
+import { dropSuggestionStyles } from "./vite/dropSuggestionStyles";
 
 // The build lands in the repository's dist/, which the native build packs into the executable.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   server: { port: 1420, strictPort: true },
+  css: { postcss: { plugins: [dropSuggestionStyles()] } },
   // The Markdown reader runs in a worker, which has no document: the browser build of this package decodes
   // character references through one, its plain build through a table.
   resolve: {
@@ -25,7 +27,7 @@ export default defineConfig({
   },
   test: {
     environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "vite/**/*.test.ts"],
     // Mounting the block editor under jsdom takes seconds on a busy machine; the default 5 s fails there.
     testTimeout: 30000,
     // Set-up hooks write real sample files with outside programs (cairo, pandoc), which is slow there too.
