@@ -1,5 +1,4 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
-import { SyntaxHighlightingExtension } from "@blocknote/core/extensions";
 import { de, en } from "@blocknote/core/locales";
 import { useCreateBlockNote } from "@blocknote/react";
 import { BlockNoteView } from "@blocknote/mantine";
@@ -8,6 +7,7 @@ import "@blocknote/mantine/style.css";
 import { useI18n } from "../i18n";
 import { loadLineNumbers, saveLineNumbers } from "../lib/workspaceStorage";
 import { CodeBlockOverlay } from "./blocks/code/CodeBlockOverlay";
+import { codeHighlighting } from "./blocks/code/codeHighlighting";
 import { codeLineNumbers } from "./blocks/code/codeLineNumbers";
 import { getHighlighter } from "./blocks/code/highlighter";
 import { BlockMenu, useBlockMenu } from "./BlockMenu";
@@ -69,7 +69,7 @@ export function Editor(props: EditorProps) {
     extensions: [
       codeLineNumbers(lineNumbers),
       selectAllFix,
-      SyntaxHighlightingExtension({ createHighlighter: getHighlighter }),
+      codeHighlighting(getHighlighter),
       stablePlaceholders(),
       trailingParagraph(() => loader.loading),
     ],

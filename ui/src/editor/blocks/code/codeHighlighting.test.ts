@@ -1,0 +1,140 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { createHighlighterCore, type HighlighterCore, type HighlighterGeneric } from "shiki/core";
+import { createJavaScriptRegexEngine } from "shiki/engine/javascript";
+import type { EditorPartialBlock, QuorvelEditor } from "../../schema";
+import { mountEditor, unmountEditors } from "../../../../test/mountedEditor";
+import { codeHighlighting } from "./codeHighlighting";
+
+// Shiki itself, on its JavaScript regular-expression engine: the application's WebAssembly engine cannot be
+// read from jsdom's Blob. Every call to tokenize a code block is counted.
+let core: HighlighterCore;
+let tokenized: string[] = [];
+
+beforeAll(async () => {
+  core = await createHighlighterCore({
+    themes: [import("shiki/themes/github-dark.mjs")],
+    langs: [],
+    engine: createJavaScriptRegexEngine(),
+  });
+});
+
+function highlighter(): Promise<HighlighterGeneric<any, any>> {
+  return Promise.resolve({
+    ...core,
+    getLoadedLanguages: () => core.getLoadedLanguages(),
+    loadLanguage: async (name: string) => {
+      if (name !== "python") throw new Error(`no grammar for ${name}`);
+      await core.loadLanguage(import("shiki/langs/python.mjs"));
+    },
+    codeToTokens: (code: string, options: any) => {
+      tokenized.push(code);
+      return core.codeToTokens(code, options);
+    },
+  } as HighlighterGeneric<any, any>);
+}
+
+afterEach(() => {
+  unmountEditors();
+  tokenized = [];
+});
+
+const CODE = "def add(a, b):\n    return a + b";
+
+const page: EditorPartialBlock[] = [
+  { id: "p", type: "paragraph", content: "prose" },
+  { id: "py", type: "codeBlock", props: { language: "python" }, content: CODE },
+  { id: "plain", type: "codeBlock", props: { language: "text" }, content: "just text" },
+  { id: "cobol", type: "codeBlock", props: { language: "cobol" }, content: "DISPLAY 'HI'." },
+];
+
+function code(editor: QuorvelEditor, id: string): HTMLElement {
+  return editor.prosemirrorView.dom.querySelector<HTMLElement>(`[data-id="${id}"] code`)!;
+}
+
+/** The token spans of a code block as text and colour; the spans together cover the block's text. */
+function tokens(editor: QuorvelEditor, id: string): { text: string; colour: string }[] {
+  return [...code(editor, id).querySelectorAll<HTMLElement>("span.shiki")].map((span) => ({
+    text: span.textContent ?? "",
+    colour: span.style.color,
+  }));
+}
+
+async function highlightedEditor(content = page): Promise<QuorvelEditor> {
+  const editor = mountEditor(content, [codeHighlighting(highlighter)]);
+  await vi.waitFor(() => expect(tokens(editor, "py").length).toBeGreaterThan(3));
+  return editor;
+}
+
+/** Inserts text at a position inside the block `id`'s text, `offset` characters after its start. */
+function typeAt(editor: QuorvelEditor, id: string, offset: number, text: string): void {
+  const view = editor.prosemirrorView;
+  let start = -1;
+  view.state.doc.descendants((node, pos) => {
+    if (start < 0 && node.attrs.id === id) start = pos + 2; // the container's start, then its content's
+    return start < 0;
+  });
+  view.dispatch(view.state.tr.insertText(text, start + offset));
+}
+
+describe("code highlighting", () => {
+  it("colours code of a known language in tokens that cover its text, and leaves other code plain", async () => {
+    const editor = await highlightedEditor();
+    const py = tokens(editor, "py");
+    expect(py.map((token) => token.text).join("")).toBe(CODE.replace("\n", ""));
+    expect(new Set(py.map((token) => token.colour)).size).toBeGreaterThan(2);
+    expect(code(editor, "py").closest("[data-content-type]")!.getAttribute("style")).toContain(
+      "--prosemirror-highlight:",
+    );
+    expect(tokens(editor, "plain")).toEqual([]);
+    expect(tokens(editor, "cobol")).toEqual([]);
+  });
+
+  it("tokenizes no code when text outside every code block changes, and its tokens stay on their text", async () => {
+    const editor = await highlightedEditor();
+    const before = tokens(editor, "py");
+    tokenized = [];
+    typeAt(editor, "p", 0, "more ");
+    editor.insertBlocks([{ type: "paragraph", content: "new" }], "p", "before");
+    expect(tokenized).toEqual([]);
+    expect(tokens(editor, "py")).toEqual(before);
+  });
+
+  it("tokenizes only the code block whose text changed, with tokens for the new text", async () => {
+    const editor = await highlightedEditor([
+      ...page,
+      { id: "py2", type: "codeBlock", props: { language: "python" }, content: "x = 1" },
+    ]);
+    const other = tokens(editor, "py2");
+    tokenized = [];
+    typeAt(editor, "py", 0, "import os\n");
+    expect(tokenized).toEqual([`import os\n${CODE}`]);
+    const py = tokens(editor, "py");
+    expect(py.map((token) => token.text).join("")).toBe(`import os${CODE.replace("\n", "")}`);
+    expect(py[0]).toMatchObject({ text: "import" });
+    expect(tokens(editor, "py2")).toEqual(other);
+  });
+
+  it("follows a change of language and highlights a code block added later", async () => {
+    const editor = await highlightedEditor();
+    editor.updateBlock("py", { props: { language: "text" } });
+    expect(tokens(editor, "py")).toEqual([]);
+    editor.updateBlock("plain", { props: { language: "python" } });
+    expect(
+      tokens(editor, "plain")
+        .map((token) => token.text)
+        .join(""),
+    ).toBe("just text");
+    editor.insertBlocks(
+      [{ id: "added", type: "codeBlock", props: { language: "python" }, content: "pass" }],
+      "p",
+      "after",
+    );
+    expect(tokens(editor, "added").map((token) => token.text)).toEqual(["pass"]);
+  });
+
+  it("drops the tokens of a removed code block", async () => {
+    const editor = await highlightedEditor();
+    editor.removeBlocks(["py"]);
+    expect(editor.prosemirrorView.dom.querySelectorAll("span.shiki")).toHaveLength(0);
+  });
+});

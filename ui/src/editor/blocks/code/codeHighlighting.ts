@@ -1,0 +1,201 @@
+import { createExtension } from "@blocknote/core";
+import type { Node as PMNode } from "prosemirror-model";
+import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirror-state";
+import { AttrStep } from "prosemirror-transform";
+import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
+import type { HighlighterGeneric } from "shiki/core";
+import { forEachCodeBlock } from "./codeLineNumbers";
+
+// The token colours of code blocks, as decorations. A keystroke re-highlights only the code blocks whose text or
+// language it changed; the decorations of every other block are mapped through the change, so typing elsewhere
+// on a page costs no walk of the page and no new decoration set for its code.
+
+type Highlighter = HighlighterGeneric<any, any>;
+
+// Languages drawn as plain text, without asking the highlighter.
+const PLAIN_TEXT: ReadonlySet<string> = new Set(["text", "none", "plaintext", "txt"]);
+
+// Set on the transaction that re-highlights every code block once a highlighter or a grammar has loaded.
+const REFRESH = "refresh";
+
+interface HighlightState {
+  decos: DecorationSet;
+  /** Loads started while highlighting; once they settle, every code block is highlighted again. */
+  waiting: readonly Promise<unknown>[];
+}
+
+export const codeHighlightingKey = new PluginKey<HighlightState>("code-highlighting");
+
+/** The style of a token as the highlighter gives it: a CSS text or a map of properties. */
+function tokenStyle(style: string | Record<string, string>): string {
+  if (typeof style === "string") return style;
+  return Object.entries(style)
+    .map(([property, value]) => `${property}:${value}`)
+    .join(";");
+}
+
+/**
+ * Highlights code blocks with one highlighter, loaded on first use, and loads each language's grammar when
+ * a block first asks for it. A language without a grammar is drawn as plain text from then on.
+ */
+class CodeHighlighter {
+  private highlighter: Highlighter | null = null;
+  private unavailable = false;
+  private loading: Promise<void> | null = null;
+  private readonly failed = new Set<string>();
+
+  constructor(private readonly create: () => Promise<Highlighter>) {}
+
+  /** The decorations of the code block `node` at `pos`, or a promise of a load that must finish first. */
+  decorations(node: PMNode, pos: number): Decoration[] | Promise<unknown> {
+    const language = node.attrs.language as string | undefined;
+    if (!language || PLAIN_TEXT.has(language) || this.failed.has(language) || this.unavailable) return [];
+    const highlighter = this.highlighter;
+    if (highlighter === null) {
+      this.loading ??= this.create().then(
+        (loaded) => {
+          this.highlighter = loaded;
+        },
+        () => {
+          this.unavailable = true;
+        },
+      );
+      return this.loading;
+    }
+    if (!highlighter.getLoadedLanguages().includes(language)) {
+      return highlighter.loadLanguage(language).catch(() => {
+        this.failed.add(language);
+      });
+    }
+    return tokenDecorations(highlighter, node, pos, language);
+  }
+}
+
+function tokenDecorations(highlighter: Highlighter, node: PMNode, pos: number, language: string): Decoration[] {
+  const { tokens, fg, bg, rootStyle } = highlighter.codeToTokens(node.textContent, {
+    lang: language,
+    theme: highlighter.getLoadedThemes()[0],
+  });
+  const decorations: Decoration[] = [];
+  const style = rootStyle || (fg && bg ? `--prosemirror-highlight:${fg};--prosemirror-highlight-bg:${bg}` : "");
+  if (style) decorations.push(Decoration.node(pos, pos + node.nodeSize, { style }));
+  let from = pos + 1;
+  for (const line of tokens) {
+    for (const token of line) {
+      const to = from + token.content.length;
+      decorations.push(
+        Decoration.inline(from, to, { style: tokenStyle(token.htmlStyle ?? `color: ${token.color}`), class: "shiki" }),
+      );
+      from = to;
+    }
+    from += 1; // the line break
+  }
+  return decorations;
+}
+
+/** Every code block of the document, highlighted afresh. */
+function highlightAll(doc: PMNode, highlighter: CodeHighlighter): HighlightState {
+  const decorations: Decoration[] = [];
+  const waiting: Promise<unknown>[] = [];
+  forEachCodeBlock(doc, (node, pos) => {
+    const found = highlighter.decorations(node, pos);
+    if (Array.isArray(found)) decorations.push(...found);
+    else if (!waiting.includes(found)) waiting.push(found);
+  });
+  return { decos: DecorationSet.create(doc, decorations), waiting };
+}
+
+// Steps that change no range and leave code as it was: code blocks hold no marks.
+const MARK_STEPS: ReadonlySet<string> = new Set(["addMark", "removeMark", "addNodeMark", "removeNodeMark", "docAttr"]);
+
+/**
+ * The code blocks of the transaction's document that one of its steps changed or added, with their
+ * positions; null when a step of an unknown kind changed no range, which may have changed any block.
+ */
+function changedCodeBlocks(tr: Transaction): { node: PMNode; pos: number }[] | null {
+  const found = new Map<number, PMNode>();
+  const visit = (node: PMNode, pos: number) => {
+    if (node.type.name === "codeBlock") {
+      found.set(pos, node);
+      return false;
+    }
+    return !node.type.isInGroup("blockContent");
+  };
+  for (let index = 0; index < tr.steps.length; index++) {
+    const step = tr.steps[index];
+    const after = tr.mapping.slice(index + 1);
+    let ranges = 0;
+    step.getMap().forEach((_oldStart, _oldEnd, newStart, newEnd) => {
+      ranges += 1;
+      const from = after.map(newStart, -1);
+      tr.doc.nodesBetween(from, Math.max(from, after.map(newEnd, 1)), visit);
+    });
+    if (ranges > 0) continue;
+    if (step instanceof AttrStep) {
+      const pos = after.mapResult(step.pos, 1);
+      const node = pos.deleted ? null : tr.doc.nodeAt(pos.pos);
+      if (node !== null) visit(node, pos.pos);
+    } else if (!MARK_STEPS.has(step.toJSON().stepType)) {
+      return null;
+    }
+  }
+  return [...found].map(([pos, node]) => ({ node, pos }));
+}
+
+function nextState(tr: Transaction, current: HighlightState, highlighter: CodeHighlighter): HighlightState {
+  if (tr.getMeta(codeHighlightingKey) === REFRESH) return highlightAll(tr.doc, highlighter);
+  if (!tr.docChanged) return current;
+  const changed = changedCodeBlocks(tr);
+  if (changed === null) return highlightAll(tr.doc, highlighter);
+  let decos = current.decos.map(tr.mapping, tr.doc);
+  const waiting = [...current.waiting];
+  for (const { node, pos } of changed) {
+    const end = pos + node.nodeSize;
+    decos = decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
+    const found = highlighter.decorations(node, pos);
+    if (Array.isArray(found)) decos = decos.add(tr.doc, found);
+    else if (!waiting.includes(found)) waiting.push(found);
+  }
+  return { decos, waiting };
+}
+
+/** Dispatches the refresh once every load the state waits for has settled. */
+function refreshWhenLoaded(view: EditorView) {
+  const seen = new WeakSet<Promise<unknown>>();
+  let pending = 0;
+  const watch = (state: EditorState) => {
+    for (const promise of codeHighlightingKey.getState(state)?.waiting ?? []) {
+      if (seen.has(promise)) continue;
+      seen.add(promise);
+      pending += 1;
+      // Every load answers without failing: a grammar or highlighter that fails is remembered as missing.
+      void promise.then(() => {
+        pending -= 1;
+        if (pending === 0 && !view.isDestroyed) view.dispatch(view.state.tr.setMeta(codeHighlightingKey, REFRESH));
+      });
+    }
+  };
+  watch(view.state);
+  return { update: (updated: EditorView) => watch(updated.state) };
+}
+
+/** The editor extension that highlights code blocks with the highlighter `createHighlighter` answers. */
+export function codeHighlighting(createHighlighter: () => Promise<Highlighter>) {
+  const highlighter = new CodeHighlighter(createHighlighter);
+  return createExtension({
+    key: "code-highlighting",
+    prosemirrorPlugins: [
+      new Plugin<HighlightState>({
+        key: codeHighlightingKey,
+        state: {
+          init: (_config, state) => highlightAll(state.doc, highlighter),
+          apply: (tr, current) => nextState(tr, current, highlighter),
+        },
+        props: {
+          decorations: (state: EditorState) => codeHighlightingKey.getState(state)?.decos ?? DecorationSet.empty,
+        },
+        view: refreshWhenLoaded,
+      }),
+    ],
+  });
+}
