@@ -5,7 +5,15 @@ import { useI18n } from "../../../i18n";
 import { codeLanguageLabel, PICKER_LANGUAGES, CODE_LANGUAGES } from "../../../content/codeLanguages";
 import type { Node as PMNode } from "prosemirror-model";
 import type { EditorView } from "prosemirror-view";
-import { forEachCodeBlock, lineNumberIds, measureLinesAt, toggleLineNumbers, viewOf, zoomOf } from "./codeLineNumbers";
+import {
+  codeLayoutVersion,
+  forEachCodeBlock,
+  lineNumberIds,
+  measureLinesAt,
+  toggleLineNumbers,
+  viewOf,
+  zoomOf,
+} from "./codeLineNumbers";
 
 /** Where one code block's label and gutter go, in unzoomed pixels relative to the page column. */
 interface OverlayEntry {
@@ -160,10 +168,13 @@ export function CodeBlockOverlay({
   const [openId, setOpenId] = useState<string | null>(null);
   const frame = useRef(0);
   const shapes = useRef(new Map<string, BlockShape>());
+  // The layout version of the document the overlay was last measured on.
+  const measuredLayout = useRef(-1);
 
   const measureNow = useCallback(() => {
     cancelAnimationFrame(frame.current);
     frame.current = 0;
+    measuredLayout.current = codeLayoutVersion(editor);
     const column = viewOf(editor)?.dom.closest<HTMLElement>(".editor-wrap") ?? null;
     setHost(column);
     const measured = column ? measure(editor, column, shapes.current) : [];
@@ -179,12 +190,18 @@ export function CodeBlockOverlay({
       frame.current = requestAnimationFrame(measureNow);
     };
     schedule();
-    const offChange = editor.onChange(schedule);
-    const offSelection = editor.onSelectionChange(schedule);
+    // Typing in a block of text moves code blocks only when that block grows or shrinks, which the observer
+    // of the page's size sees; such a keystroke reads no layout here.
+    const offChange = editor.onChange(() => {
+      if (codeLayoutVersion(editor) !== measuredLayout.current) schedule();
+    });
+    const offSelection = editor.onSelectionChange(() => setActiveId(activeCodeBlock(editor)));
     window.addEventListener("resize", schedule);
-    const column = viewOf(editor)?.dom.closest(".editor-wrap");
+    const view = viewOf(editor);
+    const column = view?.dom.closest(".editor-wrap");
     const observer = new ResizeObserver(schedule);
     if (column) observer.observe(column);
+    if (view) observer.observe(view.dom);
     return () => {
       cancelAnimationFrame(frame.current);
       offChange?.();

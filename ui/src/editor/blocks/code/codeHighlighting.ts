@@ -4,7 +4,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirr
 import { AttrStep } from "prosemirror-transform";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 import type { HighlighterGeneric } from "shiki/core";
-import { forEachCodeBlock } from "./codeLineNumbers";
+import { forEachCodeBlock, MARK_STEPS } from "./codeLineNumbers";
 
 // The token colours of code blocks, as decorations. A keystroke re-highlights only the code blocks whose text or
 // language it changed; the decorations of every other block are mapped through the change, so typing elsewhere
@@ -104,9 +104,6 @@ function highlightAll(doc: PMNode, highlighter: CodeHighlighter): HighlightState
   });
   return { decos: DecorationSet.create(doc, decorations), waiting };
 }
-
-// Steps that change no range and leave code as it was: code blocks hold no marks.
-const MARK_STEPS: ReadonlySet<string> = new Set(["addMark", "removeMark", "addNodeMark", "removeNodeMark", "docAttr"]);
 
 /**
  * The code blocks of the transaction's document that one of its steps changed or added, with their

@@ -3,6 +3,7 @@ import { BlockNoteEditor } from "@blocknote/core";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../../schema";
 import { mountEditor, unmountEditors } from "../../../../test/mountedEditor";
 import {
+  codeLayoutVersion,
   codeLineNumbers,
   lineNumberIds,
   lineNumbersKey,
@@ -119,6 +120,48 @@ describe("line numbers", () => {
       // The decorations answer the same as a walk of the whole document.
       const decorated = lineNumbersKey.getState(view.state)!.decos.find().length;
       expect(decorated, name).toEqual(expected.length);
+    }
+  });
+
+  it("count the changes that may move or reshape a code block, and no edit of other text", () => {
+    const editor = makeEditor([], [...page, { id: "q", type: "paragraph", content: "after" }]);
+    const cases: [string, () => void, boolean][] = [
+      ["typing in a paragraph", () => editor.insertInlineContent("more "), false],
+      [
+        "a word made bold",
+        () => {
+          const { state } = editor.prosemirrorView;
+          const { from } = state.selection;
+          editor.prosemirrorView.dispatch(state.tr.addMark(from - 4, from, state.schema.marks.bold.create()));
+        },
+        false,
+      ],
+      [
+        "deleting in a paragraph",
+        () => {
+          const { state } = editor.prosemirrorView;
+          editor.prosemirrorView.dispatch(state.tr.delete(state.selection.from - 1, state.selection.from));
+        },
+        false,
+      ],
+      ["a paragraph added", () => editor.insertBlocks([{ type: "paragraph", content: "new" }], "q", "after"), true],
+      ["a paragraph moved", () => editor.moveBlocksUp(), true],
+      [
+        "typing in a code block",
+        () => {
+          editor.setTextCursorPosition("b", "end");
+          editor.insertInlineContent("x");
+        },
+        true,
+      ],
+      ["a language changed", () => editor.updateBlock("b", { props: { language: "python" } }), true],
+      ["line numbers switched", () => toggleLineNumbers(editor, "a"), true],
+    ];
+    editor.setTextCursorPosition("q", "end");
+    for (const [name, change, counts] of cases) {
+      const before = codeLayoutVersion(editor);
+      change();
+      expect(codeLayoutVersion(editor) !== before, name).toBe(counts);
     }
   });
 

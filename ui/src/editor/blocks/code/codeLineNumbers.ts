@@ -10,6 +10,8 @@ import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 interface LineNumbersState {
   ids: ReadonlySet<string>;
   decos: DecorationSet;
+  /** Counts the changes that may have moved, reshaped or relabelled a code block, for the overlay to redraw. */
+  layout: number;
 }
 
 export const lineNumbersKey = new PluginKey<LineNumbersState>("code-line-numbers");
@@ -59,6 +61,39 @@ function touchesCodeBlock(tr: Transaction): boolean {
   });
 }
 
+// Steps that change no range and no block: code blocks hold no marks, and a mark changes a block's height at most.
+export const MARK_STEPS: ReadonlySet<string> = new Set([
+  "addMark",
+  "removeMark",
+  "addNodeMark",
+  "removeNodeMark",
+  "docAttr",
+]);
+
+function withinTextblock(doc: PMNode, from: number, to: number): boolean {
+  const $from = doc.resolve(from);
+  return $from.parent.isTextblock && $from.parent.type.name !== "codeBlock" && to <= $from.end();
+}
+
+/**
+ * Whether every step of the transaction only edited the text of one block other than a code block. Such a
+ * change leaves every code block as it was and where it was, unless the edited block grew or shrank, which
+ * changes the height of the whole page.
+ */
+function editsTextOnly(tr: Transaction): boolean {
+  return tr.steps.every((step, index) => {
+    let ranges = 0;
+    let inside = true;
+    step.getMap().forEach((oldStart, oldEnd, newStart, newEnd) => {
+      ranges += 1;
+      inside &&=
+        withinTextblock(tr.docs[index], oldStart, oldEnd) &&
+        withinTextblock(tr.docs[index + 1] ?? tr.doc, newStart, newEnd);
+    });
+    return ranges > 0 ? inside : MARK_STEPS.has(step.toJSON().stepType);
+  });
+}
+
 function buildDecorations(doc: PMNode, ids: ReadonlySet<string>): DecorationSet {
   const decorations: Decoration[] = [];
   forEachCodeBlock(doc, (node, pos, id) => {
@@ -80,12 +115,16 @@ export function codeLineNumbers(initialIds: readonly string[]) {
         state: {
           init: (_config, state) => {
             const ids = new Set(initialIds);
-            return { ids, decos: buildDecorations(state.doc, ids) };
+            return { ids, decos: buildDecorations(state.doc, ids), layout: 0 };
           },
           apply: (tr, current) => {
             const meta: unknown = tr.getMeta(lineNumbersKey);
             if (meta instanceof Set)
-              return { ids: meta as Set<string>, decos: buildDecorations(tr.doc, meta as Set<string>) };
+              return {
+                ids: meta as Set<string>,
+                decos: buildDecorations(tr.doc, meta as Set<string>),
+                layout: current.layout + 1,
+              };
             if (!tr.docChanged) return current;
             // A change outside every code block moves the decorations without a walk of the whole page.
             return {
@@ -93,6 +132,7 @@ export function codeLineNumbers(initialIds: readonly string[]) {
               decos: touchesCodeBlock(tr)
                 ? buildDecorations(tr.doc, current.ids)
                 : current.decos.map(tr.mapping, tr.doc),
+              layout: editsTextOnly(tr) ? current.layout : current.layout + 1,
             };
           },
         },
@@ -114,6 +154,15 @@ export function viewOf(editor: AnyEditor): EditorView | null {
 export function lineNumberIds(editor: AnyEditor): ReadonlySet<string> {
   const view = viewOf(editor);
   return (view && lineNumbersKey.getState(view.state)?.ids) ?? new Set();
+}
+
+/**
+ * A number that changes with every change of the document that may have moved, reshaped or relabelled a code
+ * block, other than a change of the page's height; -1 without a view.
+ */
+export function codeLayoutVersion(editor: AnyEditor): number {
+  const view = viewOf(editor);
+  return (view && lineNumbersKey.getState(view.state)?.layout) ?? -1;
 }
 
 /** Switches line numbers of one block on or off; answers the new list of ids (empty without a view). */
