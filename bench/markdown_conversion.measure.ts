@@ -3,8 +3,7 @@
 // and compares the import of a corpus of real documents (the README files of the UI's packages, in sorted
 // order) with a reference CommonMark reader. Runs under Vitest through bench/markdown_bench.mjs; prints,
 // asserts nothing.
-import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { join } from "node:path";
+import { readFileSync } from "node:fs";
 import { tests } from "commonmark-spec";
 import MarkdownIt from "markdown-it";
 import { toMarkdown } from "mdast-util-to-markdown";
@@ -12,6 +11,7 @@ import { gfmToMarkdown } from "mdast-util-gfm";
 import type { PageBlock } from "../ui/src/content/blockShape";
 import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdown";
 import { htmlText, parseMarkdownTree } from "../ui/src/convert/markdownRead";
+import { readmeFiles } from "../ui/test/readmeCorpus";
 
 const BLOCKS = Number(process.env.MARKDOWN_BENCH_BLOCKS ?? 2000);
 const ROUNDS = Number(process.env.MARKDOWN_BENCH_ROUNDS ?? 7);
@@ -92,17 +92,6 @@ function report(name: string, [ours, floor]: [number, number]) {
 }
 
 // ---- the corpus of real documents ----
-
-function corpusFiles(): string[] {
-  const modules = join(__dirname, "../ui/node_modules");
-  const names = readdirSync(modules).flatMap((name) =>
-    name.startsWith("@") ? readdirSync(join(modules, name)).map((inner) => `${name}/${inner}`) : [name],
-  );
-  return names
-    .map((name) => join(modules, name, "README.md"))
-    .filter((file) => existsSync(file))
-    .sort();
-}
 
 interface Counts {
   headings: number;
@@ -239,7 +228,7 @@ test("Markdown conversion", async () => {
   }
   console.log(`CommonMark examples stable after one round trip (export, import, export gives the same text): ${stable} of ${tests.length}`);
 
-  const files = corpusFiles();
+  const files = readmeFiles();
   const theirs = zero();
   const ours = zero();
   let lost = 0;

@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { clickTopBarEntry, openWorkspaceFromWelcome, pressKeys, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
-import { ARROW_UP, BACKSPACE, CONTROL, END, ENTER, ESCAPE, SHIFT } from './keys.mjs';
+import { ARROW_UP, BACKSPACE, END, ENTER, ESCAPE, SHIFT, withControl } from './keys.mjs';
 
 const run = promisify(execFile);
 
@@ -100,18 +100,6 @@ function suggestionEntries(app) {
          ? '# ' + entry.textContent
          : entry.querySelector('.bn-mt-suggestion-menu-item-title').textContent);`,
   );
-}
-
-/** Presses a key with Control held, as a user's shortcut does. */
-async function withControl(app, key) {
-  await app.session.performActions([
-    {
-      type: 'key',
-      id: 'keyboard',
-      actions: [{ type: 'keyDown', value: CONTROL }, { type: 'keyDown', value: key }, { type: 'keyUp', value: key }, { type: 'keyUp', value: CONTROL }],
-    },
-  ]);
-  await app.session.releaseActions();
 }
 
 const itemsOf = (entries) => entries.filter((entry) => !entry.startsWith('# '));

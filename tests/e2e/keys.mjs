@@ -14,3 +14,15 @@ export const ARROW_RIGHT = '\uE014';
 
 /** Ctrl+A typed into an element: the Control key goes down, "a", then Control again releases it. */
 export const SELECT_ALL = `${CONTROL}a${CONTROL}`;
+
+/** Presses a key with Control held, as a user's shortcut does. */
+export async function withControl(app, key) {
+  await app.session.performActions([
+    {
+      type: 'key',
+      id: 'keyboard',
+      actions: [{ type: 'keyDown', value: CONTROL }, { type: 'keyDown', value: key }, { type: 'keyUp', value: key }, { type: 'keyUp', value: CONTROL }],
+    },
+  ]);
+  await app.session.releaseActions();
+}

@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
-import { CONTROL, ESCAPE } from './keys.mjs';
+import { ESCAPE, withControl } from './keys.mjs';
 
 const PAGE = '5d0c1e20-0000-4000-8000-000000000001';
 const BINNED = '5d0c1e20-0000-4000-8000-000000000002';
@@ -29,18 +29,6 @@ async function writeWorkspace(folder) {
     { id: 'z-empty', type: 'paragraph', props: {}, content: [], children: [] },
   ];
   await writeFile(join(folder, 'pages', `${PAGE}.json`), JSON.stringify(blocks));
-}
-
-/** A key pressed with Control held. */
-async function withControl(app, key) {
-  await app.session.performActions([
-    {
-      type: 'key',
-      id: 'keyboard',
-      actions: [{ type: 'keyDown', value: CONTROL }, { type: 'keyDown', value: key }, { type: 'keyUp', value: key }, { type: 'keyUp', value: CONTROL }],
-    },
-  ]);
-  await app.session.releaseActions();
 }
 
 /**

@@ -1,22 +1,15 @@
-import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { join } from "node:path";
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
+import { readmeFiles } from "../../test/readmeCorpus";
 import { markdownPieces, PIECE_LENGTH } from "./markdownPieces";
 import { readMarkdown, readMarkdownPieces } from "./markdownRead";
 
 const withoutIds = (blocks: unknown) =>
   JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
 
-// Real documents no one here wrote: the README files of the installed packages, one after another.
+// The README files of the installed packages, one after another.
 function corpus(): string {
-  const modules = join(__dirname, "../../node_modules");
-  const names = readdirSync(modules).flatMap((name) =>
-    name.startsWith("@") ? readdirSync(join(modules, name)).map((inner) => `${name}/${inner}`) : [name],
-  );
-  return names
-    .map((name) => join(modules, name, "README.md"))
-    .filter((file) => existsSync(file))
-    .sort()
+  return readmeFiles()
     .map((file) =>
       readFileSync(file, "utf8")
         .replace(/^\uFEFF/, "")
