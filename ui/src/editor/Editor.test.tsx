@@ -3,8 +3,8 @@ import { describe, expect, it, vi } from "vitest";
 import { de, en } from "@blocknote/core/locales";
 import "../../test/editorEnvironment";
 import { render, type Rendered } from "../../test/render";
+import { renderEditor } from "../../test/renderEditor";
 import type { UiLanguage } from "../i18n";
-import { Editor } from "./Editor";
 import { PageEditor } from "./PageEditor";
 import type { PageBlock } from "../content/pageFile";
 
@@ -17,18 +17,8 @@ function show(node: ReactNode, lang: UiLanguage = "en") {
 }
 
 function mount(lang: UiLanguage, onSave = vi.fn(), initialContent?: PageBlock[]) {
-  show(
-    <Editor
-      onSave={onSave}
-      initialContent={initialContent}
-      pages={[]}
-      pageId="p1"
-      mdPaste="ask"
-      theme="light"
-      autoFocus={false}
-    />,
-    lang,
-  );
+  shown = renderEditor(onSave, initialContent, lang);
+  host = shown.host;
   return onSave;
 }
 

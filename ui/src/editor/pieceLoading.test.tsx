@@ -3,9 +3,9 @@ import { act } from "react";
 import { undoDepth } from "prosemirror-history";
 import type { EditorView } from "prosemirror-view";
 import { describe, expect, it, type Mock, vi } from "vitest";
-import { render, type Rendered } from "../../test/render";
+import type { Rendered } from "../../test/render";
+import { renderEditor } from "../../test/renderEditor";
 import type { PageBlock } from "../content/pageFile";
-import { Editor } from "./Editor";
 import { FIRST_PIECE_BLOCKS, LOAD_AT_ONCE_BLOCKS } from "./pieceLoading";
 
 const COUNT = LOAD_AT_ONCE_BLOCKS + 400;
@@ -22,17 +22,7 @@ type SaveSpy = Mock<(blocks: PageBlock[]) => void>;
 const saveSpy = (): SaveSpy => vi.fn();
 
 function mount(onSave: SaveSpy, content: PageBlock[] = PAGE): { shown: Rendered; view: EditorView } {
-  const shown = render(
-    <Editor
-      onSave={onSave}
-      initialContent={content}
-      pages={[]}
-      pageId="p1"
-      mdPaste="ask"
-      theme="light"
-      autoFocus={false}
-    />,
-  );
+  const shown = renderEditor(onSave, content);
   const dom = shown.host.querySelector(".ProseMirror") as HTMLElement & { editor?: { view: EditorView } };
   return { shown, view: dom.editor!.view };
 }

@@ -75,6 +75,32 @@ function pixelContext(): CanvasRenderingContext2D | null {
   return pixel;
 }
 
+/** The colours a drawing is made in: the theme's tokens in rgb() notation, and the palette of its series. */
+export interface DrawingColors {
+  foreground: string;
+  mutedForeground: string;
+  border: string;
+  card: string;
+  background: string;
+  palette: readonly string[];
+  fontUi: string;
+  dark: boolean;
+}
+
+export function readDrawingColors(): DrawingColors {
+  const theme = readThemeColors();
+  return {
+    foreground: normalizeColor(theme.foreground),
+    mutedForeground: normalizeColor(theme.mutedForeground),
+    border: normalizeColor(theme.border),
+    card: normalizeColor(theme.card),
+    background: normalizeColor(theme.background),
+    palette: chartPalette(theme.dark),
+    fontUi: theme.fontUi,
+    dark: theme.dark,
+  };
+}
+
 /** A CSS colour in rgb() notation, its alpha dropped; a text that is no colour gives black. */
 export function normalizeColor(color: string): string {
   const context = pixelContext();

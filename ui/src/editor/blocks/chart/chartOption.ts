@@ -1,7 +1,7 @@
 // Turns a chart spec into an ECharts option in the theme's current colours. Part of the lazily loaded chart
 // module; it builds plain option objects and never touches ECharts itself, so it is tested without drawing.
 import { readChartSpec, type ChartCell, type ChartSpec, type ChartType } from "../../../content/chartSpec";
-import { chartPalette, normalizeColor, readThemeColors } from "../../themeColors";
+import { readDrawingColors } from "../../themeColors";
 
 export const CHART_TYPES: readonly { type: ChartType; label: string }[] = [
   { type: "bar", label: "Bar" },
@@ -56,13 +56,8 @@ export type ChartOption = Record<string, unknown>;
 
 /** The ECharts option of a spec, coloured from the theme of this moment. */
 export function buildOption(spec: ChartSpec): ChartOption {
-  const theme = readThemeColors();
-  const foreground = normalizeColor(theme.foreground);
-  const muted = normalizeColor(theme.mutedForeground);
-  const border = normalizeColor(theme.border);
-  const card = normalizeColor(theme.card);
-  const background = normalizeColor(theme.background);
-  const palette = chartPalette(theme.dark);
+  const theme = readDrawingColors();
+  const { foreground, mutedForeground: muted, border, card, background, palette } = theme;
 
   const columns = spec.data.columns;
   const rows = spec.data.rows.map((row) => (Array.isArray(row) ? row : []));

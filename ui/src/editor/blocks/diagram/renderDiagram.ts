@@ -1,7 +1,7 @@
 // Draws Mermaid text as SVG markup in the theme's current colours. Mermaid is a chunk of its own, loaded at
 // the first diagram, and is configured anew before every drawing because the theme may have changed since.
 import type { Mermaid } from "mermaid";
-import { chartPalette, normalizeColor, readThemeColors } from "../../themeColors";
+import { readDrawingColors } from "../../themeColors";
 import { labelsAsText } from "./labelsAsText";
 
 let mermaidLoad: Promise<Mermaid> | null = null;
@@ -32,13 +32,8 @@ const MERMAID_SECURE_KEYS = [
 /** The SVG markup of a diagram; rejects with Mermaid's error when the source does not parse. */
 export async function renderDiagram(source: string): Promise<string> {
   const mermaid = await loadMermaid();
-  const theme = readThemeColors();
-  const foreground = normalizeColor(theme.foreground);
-  const background = normalizeColor(theme.background);
-  const card = normalizeColor(theme.card);
-  const border = normalizeColor(theme.border);
-  const muted = normalizeColor(theme.mutedForeground);
-  const palette = chartPalette(theme.dark);
+  const theme = readDrawingColors();
+  const { foreground, background, card, border, mutedForeground: muted, palette } = theme;
   const pieColors = Object.fromEntries(palette.map((color, index) => [`pie${index + 1}`, color]));
   mermaid.initialize({
     startOnLoad: false,
