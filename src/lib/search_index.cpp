@@ -211,10 +211,13 @@ bool is_taken(const std::filesystem::path& workspace, const std::string& name) {
 }
 
 // Whether something other than a file stands at the index's path (a folder left by an old import, say),
-// where SQLite can neither open nor create an index.
+// where SQLite can neither open nor create an index. A link that leads nowhere counts too: SQLite would
+// follow it and create the index wherever it points, outside the workspace as readily as inside.
 bool holds_no_file(const std::filesystem::path& path) {
+    if (!system::lstat(path))
+        return false;
     const auto status = system::stat(path);
-    return status && !S_ISREG(status->st_mode);
+    return !status || !S_ISREG(status->st_mode);
 }
 
 // Moves the damaged index aside, kept for whoever wants to look into it, under a name no file has yet.

@@ -59,10 +59,10 @@ private:
 // Opens (creating when missing) the workspace's index and applies the schema; SQLite's message on failure.
 // The connection runs in SQLite's defensive mode with an untrusted schema, and waits a while for a lock
 // held by another connection before it reports the database as busy. An index that SQLite finds damaged,
-// or anything but a file at the index's path (a folder, say), is a cache that can no longer be read: it is
-// moved aside with its side files, kept as ".lvindex.db.damaged-<UTC time>", and a new, empty one takes
-// its place. An index reached through a link that leads out of the workspace is refused, like every file
-// read from there.
+// or anything but a file at the index's path (a folder, or a link that leads to no file), is a cache that
+// can no longer be read: it is moved aside as it is (a link never followed) with its side files, kept as
+// ".lvindex.db.damaged-<UTC time>", and a new, empty one takes its place. An index reached through a link
+// that leads out of the workspace is refused, like every file read from there.
 Result<IndexConnection> open_index(const std::filesystem::path& workspace);
 
 // The command `search_pages`: a query without terms answers an empty list without opening the index.

@@ -103,8 +103,9 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         const auto path = folder / raw;
         std::string name = prefix.empty() ? lossy_utf8(raw) : prefix + "/" + lossy_utf8(raw);
         std::ranges::replace(name, '\\', '/');
-        // A damaged index moved aside is the index at the top as it was, which the archive leaves out too.
-        if (leads_outside(path, scope) || (prefix.empty() && is_damaged_index_name(raw)))
+        // The index at the top is left out whatever stands at its path (a folder there is moved aside only
+        // when the workspace is next opened), and so is a damaged index moved aside: the index as it was.
+        if (leads_outside(path, scope) || (prefix.empty() && (raw == index_file_name || is_damaged_index_name(raw))))
             continue;
         const auto described = system::stat(path);
         if (described && S_ISDIR(described->st_mode)) {
@@ -121,7 +122,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         }
         // The temporary files of saves (running now, or killed before their rename) are no workspace files;
         // one may be renamed away before it is looked at.
-        if (name == index_file_name || is_temporary_name(raw))
+        if (is_temporary_name(raw))
             continue;
         if (!described) {
             walk.error = described.error();

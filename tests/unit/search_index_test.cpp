@@ -244,6 +244,41 @@ TEST(OpenIndex, MovesANonFileAtTheIndexPathAsideAndStartsANewOne) {
     }
 }
 
+// A link at the index's path that leads to no file is moved aside like any other non-file, never followed:
+// SQLite would create the index wherever it points.
+TEST(OpenIndex, MovesALinkThatLeadsNowhereAsideWithoutFollowingIt) {
+    TempFolder outside;
+    struct Case {
+        std::string description;
+        std::filesystem::path target;
+    };
+    const std::vector<Case> cases = {
+        {"to a missing file outside the workspace", outside.path() / "index.db"},
+        {"to a missing file inside the workspace", "gone.db"},
+        {"to itself", ".lvindex.db"},
+    };
+    for (const auto& test : cases) {
+        TempFolder workspace;
+        std::filesystem::create_symlink(test.target, index_file(workspace));
+        auto index = open_index(workspace.path());
+        ASSERT_TRUE(index.has_value()) << test.description << ": " << index.error();
+        ASSERT_TRUE(index->update_page("p", "Page", "fresh words", {})) << test.description;
+
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(workspace.path()))
+            names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        ASSERT_EQ(names.size(), 2u) << test.description;
+        EXPECT_EQ(names[0], ".lvindex.db") << test.description;
+        EXPECT_TRUE(quorvel::is_damaged_index_name(names[1])) << test.description << ": " << names[1];
+        EXPECT_EQ(std::filesystem::read_symlink(workspace.path() / names[1]), test.target) << test.description;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(index_file(workspace))))
+            << test.description;
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << test.description;
+        EXPECT_EQ(search(workspace, "fresh").size(), 1u) << test.description;
+    }
+}
+
 TEST(OpenIndex, AnIndexDamagedAgainIsMovedAsideUnderANameOfItsOwn) {
     TempFolder workspace;
     for (const std::string content : {"first damage", "second damage"}) {

@@ -2,6 +2,7 @@
 #include "lib/search_index.hpp"
 #include "lib/workspace_archive.hpp"
 #include "lib/workspace_store.hpp"
+#include "lib/zip_directory.hpp"
 #include "lib/zip_writer.hpp"
 
 #include "archive_tools.hpp"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -212,6 +214,46 @@ TEST(ExportWorkspace, LeavesOutADamagedIndexMovedAside) {
     ASSERT_TRUE(quorvel::open_workspace(workspace.string()));
     EXPECT_EQ(round_trip(scratch, workspace), (Files{{"manifest.json", "{\n  \"version\": 1,\n  \"pages\": []\n}"},
                                                      {"sub/.lvindex.db.damaged-20260101T000000Z", "kept"}}));
+}
+
+// Until the workspace is opened and moves it aside, a folder may stand at the index's path (left by an old
+// import, say); the archive leaves it out with whatever it holds, as it leaves out the index.
+TEST(ExportWorkspace, LeavesOutAFolderAtTheIndexsPathWithWhatItHolds) {
+    struct Case {
+        std::string description;
+        std::function<void(const fs::path& workspace)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a folder holding files",
+         [](const fs::path& workspace) {
+             write_files(workspace, {{".lvindex.db/x.md", "x"}, {".lvindex.db/deeper/y.md", "y"}});
+         }},
+        {"a link to a folder of the workspace",
+         [](const fs::path& workspace) { fs::create_directory_symlink("pages", workspace / ".lvindex.db"); }},
+        // Walked into, the link would end the export as a cycle.
+        {"a folder holding a link back to the workspace",
+         [](const fs::path& workspace) {
+             fs::create_directory(workspace / ".lvindex.db");
+             fs::create_directory_symlink(workspace, workspace / ".lvindex.db" / "loop");
+         }},
+    };
+    for (const auto& test : cases) {
+        TempFolder scratch;
+        const auto workspace = scratch.path() / "ws";
+        write_files(workspace, {{"manifest.json", "{}"}, {"pages/a.json", "[]"}});
+        test.make(workspace);
+        const auto archive = scratch.path() / "out.zip";
+        const auto exported = quorvel::export_workspace(workspace.string(), archive.string());
+        ASSERT_TRUE(exported) << test.description << ": " << exported.error();
+
+        const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << test.description;
+        auto names = quorvel::central_directory_names(fd);
+        ::close(fd);
+        ASSERT_TRUE(names) << test.description;
+        std::ranges::sort(*names);
+        EXPECT_EQ(*names, (std::vector<std::string>{"manifest.json", "pages/a.json"})) << test.description;
+    }
 }
 
 TEST(ExportWorkspace, NamesEntriesInUtf8AndFlagsThoseThatAreNotAscii) {

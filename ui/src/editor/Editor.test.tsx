@@ -2,7 +2,7 @@ import { act, type ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { de, en } from "@blocknote/core/locales";
 import "../../test/editorEnvironment";
-import { render, type Rendered } from "../../test/render";
+import { render, settle, type Rendered } from "../../test/render";
 import { renderEditor } from "../../test/renderEditor";
 import type { UiLanguage } from "../i18n";
 import { PageEditor } from "./PageEditor";
@@ -36,6 +36,50 @@ function placeholderRules(): string {
 
 function styleRuleCount(): number {
   return [...document.styleSheets].reduce((count, sheet) => count + sheet.cssRules.length, 0);
+}
+
+// The listeners put on the document or the window since the call and still there, as "target type" texts in
+// the order they were added. A listener goes with its remove call, or when the signal it was added with aborts.
+function watchListeners(): { live: () => string[]; stop: () => void } {
+  const live: { target: EventTarget; type: string; listener: unknown; capture: boolean }[] = [];
+  const capturing = (options?: boolean | EventListenerOptions) =>
+    typeof options === "boolean" ? options : options?.capture === true;
+  const find = (target: EventTarget, type: string, listener: unknown, capture: boolean) =>
+    live.findIndex(
+      (entry) =>
+        entry.target === target && entry.type === type && entry.listener === listener && entry.capture === capture,
+    );
+  const spies = ([document, window] as EventTarget[]).flatMap((target) => {
+    const add = target.addEventListener.bind(target);
+    const remove = target.removeEventListener.bind(target);
+    return [
+      vi.spyOn(target, "addEventListener").mockImplementation((type, listener, options) => {
+        add(type, listener, options);
+        const capture = capturing(options);
+        // Adding the same listener again adds nothing.
+        if (find(target, type, listener, capture) >= 0) return;
+        const entry = { target, type, listener, capture };
+        live.push(entry);
+        if (typeof options === "object" && options.signal !== undefined) {
+          options.signal.addEventListener("abort", () => {
+            const index = live.indexOf(entry);
+            if (index >= 0) live.splice(index, 1);
+          });
+        }
+      }),
+      vi.spyOn(target, "removeEventListener").mockImplementation((type, listener, options) => {
+        remove(type, listener, options);
+        const index = find(target, type, listener, capturing(options));
+        if (index >= 0) live.splice(index, 1);
+      }),
+    ];
+  });
+  return {
+    live: () => live.map((entry) => `${entry.target === document ? "document" : "window"} ${entry.type}`),
+    stop: () => {
+      for (const spy of spies) spy.mockRestore();
+    },
+  };
 }
 
 describe("Editor", () => {
@@ -82,6 +126,40 @@ describe("Editor", () => {
     expect(sheetsMoved).toEqual([]);
     expect(rootStyled).toEqual([]);
     expect(styleRuleCount()).toBe(rules);
+  });
+
+  it("a page switch takes away the listeners the old editor put on the document and the window", async () => {
+    const pageEditor = (editorKey: string) => (
+      <PageEditor
+        editorKey={editorKey}
+        onSave={vi.fn()}
+        pages={[]}
+        pageId={editorKey}
+        mdPaste="ask"
+        theme="light"
+        autoFocus={false}
+      />
+    );
+    show(pageEditor("first"));
+    await settle();
+    // Watched from here on, so that only the listeners of later editors count (React's own, which its
+    // root adds once, do not).
+    const listeners = watchListeners();
+    try {
+      shown.rerender(pageEditor("second"));
+      await settle();
+      const perEditor = listeners.live();
+      expect(perEditor.length).toBeGreaterThan(0);
+      for (const key of ["third", "fourth", "fifth"]) {
+        shown.rerender(pageEditor(key));
+        await settle();
+        expect(listeners.live(), key).toEqual(perEditor);
+      }
+      shown.unmount();
+      expect(listeners.live()).toEqual([]);
+    } finally {
+      listeners.stop();
+    }
   });
 
   // Types into the mounted editor through its view, as the browser's input handling would.
