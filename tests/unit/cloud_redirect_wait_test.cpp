@@ -75,8 +75,11 @@ TEST(WaitForRedirect, RequestsWithoutTheExpectedStateAreAnsweredAndIgnored) {
     auto waiting = std::async(std::launch::async, [&listener, &state] {
         return wait_for_redirect(std::move(listener), state, std::chrono::seconds(20));
     });
-    // A connection that stays silent is still waiting for its read time-out while the others are served.
-    auto silent = std::async(std::launch::async, [port] { return browser_request(port, ""); });
+    // A connection that stays silent is still waiting for its read time-out while the others are served. It
+    // connects before them, so that it is among the connections the wait has taken before the real redirect.
+    const int silent_fd = testing_sign_in::connect_loopback(port);
+    ASSERT_GE(silent_fd, 0);
+    auto silent = std::async(std::launch::async, [silent_fd] { return testing_sign_in::exchange(silent_fd, ""); });
     for (const auto& [description, request] : strays)
         EXPECT_EQ(browser_request(port, request), page_answer(sign_in_failure_page)) << description;
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);

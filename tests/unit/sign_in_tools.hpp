@@ -33,9 +33,8 @@ inline std::string id_token_with(std::string_view payload) {
     return base64url_encode(R"({"alg":"none"})") + "." + std::string(payload) + ".signature";
 }
 
-// Sends the bytes to the port (nothing at all when empty, holding the connection open for 6 seconds) and
-// returns everything the listener answered.
-inline std::string browser_request(std::uint16_t port, const std::string& bytes) {
+// A connection to the port on the IPv4 loopback address; -1 when it is refused.
+inline int connect_loopback(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -43,8 +42,14 @@ inline std::string browser_request(std::uint16_t port, const std::string& bytes)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
-        return "connect failed";
+        return -1;
     }
+    return fd;
+}
+
+// Sends the bytes on the connection (nothing at all when empty) and returns everything the listener answered
+// until it closed the connection, which this closes too.
+inline std::string exchange(int fd, const std::string& bytes) {
     if (!bytes.empty())
         (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     std::string answer;
@@ -57,6 +62,12 @@ inline std::string browser_request(std::uint16_t port, const std::string& bytes)
     }
     ::close(fd);
     return answer;
+}
+
+// Sends the bytes to the port and returns everything the listener answered.
+inline std::string browser_request(std::uint16_t port, const std::string& bytes) {
+    const int fd = connect_loopback(port);
+    return fd < 0 ? "connect failed" : exchange(fd, bytes);
 }
 
 } // namespace quorvel::cloud::testing_sign_in
