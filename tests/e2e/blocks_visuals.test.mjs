@@ -228,20 +228,28 @@ describe('diagram and chart blocks', () => {
   });
 
   test('a template chip replaces the working text and Done stores it', async () => {
+    // A drawing that lands moves the panel below it. The driver finds a button's place and then clicks there,
+    // so every click here waits until the drawing it follows has landed, as a user's eye would.
+    const pieDrawn = () =>
+      waitFor(async () => {
+        const found = await drawing('d-1');
+        return found.markup.includes('Share') ? found : false;
+      }, { timeout: 20000, what: 'the pie diagram' });
     await openPage(PAGES.visuals);
+    await drawing('d-1');
     await (await app.waitForElement('.bn-block[data-id="d-1"] .lv-visual-editbtn')).click();
     await app.click('.bn-block[data-id="d-1"] .lv-visual-chip[data-template="pie"]');
     const source = await app.find('.bn-block[data-id="d-1"] textarea.lv-visual-source');
     assert.equal(await source.property('value'), 'pie showData\n  title Share\n  "A" : 45\n  "B" : 30\n  "C" : 25');
     assert.equal(await source.attribute('rows'), '6');
+    // The working text is drawn before it is stored.
+    await pieDrawn();
+    assert.ok(!(await storedBlock(PAGES.visuals, 'd-1')).props.source.startsWith('pie showData'), 'stored before Done');
     await app.click('.bn-block[data-id="d-1"] .lv-visual-panel-actions .lv-visual-chip.primary');
     await waitFor(async () => (await storedBlock(PAGES.visuals, 'd-1'))?.props.source.startsWith('pie showData'), {
       what: 'the template to be saved',
     });
-    const svg = await waitFor(async () => {
-      const found = await drawing('d-1');
-      return found.markup.includes('Share') ? found : false;
-    }, { timeout: 20000, what: 'the pie diagram' });
+    const svg = await pieDrawn();
     assert.ok(svg.markup.includes('>A<') || svg.markup.includes('A'), 'a slice label');
   });
 
