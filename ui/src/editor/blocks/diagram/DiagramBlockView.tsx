@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { useLatest } from "../../../hooks/useLatest";
 import { useI18n } from "../../../i18n";
@@ -16,6 +16,38 @@ export interface DiagramBlock {
 type DiagramEditor = Pick<BlockNoteEditor<any, any, any>, "updateBlock">;
 
 const EDIT_DEBOUNCE_MS = 300;
+
+// The drawn SVG's own rules, for every diagram's shadow root: the page's stylesheet does not reach into it.
+let svgSheet: CSSStyleSheet | null = null;
+
+function diagramSheet(): CSSStyleSheet {
+  if (svgSheet === null) {
+    svgSheet = new CSSStyleSheet();
+    svgSheet.replaceSync("svg { max-width: 100%; height: auto; }");
+  }
+  return svgSheet;
+}
+
+/**
+ * The diagram's SVG in a shadow root of its own. Mermaid's SVG carries a stylesheet of its own; in the page's
+ * scope every element of the page would be matched against the rules of every diagram, at each keystroke
+ * anywhere, and adding or replacing a drawing would restyle the whole page.
+ */
+function DiagramSvg({ markup }: { markup: string }) {
+  const hostRef = useRef<HTMLDivElement | null>(null);
+  useLayoutEffect(() => {
+    const host = hostRef.current;
+    if (host === null) return;
+    let root = host.shadowRoot;
+    if (root === null) {
+      root = host.attachShadow({ mode: "open" });
+      root.adoptedStyleSheets = [diagramSheet()];
+    }
+    // Drawn at the strict level with labels as text: nothing in the markup runs script or becomes a control.
+    root.innerHTML = markup;
+  }, [markup]);
+  return <div className="lv-visual-svg" ref={hostRef} />;
+}
 
 /** A diagram drawn from its stored source, with a panel that edits a working copy until it is committed. */
 export function DiagramBlockView({ block, editor }: { block: DiagramBlock; editor: DiagramEditor }) {
@@ -113,9 +145,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
           onClick={editing ? commit : startEditing}
         />
         {svg !== "" ? (
-          // Drawn at the strict level with labels as text: nothing in the markup runs script or becomes a control.
-          // biome-ignore lint/security/noDangerouslySetInnerHtml: the diagram's own SVG, drawn as above.
-          <div className="lv-visual-svg" dangerouslySetInnerHTML={{ __html: svg }} />
+          <DiagramSvg markup={svg} />
         ) : (
           <div className="lv-visual-loading">{error === null ? t("visuals.rendering") : ""}</div>
         )}
