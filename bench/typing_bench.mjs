@@ -117,7 +117,7 @@ function load() {
 }
 
 // In-page tests of a drawing being done, as script text.
-const DRAWN = `(v) => v.dataset.visual === 'diagram' ? !!v.querySelector('.lv-visual-svg svg g') : !!v.querySelector('.lv-chart-host svg path')`;
+const DRAWN = `(v) => v.dataset.visual === 'diagram' ? !!v.querySelector('.lv-visual-svg')?.shadowRoot?.querySelector('svg g') : !!v.querySelector('.lv-chart-host svg path')`;
 const ON_SCREEN = `(v) => { const r = v.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; }`;
 
 // Arms a watch of the next click in the page: a 10 ms timer whose longest gaps are kept (overall, and after

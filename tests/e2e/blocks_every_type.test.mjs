@@ -135,7 +135,7 @@ describe('a page holding every block type', () => {
              chip: of('t-paragraph').querySelector('.page-link-chip')?.textContent.includes('Target') ?? false,
              sup: of('t-paragraph').querySelector('sup')?.textContent ?? null,
              sub: of('t-paragraph').querySelector('sub')?.textContent ?? null,
-             diagram: !!of('t-diagram').querySelector('.lv-visual-svg svg g'),
+             diagram: !!of('t-diagram').querySelector('.lv-visual-svg')?.shadowRoot?.querySelector('svg g'),
              chart: !!of('t-chart').querySelector('.lv-chart-host svg path'),
              table: of('t-table').querySelectorAll('td, th').length,
              image: of('t-image').querySelector('img')?.getAttribute('src')?.startsWith('data:image/png') ?? false,

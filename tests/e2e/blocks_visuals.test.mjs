@@ -111,7 +111,7 @@ describe('diagram and chart blocks', () => {
       () =>
         app.execute(
           `const block = document.querySelector('.bn-block[data-id="' + arguments[0] + '"]');
-           const svg = block?.querySelector('.lv-visual-svg svg, .lv-chart-host svg');
+           const svg = block?.querySelector('.lv-visual-svg')?.shadowRoot?.querySelector('svg') ?? block?.querySelector('.lv-chart-host svg');
            return svg && svg.querySelector('g') ? { id: svg.id, markup: svg.outerHTML } : null;`,
           [blockId],
         ),
@@ -196,7 +196,7 @@ describe('diagram and chart blocks', () => {
       { timeout: 20000, what: 'the parse error' },
     );
     assert.ok(error.length > 0 && !error.includes('\n'), error);
-    assert.ok(await app.execute(`return !!document.querySelector('.bn-block[data-id="d-1"] .lv-visual-svg svg')`));
+    assert.ok(await app.execute(`return !!document.querySelector('.bn-block[data-id="d-1"] .lv-visual-svg')?.shadowRoot?.querySelector('svg')`));
 
     // Fixed: the new node is drawn and the error goes.
     await source.type(' E[Extra]');
@@ -204,7 +204,7 @@ describe('diagram and chart blocks', () => {
       () =>
         app.execute(
           `const block = document.querySelector('.bn-block[data-id="d-1"]');
-           return !block.querySelector('.lv-visual-error') && block.querySelector('.lv-visual-svg').textContent.includes('Extra');`,
+           return !block.querySelector('.lv-visual-error') && block.querySelector('.lv-visual-svg').shadowRoot.textContent.includes('Extra');`,
         ),
       { timeout: 20000, what: 'the fixed diagram' },
     );
@@ -228,20 +228,28 @@ describe('diagram and chart blocks', () => {
   });
 
   test('a template chip replaces the working text and Done stores it', async () => {
+    // A drawing that lands moves the panel below it. The driver finds a button's place and then clicks there,
+    // so every click here waits until the drawing it follows has landed, as a user's eye would.
+    const pieDrawn = () =>
+      waitFor(async () => {
+        const found = await drawing('d-1');
+        return found.markup.includes('Share') ? found : false;
+      }, { timeout: 20000, what: 'the pie diagram' });
     await openPage(PAGES.visuals);
+    await drawing('d-1');
     await (await app.waitForElement('.bn-block[data-id="d-1"] .lv-visual-editbtn')).click();
     await app.click('.bn-block[data-id="d-1"] .lv-visual-chip[data-template="pie"]');
     const source = await app.find('.bn-block[data-id="d-1"] textarea.lv-visual-source');
     assert.equal(await source.property('value'), 'pie showData\n  title Share\n  "A" : 45\n  "B" : 30\n  "C" : 25');
     assert.equal(await source.attribute('rows'), '6');
+    // The working text is drawn before it is stored.
+    await pieDrawn();
+    assert.ok(!(await storedBlock(PAGES.visuals, 'd-1')).props.source.startsWith('pie showData'), 'stored before Done');
     await app.click('.bn-block[data-id="d-1"] .lv-visual-panel-actions .lv-visual-chip.primary');
     await waitFor(async () => (await storedBlock(PAGES.visuals, 'd-1'))?.props.source.startsWith('pie showData'), {
       what: 'the template to be saved',
     });
-    const svg = await waitFor(async () => {
-      const found = await drawing('d-1');
-      return found.markup.includes('Share') ? found : false;
-    }, { timeout: 20000, what: 'the pie diagram' });
+    const svg = await pieDrawn();
     assert.ok(svg.markup.includes('>A<') || svg.markup.includes('A'), 'a slice label');
   });
 
@@ -371,7 +379,7 @@ describe('diagram and chart blocks', () => {
     // A click, as the pointer does it, on each node of the diagram with click directives.
     for (const label of ['Open', 'Link']) {
       const centre = await centreOf(
-        `[...document.querySelectorAll('.bn-block[data-id="d-click"] .lv-visual-svg svg g.node')]
+        `[...document.querySelector('.bn-block[data-id="d-click"] .lv-visual-svg').shadowRoot.querySelectorAll('svg g.node')]
            .find((node) => node.textContent.includes(arguments[0]))`,
         [label],
       );
@@ -395,10 +403,16 @@ describe('diagram and chart blocks', () => {
     assert.equal(tooltip.images, 0);
 
     const found = await app.execute(
-      `return {
+      `// What the drawings hold, in the page and in the shadow roots their SVGs are shown in.
+       const roots = [...document.querySelectorAll('.lv-visual-svg')].map((host) => host.shadowRoot);
+       const within = (...selectors) => [
+         ...document.querySelectorAll(selectors.map((selector) => '.lv-visual ' + selector).join(', ')),
+         ...roots.flatMap((root) => [...root.querySelectorAll(selectors.join(', '))]),
+       ];
+       return {
          flag: window.__pwned ?? null,
-         handlers: document.querySelectorAll('.lv-visual [onerror], .lv-visual [onclick], .lv-visual script').length,
-         links: [...document.querySelectorAll('.lv-visual a')].map((a) => a.getAttribute('href') ?? a.getAttribute('xlink:href')),
+         handlers: within('[onerror]', '[onclick]', 'script').length,
+         links: within('a').map((a) => a.getAttribute('href') ?? a.getAttribute('xlink:href')),
        };`,
     );
     assert.deepEqual(found, { flag: null, handlers: 0, links: found.links.filter((href) => !/^\s*javascript:/i.test(href ?? '')) });
@@ -411,7 +425,7 @@ describe('diagram and chart blocks', () => {
     for (const id of Object.keys(MARKUP_LABELS)) await drawing(id);
     const found = await app.execute(
       `return Object.fromEntries(arguments[0].map((id) => {
-         const svg = document.querySelector('.bn-block[data-id="' + id + '"] .lv-visual-svg svg');
+         const svg = document.querySelector('.bn-block[data-id="' + id + '"] .lv-visual-svg').shadowRoot.querySelector('svg');
          const elements = [...svg.querySelectorAll('*')];
          return [id, {
            foreign: elements.filter((element) => element.localName === 'foreignObject' || element.namespaceURI !== 'http://www.w3.org/2000/svg').map((element) => element.localName),

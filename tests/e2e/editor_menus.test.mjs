@@ -327,7 +327,12 @@ describe('the editor menus, paste and drop', () => {
     await typeInEditor(BACKSPACE.repeat(5) + 'untit');
     await menuShows(app, ['Untitled', 'Untitled'], 'the untitled pages');
     await typeInEditor(ENTER + 'after');
-    const blocks = await storedWhere(PAGE.mention, (list) => list[1].content.some((item) => item.type === 'pageLink'), 'the link saved');
+    // The autosave may land between two keys: the wait is for the save that holds the last one.
+    const blocks = await storedWhere(
+      PAGE.mention,
+      (list) => list[1].content.some((item) => item.type === 'pageLink') && list[1].content.at(-1)?.text?.endsWith('after'),
+      'the link and the text after it saved',
+    );
     assert.deepEqual(blocks[1].content, [
       { type: 'text', text: 'See ', styles: {} },
       { type: 'pageLink', props: { pageId: PAGE.untitled, label: 'Untitled' } },

@@ -1,4 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { createExtension } from "@blocknote/core";
+import { Plugin } from "prosemirror-state";
 import { createHighlighterCore, type HighlighterCore, type HighlighterGeneric } from "shiki/core";
 import { createJavaScriptRegexEngine } from "shiki/engine/javascript";
 import type { EditorPartialBlock, QuorvelEditor } from "../../schema";
@@ -130,6 +132,37 @@ describe("code highlighting", () => {
       "after",
     );
     expect(tokens(editor, "added").map((token) => token.text)).toEqual(["pass"]);
+  });
+
+  it("highlights many code blocks a few per transaction once the highlighter has loaded", async () => {
+    const blocks: EditorPartialBlock[] = Array.from({ length: 10 }, (_, index) => ({
+      id: `code-${index}`,
+      type: "codeBlock",
+      props: { language: "python" },
+      content: `x = ${index}`,
+    }));
+    // The number of code blocks tokenized by each transaction, read when the view shows its new state.
+    const perTransaction: number[] = [];
+    let counted = 0;
+    const counter = createExtension({
+      key: "tokenized-per-transaction",
+      prosemirrorPlugins: [
+        new Plugin({
+          view: () => ({
+            update: () => {
+              perTransaction.push(tokenized.length - counted);
+              counted = tokenized.length;
+            },
+          }),
+        }),
+      ],
+    });
+    const editor = mountEditor(blocks, [codeHighlighting(highlighter), counter]);
+    await vi.waitFor(() => {
+      for (const block of blocks) expect(tokens(editor, block.id!).length).toBeGreaterThan(0);
+    });
+    expect(tokenized).toHaveLength(blocks.length);
+    expect(Math.max(...perTransaction)).toBe(4);
   });
 
   it("drops the tokens of a removed code block", async () => {

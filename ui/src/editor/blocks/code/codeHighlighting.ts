@@ -15,13 +15,20 @@ type Highlighter = HighlighterGeneric<any, any>;
 // Languages drawn as plain text, without asking the highlighter.
 const PLAIN_TEXT: ReadonlySet<string> = new Set(["text", "none", "plaintext", "txt"]);
 
-// Set on the transaction that re-highlights every code block once a highlighter or a grammar has loaded.
+// Set on the transaction that marks every code block for highlighting again once a highlighter or a grammar
+// has loaded. They are then highlighted a few per task, nearest to the view first, each batch in a transaction
+// that names their positions: a page of many code blocks would otherwise hold the window for all of them at once.
 const REFRESH = "refresh";
+const BLOCKS_PER_TASK = 4;
+
+type HighlightMeta = typeof REFRESH | { highlight: readonly number[] };
 
 interface HighlightState {
   decos: DecorationSet;
   /** Loads started while highlighting; once they settle, every code block is highlighted again. */
   waiting: readonly Promise<unknown>[];
+  /** The positions of the code blocks waiting to be highlighted again. */
+  stale: readonly number[];
 }
 
 export const codeHighlightingKey = new PluginKey<HighlightState>("code-highlighting");
@@ -102,7 +109,33 @@ function highlightAll(doc: PMNode, highlighter: CodeHighlighter): HighlightState
     if (Array.isArray(found)) decorations.push(...found);
     else if (!waiting.includes(found)) waiting.push(found);
   });
-  return { decos: DecorationSet.create(doc, decorations), waiting };
+  return { decos: DecorationSet.create(doc, decorations), waiting, stale: [] };
+}
+
+function codeBlockPositions(doc: PMNode): number[] {
+  const positions: number[] = [];
+  forEachCodeBlock(doc, (_node, pos) => positions.push(pos));
+  return positions;
+}
+
+/** The state with the given code blocks of `doc` highlighted afresh and no longer stale. */
+function highlightBlocks(
+  state: HighlightState,
+  doc: PMNode,
+  blocks: readonly { node: PMNode; pos: number }[],
+  highlighter: CodeHighlighter,
+): HighlightState {
+  let decos = state.decos;
+  const waiting = [...state.waiting];
+  for (const { node, pos } of blocks) {
+    const end = pos + node.nodeSize;
+    decos = decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
+    const found = highlighter.decorations(node, pos);
+    if (Array.isArray(found)) decos = decos.add(doc, found);
+    else if (!waiting.includes(found)) waiting.push(found);
+  }
+  const done = new Set(blocks.map((block) => block.pos));
+  return { decos, waiting, stale: state.stale.filter((pos) => !done.has(pos)) };
 }
 
 /**
@@ -140,27 +173,65 @@ function changedCodeBlocks(tr: Transaction): { node: PMNode; pos: number }[] | n
 }
 
 function nextState(tr: Transaction, current: HighlightState, highlighter: CodeHighlighter): HighlightState {
-  if (tr.getMeta(codeHighlightingKey) === REFRESH) return highlightAll(tr.doc, highlighter);
-  if (!tr.docChanged) return current;
-  const changed = changedCodeBlocks(tr);
-  if (changed === null) return highlightAll(tr.doc, highlighter);
-  let decos = current.decos.map(tr.mapping, tr.doc);
-  const waiting = [...current.waiting];
-  for (const { node, pos } of changed) {
-    const end = pos + node.nodeSize;
-    decos = decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
-    const found = highlighter.decorations(node, pos);
-    if (Array.isArray(found)) decos = decos.add(tr.doc, found);
-    else if (!waiting.includes(found)) waiting.push(found);
+  let state = current;
+  if (tr.docChanged) {
+    const changed = changedCodeBlocks(tr);
+    if (changed === null) return highlightAll(tr.doc, highlighter);
+    const stale: number[] = [];
+    for (const pos of current.stale) {
+      const mapped = tr.mapping.mapResult(pos, 1);
+      if (!mapped.deleted) stale.push(mapped.pos);
+    }
+    state = highlightBlocks(
+      { ...current, decos: current.decos.map(tr.mapping, tr.doc), stale },
+      tr.doc,
+      changed,
+      highlighter,
+    );
   }
-  return { decos, waiting };
+  const meta = tr.getMeta(codeHighlightingKey) as HighlightMeta | undefined;
+  if (meta === REFRESH) return { ...state, stale: codeBlockPositions(tr.doc) };
+  if (meta === undefined) return state;
+  const blocks = meta.highlight.flatMap((pos) => {
+    const node = tr.doc.nodeAt(pos);
+    return node?.type.name === "codeBlock" ? [{ node, pos }] : [];
+  });
+  return highlightBlocks(state, tr.doc, blocks, highlighter);
 }
 
-/** Dispatches the refresh once every load the state waits for has settled. */
+/** How far the code block at `pos` lies outside the window, in pixels; 0 when it is in view. */
+function distanceToView(view: EditorView, pos: number): number {
+  const element = view.nodeDOM(pos);
+  if (!(element instanceof Element)) return Number.POSITIVE_INFINITY;
+  const box = element.getBoundingClientRect();
+  if (box.bottom < 0) return -box.bottom;
+  return Math.max(0, box.top - innerHeight);
+}
+
+/**
+ * Dispatches the refresh once every load the state waits for has settled, and then highlights the stale code
+ * blocks a batch per task, those nearest to the view first.
+ */
 function refreshWhenLoaded(view: EditorView) {
   const seen = new WeakSet<Promise<unknown>>();
   let pending = 0;
+  let batchTimer: ReturnType<typeof setTimeout> | null = null;
+  const highlightNextBatch = () => {
+    batchTimer = null;
+    if (view.isDestroyed) return;
+    const stale = codeHighlightingKey.getState(view.state)?.stale ?? [];
+    if (stale.length === 0) return;
+    const nearest = stale
+      .map((pos) => ({ pos, distance: distanceToView(view, pos) }))
+      .sort((a, b) => a.distance - b.distance)
+      .slice(0, BLOCKS_PER_TASK)
+      .map(({ pos }) => pos);
+    view.dispatch(view.state.tr.setMeta(codeHighlightingKey, { highlight: nearest }));
+  };
   const watch = (state: EditorState) => {
+    if (batchTimer === null && (codeHighlightingKey.getState(state)?.stale.length ?? 0) > 0) {
+      batchTimer = setTimeout(highlightNextBatch, 0);
+    }
     for (const promise of codeHighlightingKey.getState(state)?.waiting ?? []) {
       if (seen.has(promise)) continue;
       seen.add(promise);
@@ -173,7 +244,12 @@ function refreshWhenLoaded(view: EditorView) {
     }
   };
   watch(view.state);
-  return { update: (updated: EditorView) => watch(updated.state) };
+  return {
+    update: (updated: EditorView) => watch(updated.state),
+    destroy: () => {
+      if (batchTimer !== null) clearTimeout(batchTimer);
+    },
+  };
 }
 
 /** The editor extension that highlights code blocks with the highlighter `createHighlighter` answers. */

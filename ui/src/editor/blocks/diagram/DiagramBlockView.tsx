@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { useLatest } from "../../../hooks/useLatest";
 import { useI18n } from "../../../i18n";
 import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "../../../content/diagramTemplates";
-import { loadMermaid, renderDiagram } from "./renderDiagram";
+import { loadDrawer, renderDiagram } from "./renderDiagram";
 import { drawInTurn, useNearView } from "../nearView";
 import { firstErrorLine, useEventBarrier, useThemeTick, VisualEditButton } from "../visualParts";
 
@@ -16,6 +16,38 @@ export interface DiagramBlock {
 type DiagramEditor = Pick<BlockNoteEditor<any, any, any>, "updateBlock">;
 
 const EDIT_DEBOUNCE_MS = 300;
+
+// The drawn SVG's own rules, for every diagram's shadow root: the page's stylesheet does not reach into it.
+let svgSheet: CSSStyleSheet | null = null;
+
+function diagramSheet(): CSSStyleSheet {
+  if (svgSheet === null) {
+    svgSheet = new CSSStyleSheet();
+    svgSheet.replaceSync("svg { max-width: 100%; height: auto; }");
+  }
+  return svgSheet;
+}
+
+/**
+ * The diagram's SVG in a shadow root of its own. Mermaid's SVG carries a stylesheet of its own; in the page's
+ * scope every element of the page would be matched against the rules of every diagram, at each keystroke
+ * anywhere, and adding or replacing a drawing would restyle the whole page.
+ */
+function DiagramSvg({ markup }: { markup: string }) {
+  const hostRef = useRef<HTMLDivElement | null>(null);
+  useLayoutEffect(() => {
+    const host = hostRef.current;
+    if (host === null) return;
+    let root = host.shadowRoot;
+    if (root === null) {
+      root = host.attachShadow({ mode: "open" });
+      root.adoptedStyleSheets = [diagramSheet()];
+    }
+    // Drawn at the strict level with labels as text: nothing in the markup runs script or becomes a control.
+    root.innerHTML = markup;
+  }, [markup]);
+  return <div className="lv-visual-svg" ref={hostRef} />;
+}
 
 /** A diagram drawn from its stored source, with a panel that edits a working copy until it is committed. */
 export function DiagramBlockView({ block, editor }: { block: DiagramBlock; editor: DiagramEditor }) {
@@ -32,8 +64,8 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
 
   const alive = useRef(true);
   useEffect(() => {
-    // Mermaid's code loads while the page is drawn, before the first diagram's turn; a failure shows there.
-    loadMermaid().catch(() => undefined);
+    // The drawer's frame loads while the page is drawn, before the first diagram's turn; a failure shows there.
+    loadDrawer().catch(() => undefined);
     alive.current = true;
     return () => {
       alive.current = false;
@@ -113,9 +145,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
           onClick={editing ? commit : startEditing}
         />
         {svg !== "" ? (
-          // Drawn at the strict level with labels as text: nothing in the markup runs script or becomes a control.
-          // biome-ignore lint/security/noDangerouslySetInnerHtml: the diagram's own SVG, drawn as above.
-          <div className="lv-visual-svg" dangerouslySetInnerHTML={{ __html: svg }} />
+          <DiagramSvg markup={svg} />
         ) : (
           <div className="lv-visual-loading">{error === null ? t("visuals.rendering") : ""}</div>
         )}

@@ -1,17 +1,39 @@
-// Draws Mermaid text as SVG markup in the theme's current colours. Mermaid is a chunk of its own, loaded at
-// the first diagram, and is configured anew before every drawing because the theme may have changed since.
-import type { Mermaid } from "mermaid";
+// Draws Mermaid text as SVG markup in the theme's current colours. Mermaid runs in a hidden frame of its own
+// (see diagramFrame.ts), loaded at the first diagram, and is configured anew before every drawing because the
+// theme may have changed since.
+import type { MermaidConfig } from "mermaid";
 import { readDrawingColors } from "../../themeColors";
-import { labelsAsText } from "./labelsAsText";
+import type { DiagramDrawer, DiagramFrameWindow } from "./diagramFrame";
 
-let mermaidLoad: Promise<Mermaid> | null = null;
+// The frame's page, beside the editor's own; the development server serves it from the same folder.
+const FRAME_PAGE = "diagram-frame.html";
 
-export function loadMermaid(): Promise<Mermaid> {
-  mermaidLoad ??= import("mermaid").then((module) => module.default);
-  return mermaidLoad;
+let drawerLoad: Promise<DiagramDrawer> | null = null;
+
+/** The frame's drawer, its frame added to the page at the first call. */
+export function loadDrawer(): Promise<DiagramDrawer> {
+  drawerLoad ??= new Promise<DiagramDrawer>((resolve, reject) => {
+    const frame = document.createElement("iframe");
+    frame.className = "lv-diagram-frame";
+    frame.tabIndex = -1;
+    frame.setAttribute("aria-hidden", "true");
+    frame.addEventListener(
+      "load",
+      () => {
+        // The frame's scripts have run by its load event.
+        const drawer = (frame.contentWindow as DiagramFrameWindow | null)?.diagramDrawer;
+        if (drawer) resolve(drawer);
+        else reject(new Error("The diagram drawer did not load."));
+      },
+      { once: true },
+    );
+    frame.src = new URL(FRAME_PAGE, document.baseURI).href;
+    document.body.append(frame);
+  });
+  return drawerLoad;
 }
 
-// Render ids must be unique in the document while Mermaid works, so they keep rising for the page's life.
+// Render ids must be unique in the page while Mermaid works, so they keep rising for the page's life.
 let renderCount = 0;
 
 function nextRenderId(): string {
@@ -29,13 +51,11 @@ const MERMAID_SECURE_KEYS = [
   "maxEdges",
 ];
 
-/** The SVG markup of a diagram; rejects with Mermaid's error when the source does not parse. */
-export async function renderDiagram(source: string): Promise<string> {
-  const mermaid = await loadMermaid();
+function mermaidConfig(): MermaidConfig {
   const theme = readDrawingColors();
   const { foreground, background, card, border, mutedForeground: muted, palette } = theme;
   const pieColors = Object.fromEntries(palette.map((color, index) => [`pie${index + 1}`, color]));
-  mermaid.initialize({
+  return {
     startOnLoad: false,
     // Strict: label text is sanitised, click handlers are switched off, links cannot run script.
     securityLevel: "strict",
@@ -60,10 +80,13 @@ export async function renderDiagram(source: string): Promise<string> {
       fontSize: "14px",
       ...pieColors,
     },
-  });
-  await mermaid.parse(source);
-  let { svg } = await mermaid.render(nextRenderId(), source);
-  // Mermaid now and then hands back an SVG without any drawing in it; a second try with a fresh id draws.
-  if (!svg.includes("<g")) ({ svg } = await mermaid.render(nextRenderId(), source));
-  return labelsAsText(svg);
+  };
+}
+
+/** The SVG markup of a diagram; rejects with Mermaid's error when the source does not parse. */
+export async function renderDiagram(source: string): Promise<string> {
+  const drawer = await loadDrawer();
+  const drawn = await drawer.draw(source, mermaidConfig(), nextRenderId);
+  if ("error" in drawn) throw new Error(drawn.error);
+  return drawn.svg;
 }
