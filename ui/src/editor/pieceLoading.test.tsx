@@ -101,7 +101,7 @@ describe("the size of the next piece", () => {
     { what: "no piece is larger than the largest", size: 4000, tookMs: 10, inEditor: 5000, next: 4000 },
     // The view's walk of a long page alone outlasts the budget: halving would only add pieces.
     { what: "a slow piece still holds a share of the page", size: 2000, tookMs: 300, inEditor: 20000, next: 1250 },
-    { what: "the share of a very long page is held to the largest", size: 4000, tookMs: 600, inEditor: 80000, next: 4000 },
+    { what: "a share above the largest is held to it", size: 4000, tookMs: 600, inEditor: 80000, next: 4000 },
   ];
   for (const { what, size, tookMs, inEditor, next } of cases) {
     it(what, () => expect(nextPieceSize(size, tookMs, inEditor)).toBe(next));
