@@ -100,8 +100,8 @@ describe("the size of the next piece", () => {
     { what: "no piece is smaller than the smallest", size: 100, tookMs: 300, inEditor: 150, next: 100 },
     { what: "no piece is larger than the largest", size: 4000, tookMs: 10, inEditor: 5000, next: 4000 },
     // The view's walk of a long page alone outlasts the budget: halving would only add pieces.
-    { what: "a slow piece still holds a share of the page", size: 2000, tookMs: 300, inEditor: 20000, next: 1250 },
-    { what: "a share above the largest is held to it", size: 4000, tookMs: 600, inEditor: 80000, next: 4000 },
+    { what: "a slow piece still holds a share of the page", size: 400, tookMs: 300, inEditor: 40000, next: 625 },
+    { what: "a share above the largest is held to it", size: 4000, tookMs: 600, inEditor: 400000, next: 4000 },
   ];
   for (const { what, size, tookMs, inEditor, next } of cases) {
     it(what, () => expect(nextPieceSize(size, tookMs, inEditor)).toBe(next));

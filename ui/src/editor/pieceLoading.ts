@@ -23,9 +23,10 @@ const LARGEST_PIECE = 4000;
 /**
  * A piece holds at least this share of the blocks already in. Once the part that grows with the page takes the
  * whole budget, smaller pieces only take longer in all: pieces of a fixed size made the loading time grow with the
- * square of the page, while pieces that grow with it keep their count, and so the loading time, in line with it.
+ * square of the page, while pieces that grow with it keep their count in line with it. The share is small, as
+ * each block of a piece costs its own drawing and layout, and a larger piece is a longer pause.
  */
-const SHARE_OF_PAGE = 1 / 16;
+const SHARE_OF_PAGE = 1 / 64;
 
 /** The size of the next piece, after a piece of `size` blocks took `tookMs` with `inEditor` blocks in. */
 export function nextPieceSize(size: number, tookMs: number, inEditor: number): number {
