@@ -24,10 +24,14 @@ import { EditorSlashMenu } from "./slashMenu";
 import { addTrailingParagraph, trailingParagraph } from "./trailingParagraph";
 import { PieceLoader } from "./pieceLoading";
 import { fileToDataUrl } from "./upload";
+import { indexLongFragments } from "./fragmentIndex";
 import { focusAtStart } from "./autoFocus";
 import type { PageBlock } from "../content/pageFile";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { useLatest } from "../hooks/useLatest";
+
+// Before any editor resolves a position in a long page.
+indexLongFragments();
 
 export interface EditorPage {
   id: string;

@@ -6,7 +6,7 @@ import { describe, expect, it, type Mock, vi } from "vitest";
 import type { Rendered } from "../../test/render";
 import { renderEditor } from "../../test/renderEditor";
 import type { PageBlock } from "../content/pageFile";
-import { FIRST_PIECE_BLOCKS, LOAD_AT_ONCE_BLOCKS } from "./pieceLoading";
+import { FIRST_PIECE_BLOCKS, LOAD_AT_ONCE_BLOCKS, nextPieceSize } from "./pieceLoading";
 
 const COUNT = LOAD_AT_ONCE_BLOCKS + 400;
 const id = (i: number) => `b${String(i).padStart(7, "0")}-0000-4000-8000-000000000000`;
@@ -90,4 +90,20 @@ describe("a long page going into the editor a piece at a time", () => {
     }
     expect(savedIds(onSave, onSave.mock.calls.length - 1)).toHaveLength(COUNT + 1);
   });
+});
+
+describe("the size of the next piece", () => {
+  const cases: { what: string; size: number; tookMs: number; inEditor: number; next: number }[] = [
+    { what: "a quick piece doubles", size: 400, tookMs: 30, inEditor: 1000, next: 800 },
+    { what: "a piece within the budget keeps its size", size: 400, tookMs: 120, inEditor: 1000, next: 400 },
+    { what: "a slow piece halves", size: 400, tookMs: 300, inEditor: 1000, next: 200 },
+    { what: "no piece is smaller than the smallest", size: 100, tookMs: 300, inEditor: 150, next: 100 },
+    { what: "no piece is larger than the largest", size: 4000, tookMs: 10, inEditor: 5000, next: 4000 },
+    // The view's walk of a long page alone outlasts the budget: halving would only add pieces.
+    { what: "a slow piece still holds a share of the page", size: 400, tookMs: 300, inEditor: 40000, next: 625 },
+    { what: "a share above the largest is held to it", size: 4000, tookMs: 600, inEditor: 400000, next: 4000 },
+  ];
+  for (const { what, size, tookMs, inEditor, next } of cases) {
+    it(what, () => expect(nextPieceSize(size, tookMs, inEditor)).toBe(next));
+  }
 });

@@ -20,6 +20,20 @@ export const FIRST_PIECE_BLOCKS = 150;
 const PIECE_BUDGET_MS = 80;
 const SMALLEST_PIECE = 100;
 const LARGEST_PIECE = 4000;
+/**
+ * A piece holds at least this share of the blocks already in. Once the part that grows with the page takes the
+ * whole budget, smaller pieces only take longer in all: pieces of a fixed size made the loading time grow with the
+ * square of the page, while pieces that grow with it keep their count in line with it. The share is small, as
+ * each block of a piece costs its own drawing and layout, and a larger piece is a longer pause.
+ */
+const SHARE_OF_PAGE = 1 / 64;
+
+/** The size of the next piece, after a piece of `size` blocks took `tookMs` with `inEditor` blocks in. */
+export function nextPieceSize(size: number, tookMs: number, inEditor: number): number {
+  const byTime = tookMs < PIECE_BUDGET_MS ? size * 2 : tookMs > 2 * PIECE_BUDGET_MS ? Math.floor(size / 2) : size;
+  const byPage = Math.ceil(inEditor * SHARE_OF_PAGE);
+  return Math.min(LARGEST_PIECE, Math.max(SMALLEST_PIECE, byPage, byTime));
+}
 
 export class PieceLoader {
   /** The blocks the editor is made with; the whole page when it is short. */
@@ -97,8 +111,6 @@ export class PieceLoader {
     this.next += blocks.length;
     // The piece is laid out now, inside its own time, so that pieces never add up to one long layout.
     void view.dom.offsetHeight;
-    const took = performance.now() - started;
-    if (took < PIECE_BUDGET_MS) this.pieceSize = Math.min(LARGEST_PIECE, this.pieceSize * 2);
-    else if (took > 2 * PIECE_BUDGET_MS) this.pieceSize = Math.max(SMALLEST_PIECE, Math.floor(this.pieceSize / 2));
+    this.pieceSize = nextPieceSize(this.pieceSize, performance.now() - started, FIRST_PIECE_BLOCKS + this.next);
   }
 }

@@ -106,11 +106,9 @@ describe("drawInTurn", () => {
   it("draws a drawing in the view before the ones queued earlier", async () => {
     const elements = new Map<string, HTMLElement>();
     render(
-      <>
-        {["early", "scrolledTo"].map((name) => (
-          <Watched key={name} name={name} onElement={(element) => elements.set(name, element)} />
-        ))}
-      </>,
+      ["early", "scrolledTo"].map((name) => (
+        <Watched key={name} name={name} onElement={(element) => elements.set(name, element)} />
+      )),
     );
     const log: string[] = [];
     const blocking = heldDrawing(log, "blocking");
