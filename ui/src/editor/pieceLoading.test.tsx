@@ -95,8 +95,10 @@ describe("a long page going into the editor a piece at a time", () => {
 describe("the size of the next piece", () => {
   const cases: { what: string; size: number; tookMs: number; inEditor: number; next: number }[] = [
     { what: "a quick piece doubles", size: 400, tookMs: 30, inEditor: 1000, next: 800 },
-    { what: "a piece within the budget keeps its size", size: 400, tookMs: 120, inEditor: 1000, next: 400 },
+    { what: "a piece under the budget grows in proportion", size: 400, tookMs: 60, inEditor: 1000, next: 533 },
+    { what: "a piece over the budget shrinks in proportion", size: 400, tookMs: 120, inEditor: 1000, next: 266 },
     { what: "a slow piece halves", size: 400, tookMs: 300, inEditor: 1000, next: 200 },
+    { what: "a piece that took no measurable time doubles", size: 400, tookMs: 0, inEditor: 1000, next: 800 },
     { what: "no piece is smaller than the smallest", size: 100, tookMs: 300, inEditor: 150, next: 100 },
     { what: "no piece is larger than the largest", size: 4000, tookMs: 10, inEditor: 5000, next: 4000 },
     // The view's walk of a long page alone outlasts the budget: halving would only add pieces.

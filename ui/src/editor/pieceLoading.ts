@@ -15,7 +15,8 @@ export const FIRST_PIECE_BLOCKS = 150;
 /**
  * The time one piece should take: its conversion, the view's update and the layout of its blocks. Part of that
  * is the same for a piece of any size and grows with the page (the view walks every top-level block on each
- * update), so pieces grow while they stay within it and shrink when they take twice as long.
+ * update), so the next piece is sized in proportion to how the last one kept the budget, at most doubling or
+ * halving: a rule that kept any piece under twice the budget let pieces settle at nearly twice it.
  */
 const PIECE_BUDGET_MS = 80;
 const SMALLEST_PIECE = 100;
@@ -30,7 +31,7 @@ const SHARE_OF_PAGE = 1 / 64;
 
 /** The size of the next piece, after a piece of `size` blocks took `tookMs` with `inEditor` blocks in. */
 export function nextPieceSize(size: number, tookMs: number, inEditor: number): number {
-  const byTime = tookMs < PIECE_BUDGET_MS ? size * 2 : tookMs > 2 * PIECE_BUDGET_MS ? Math.floor(size / 2) : size;
+  const byTime = Math.floor(size * Math.min(2, Math.max(0.5, PIECE_BUDGET_MS / tookMs)));
   const byPage = Math.ceil(inEditor * SHARE_OF_PAGE);
   return Math.min(LARGEST_PIECE, Math.max(SMALLEST_PIECE, byPage, byTime));
 }
