@@ -3,10 +3,7 @@
 #include "lib/app_config.hpp"
 #include "platform/platform_texts.hpp"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <memory>
 #include <string>
 
 namespace quorvel::platform {
@@ -19,27 +16,6 @@ GObjectHandle<GdkPixbuf> icon_image(const AppContext& context) {
         copy->data(), copy->size(), +[](gpointer data) { delete static_cast<Bytes*>(data); }, copy));
     return GObjectHandle<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
         bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, window_icon_edge, window_icon_edge, window_icon_edge * 4));
-}
-
-struct MemoryPressureSettingsFree {
-    void operator()(WebKitMemoryPressureSettings* settings) const { webkit_memory_pressure_settings_free(settings); }
-};
-
-// WebKit measures the web process every 30 seconds and, above a third of its memory limit (by default the
-// RAM size, at most 3 GB), releases memory on the window's thread: with the gigabytes a large import holds
-// in the Markdown worker, each release held the window for up to a second, and freed nothing the import
-// still needed. The limit is the whole RAM instead, so only a process that crowds the machine pays it.
-std::unique_ptr<WebKitMemoryPressureSettings, MemoryPressureSettingsFree> memory_pressure_settings() {
-    std::unique_ptr<WebKitMemoryPressureSettings, MemoryPressureSettingsFree> settings(
-        webkit_memory_pressure_settings_new());
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page_size > 0) {
-        const auto megabytes =
-            static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size) >> 20;
-        webkit_memory_pressure_settings_set_memory_limit(settings.get(), static_cast<guint>(megabytes));
-    }
-    return settings;
 }
 
 // The version "major.minor.patch" as the automation session reports it.
@@ -77,10 +53,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
 
     auto data_manager = GObjectHandle<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr));
-    const auto memory_settings = memory_pressure_settings();
-    self->m_context = GObjectHandle<WebKitWebContext>::adopt(
-        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
-                                        "memory-pressure-settings", memory_settings.get(), nullptr)));
+    self->m_context =
+        GObjectHandle<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     if (!self->m_context)
         return fail(std::string(texts::web_context_failed));
     register_uri_schemes(self->m_context.get(), host_calls);
