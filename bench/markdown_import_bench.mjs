@@ -3,8 +3,9 @@
 // the UI's packages (real documents no one here wrote) repeated to 5 MB and to 50 MB. Two phases count
 // apart: the conversion (from the click on "One page" until the app first reads the new page), then the editor opening
 // the new page (until its first text is shown, and three seconds more), only for files up to
-// QUORVEL_OPEN_LIMIT_MB (default 0). Reported, not asserted. Run it with a display and a session
-// bus, as the end-to-end suite does:
+// QUORVEL_OPEN_LIMIT_MB (default 0). The floor is the longest gap of the idle window just before, in the same
+// run, since other programs on the machine stretch every gap. Reported, not asserted. Run it with a display and
+// a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/markdown_import_bench.mjs [megabytes ...]     # default 5 50
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
@@ -20,6 +21,8 @@ if (SIZES.length === 0) SIZES.push(5, 50);
 const FIRST_LINE = 'Imported handbook';
 // The window is watched this long after the page is first shown, while the editor lays out the rest.
 const SETTLE_MS = 3000;
+// How long the idle window is watched for the floor.
+const IDLE_MS = 5000;
 // Larger pages are converted and saved but not opened: the editor takes many minutes over a page of 5 MB
 // of Markdown, which is the long-pages work's to measure.
 const OPEN_LIMIT_MB = Number(process.env.QUORVEL_OPEN_LIMIT_MB ?? 0);
@@ -108,6 +111,10 @@ async function measure(megabytes, files) {
     await app.click('.welcome .open-workspace');
     await app.waitForElement('.workspace-button');
     await app.execute(RECORDER);
+    const now = 'return performance.timeOrigin + performance.now()';
+    const idleFrom = await app.execute(now);
+    await sleep(IDLE_MS);
+    const idleTo = await app.execute(now);
 
     await app.answerDialogs(source);
     await clickTopBarEntry(app, 'file', 'Import file');
@@ -124,6 +131,7 @@ async function measure(megabytes, files) {
     });
     const { ticks, clicked } = await app.execute('return { ticks: window.__ticks, clicked: window.__clicked }');
     const conversion = longestGap(ticks, clicked, asked);
+    const floor = longestGap(ticks, idleFrom, idleTo).longest;
     const [file] = await pageFiles(workspace);
     const stored = readFileSync(join(workspace, 'pages', file), 'utf8');
     console.log(
@@ -132,6 +140,9 @@ async function measure(megabytes, files) {
     );
     console.log(
       `  conversion and save: ${(asked - clicked).toFixed(0)} ms, longest window gap ${conversion.longest.toFixed(0)} ms, ${conversion.over200} gaps over 200 ms (aim: none)`,
+    );
+    console.log(
+      `  floor: longest gap of the idle window over ${IDLE_MS} ms before ${floor.toFixed(0)} ms; longest gap during the import ${(conversion.longest / floor).toFixed(1)} times the floor`,
     );
     if (megabytes > OPEN_LIMIT_MB) {
       console.log(`  the editor opening the page: not measured above ${OPEN_LIMIT_MB} MB (QUORVEL_OPEN_LIMIT_MB)`);
