@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { chartPalette, onThemeChange, PALETTE_DARK, PALETTE_LIGHT, readThemeColors } from "./themeColors";
+import {
+  chartPalette,
+  onThemeChange,
+  PALETTE_DARK,
+  PALETTE_LIGHT,
+  readDrawingColors,
+  readThemeColors,
+} from "./themeColors";
 
 afterEach(() => {
   document.body.innerHTML = "";
@@ -31,6 +38,49 @@ describe("readThemeColors", () => {
       border: "#44403c",
       dark: true,
     });
+  });
+});
+
+describe("readDrawingColors", () => {
+  function appRoot(): HTMLElement {
+    const root = document.createElement("div");
+    root.className = "app";
+    root.style.setProperty("--card", "#123456");
+    document.body.append(root);
+    return root;
+  }
+
+  it("reads the colours once while the theme stays as it is", () => {
+    appRoot();
+    const first = readDrawingColors();
+    expect(readDrawingColors()).toBe(first);
+  });
+
+  const changes: { what: string; change: (root: HTMLElement) => void; card: string; dark: boolean }[] = [
+    {
+      what: "a token in the root's style",
+      change: (root) => root.style.setProperty("--card", "#654321"),
+      card: "#654321",
+      dark: false,
+    },
+    { what: "the root's mode class", change: (root) => root.classList.add("dark"), card: "#123456", dark: true },
+  ];
+  for (const { what, change, card, dark } of changes) {
+    it(`reads them again after a change of ${what}`, () => {
+      const root = appRoot();
+      readDrawingColors();
+      change(root);
+      expect(readDrawingColors()).toMatchObject({ card, dark, palette: chartPalette(dark) });
+    });
+  }
+
+  it("reads them again from a new root element", () => {
+    appRoot();
+    readDrawingColors();
+    document.body.innerHTML = "";
+    const root = appRoot();
+    root.style.setProperty("--card", "#abcdef");
+    expect(readDrawingColors().card).toBe("#abcdef");
   });
 });
 

@@ -87,7 +87,27 @@ export interface DrawingColors {
   dark: boolean;
 }
 
+// The colours as last read, with what they were read under. Reading the computed style brings the style of
+// the whole page up to date; between two drawings, with the page changed by the first, that costs hundreds of
+// milliseconds on a long page, while the theme lives in a few attributes that cost nothing to read.
+let drawingColors: { element: Element; key: string; colors: DrawingColors } | null = null;
+
+function themeKey(element: Element): string {
+  const { documentElement, body } = document;
+  return [documentElement.className, body.className, element.className, element.getAttribute("style")].join("\n");
+}
+
+/** The colours a drawing is made in now, read again only when the theme's classes or the root's style changed. */
 export function readDrawingColors(): DrawingColors {
+  const element = themeElement();
+  const key = themeKey(element);
+  if (drawingColors?.element !== element || drawingColors.key !== key) {
+    drawingColors = { element, key, colors: computeDrawingColors() };
+  }
+  return drawingColors.colors;
+}
+
+function computeDrawingColors(): DrawingColors {
   const theme = readThemeColors();
   return {
     foreground: normalizeColor(theme.foreground),

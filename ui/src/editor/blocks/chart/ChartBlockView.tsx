@@ -30,7 +30,11 @@ export interface ChartBlock {
 }
 
 type ChartEditor = Pick<BlockNoteEditor<any, any, any>, "updateBlock" | "getBlock">;
-type ChartInstance = ReturnType<typeof ChartRuntime.echarts.init>;
+
+interface ChartSize {
+  width: number;
+  height: number;
+}
 
 function shownSpec(text: string): ChartSpec {
   return readChartSpec(text) ?? readChartSpec(DEFAULT_CHART_JSON)!;
@@ -45,19 +49,24 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
   const [error, setError] = useState<string | null>(null);
   const themeTick = useThemeTick();
   const hostRef = useRef<HTMLDivElement | null>(null);
-  const chartRef = useRef<ChartInstance | null>(null);
+  const chartRef = useRef<ChartRuntime.Chart | null>(null);
   const [visual, setVisual] = useState<HTMLDivElement | null>(null);
   const near = useNearView(visual);
+  // The host's size as the resize observer last gave it: ECharts is told it, so that it never measures the host
+  // itself, which would lay out the whole page first.
+  const sizeRef = useRef<ChartSize | null>(null);
+  const [sized, setSized] = useState(false);
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: themeTick redraws the chart in the new theme.
   useEffect(() => {
-    if (!near) return;
+    if (!near || !sized) return;
     let wanted = true;
     drawInTurn(visual, async () => {
       const runtime = await loadChartRuntime();
       const host = hostRef.current;
-      if (!wanted || !host) return;
-      chartRef.current ??= runtime.echarts.init(host, null, { renderer: "svg" });
+      const size = sizeRef.current;
+      if (!wanted || !host || !size) return;
+      chartRef.current ??= runtime.initChart(host, size);
       chartRef.current.setOption(runtime.buildOption(JSON.parse(specJson) as ChartSpec), { notMerge: true });
       setError(null);
     }).catch((failure: unknown) => {
@@ -66,14 +75,19 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
     return () => {
       wanted = false;
     };
-  }, [specJson, themeTick, near, visual]);
+  }, [specJson, themeTick, near, sized, visual]);
 
   useEffect(() => {
     // ECharts loads while the page is drawn, before the first chart's turn; a failure shows there.
     loadChartRuntime().catch(() => undefined);
     const host = hostRef.current;
     if (!host) return;
-    const observer = new ResizeObserver(() => chartRef.current?.resize());
+    const observer = new ResizeObserver((entries) => {
+      const box = entries[entries.length - 1].contentRect;
+      sizeRef.current = { width: box.width, height: box.height };
+      chartRef.current?.resize(sizeRef.current);
+      setSized(true);
+    });
     observer.observe(host);
     return () => {
       observer.disconnect();
