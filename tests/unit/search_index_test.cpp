@@ -204,9 +204,19 @@ TEST(OpenIndex, MovesADamagedIndexAsideWithItsSideFilesAndStartsANewOne) {
     }
 }
 
-// Whatever else stands at the index's path (a folder an old import left there, a pipe) is moved aside
-// as it is, and a new index takes its place.
+// Whatever else stands at the index's path (a folder an old import left there, a pipe, a link that leads to
+// no file) is moved aside as it is, and a new index takes its place. A link is never followed: SQLite would
+// create the index wherever it points.
 TEST(OpenIndex, MovesANonFileAtTheIndexPathAsideAndStartsANewOne) {
+    TempFolder outside;
+    const auto link_to = [](std::filesystem::path target) {
+        return [target](const std::filesystem::path& at) { std::filesystem::create_symlink(target, at); };
+    };
+    const auto kept_link_to = [&outside](std::filesystem::path target) {
+        return [target, &outside](const std::filesystem::path& at) {
+            return std::filesystem::read_symlink(at) == target && std::filesystem::is_empty(outside.path());
+        };
+    };
     struct Case {
         std::string description;
         std::function<void(const std::filesystem::path&)> make;
@@ -223,6 +233,10 @@ TEST(OpenIndex, MovesANonFileAtTheIndexPathAsideAndStartsANewOne) {
          }},
         {"a named pipe", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
          [](const std::filesystem::path& at) { return std::filesystem::is_fifo(at); }},
+        {"a link to a missing file outside the workspace", link_to(outside.path() / "index.db"),
+         kept_link_to(outside.path() / "index.db")},
+        {"a link to a missing file inside the workspace", link_to("gone.db"), kept_link_to("gone.db")},
+        {"a link to itself", link_to(".lvindex.db"), kept_link_to(".lvindex.db")},
     };
     for (const auto& test : cases) {
         TempFolder workspace;
@@ -239,42 +253,8 @@ TEST(OpenIndex, MovesANonFileAtTheIndexPathAsideAndStartsANewOne) {
         EXPECT_EQ(names[0], ".lvindex.db") << test.description;
         EXPECT_TRUE(quorvel::is_damaged_index_name(names[1])) << test.description << ": " << names[1];
         EXPECT_TRUE(test.kept(workspace.path() / names[1])) << test.description;
-        EXPECT_TRUE(std::filesystem::is_regular_file(index_file(workspace))) << test.description;
-        EXPECT_EQ(search(workspace, "fresh").size(), 1u) << test.description;
-    }
-}
-
-// A link at the index's path that leads to no file is moved aside like any other non-file, never followed:
-// SQLite would create the index wherever it points.
-TEST(OpenIndex, MovesALinkThatLeadsNowhereAsideWithoutFollowingIt) {
-    TempFolder outside;
-    struct Case {
-        std::string description;
-        std::filesystem::path target;
-    };
-    const std::vector<Case> cases = {
-        {"to a missing file outside the workspace", outside.path() / "index.db"},
-        {"to a missing file inside the workspace", "gone.db"},
-        {"to itself", ".lvindex.db"},
-    };
-    for (const auto& test : cases) {
-        TempFolder workspace;
-        std::filesystem::create_symlink(test.target, index_file(workspace));
-        auto index = open_index(workspace.path());
-        ASSERT_TRUE(index.has_value()) << test.description << ": " << index.error();
-        ASSERT_TRUE(index->update_page("p", "Page", "fresh words", {})) << test.description;
-
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(workspace.path()))
-            names.push_back(entry.path().filename().string());
-        std::ranges::sort(names);
-        ASSERT_EQ(names.size(), 2u) << test.description;
-        EXPECT_EQ(names[0], ".lvindex.db") << test.description;
-        EXPECT_TRUE(quorvel::is_damaged_index_name(names[1])) << test.description << ": " << names[1];
-        EXPECT_EQ(std::filesystem::read_symlink(workspace.path() / names[1]), test.target) << test.description;
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(index_file(workspace))))
             << test.description;
-        EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << test.description;
         EXPECT_EQ(search(workspace, "fresh").size(), 1u) << test.description;
     }
 }
