@@ -27,7 +27,7 @@ export default defineConfig({
     // The editor's page, and the page of the frame that diagrams are drawn in.
     rolldownOptions: {
       input: {
-        main: fileURLToPath(new URL("./index.html", import.meta.url)),
+        index: fileURLToPath(new URL("./index.html", import.meta.url)),
         diagramFrame: fileURLToPath(new URL("./diagram-frame.html", import.meta.url)),
       },
     },
