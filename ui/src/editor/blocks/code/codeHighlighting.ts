@@ -100,14 +100,25 @@ function tokenDecorations(highlighter: Highlighter, node: PMNode, pos: number, l
   return decorations;
 }
 
+/** The code block's decorations; none while its highlighter or grammar loads, whose load joins `waiting`. */
+function blockDecorations(
+  highlighter: CodeHighlighter,
+  node: PMNode,
+  pos: number,
+  waiting: Promise<unknown>[],
+): Decoration[] {
+  const found = highlighter.decorations(node, pos);
+  if (Array.isArray(found)) return found;
+  if (!waiting.includes(found)) waiting.push(found);
+  return [];
+}
+
 /** Every code block of the document, highlighted afresh. */
 function highlightAll(doc: PMNode, highlighter: CodeHighlighter): HighlightState {
   const decorations: Decoration[] = [];
   const waiting: Promise<unknown>[] = [];
   forEachCodeBlock(doc, (node, pos) => {
-    const found = highlighter.decorations(node, pos);
-    if (Array.isArray(found)) decorations.push(...found);
-    else if (!waiting.includes(found)) waiting.push(found);
+    decorations.push(...blockDecorations(highlighter, node, pos, waiting));
   });
   return { decos: DecorationSet.create(doc, decorations), waiting, stale: [] };
 }
@@ -130,9 +141,7 @@ function highlightBlocks(
   for (const { node, pos } of blocks) {
     const end = pos + node.nodeSize;
     decos = decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
-    const found = highlighter.decorations(node, pos);
-    if (Array.isArray(found)) decos = decos.add(doc, found);
-    else if (!waiting.includes(found)) waiting.push(found);
+    decos = decos.add(doc, blockDecorations(highlighter, node, pos, waiting));
   }
   const done = new Set(blocks.map((block) => block.pos));
   return { decos, waiting, stale: state.stale.filter((pos) => !done.has(pos)) };
