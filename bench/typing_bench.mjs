@@ -7,7 +7,8 @@
 //   3. opening the page with drawings: until what is on screen is drawn, until a drawing scrolled to is
 //      drawn, until every drawing is drawn, and the longest pause meanwhile;
 //   4. the 20,000-block page: until it shows, until all of it is in the editor (a long page goes in a piece at
-//      a time), the longest pause from its showing until 5 s after that, typing against the plain page;
+//      a time), the longest pause from its showing until 5 s after that, typing and moving the caret against the
+//      plain page;
 //   5. the 80,000-block page: until the window answers again, until all of it is in, and the web process's memory.
 // Typing is one key per WebDriver call into the middle block, each key timed in the page from the key press
 // until the task after its input event has run and the layout is up to date. (Animation frames are not used:
@@ -33,6 +34,9 @@ const ONLY_LARGE = process.env.QUORVEL_ONLY_LARGE === '1';
 const [LARGE, HUGE] = OPENING_ONLY ? [] : (process.env.QUORVEL_LARGE ?? '20000,80000').split(',').filter(Boolean).map(Number);
 // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
 const TYPED = 'typing speed ';
+// The WebDriver key codes of the arrow keys.
+const ARROW_LEFT = '\uE012';
+const ARROW_RIGHT = '\uE014';
 const CODE_BLOCKS = 40;
 const DIAGRAMS = 10;
 const CHARTS = 10;
@@ -240,8 +244,45 @@ async function typeInto(session, targetId) {
     },
     { what: 'every key press to be timed' },
   );
+  return keyFigures(samples);
+}
+
+function keyFigures(samples) {
   const sorted = [...samples].sort((a, b) => a - b);
   return { median: percentile(sorted, 50), p95: percentile(sorted, 95), load: load() };
+}
+
+// Moves the caret left and right KEYSTROKES times where it stands, changing no text: such a key costs what the
+// engine does on a change of the selection in an editable, which on WebKitGTK covers the whole editable (the text
+// around the caret it hands to the input method is all of the editable's text). Each key is timed from its press
+// until the task after it.
+async function moveCaret(session) {
+  await session.execute(
+    `window.__caret = [];
+     const keydown = (event) => {
+       if (!event.key.startsWith('Arrow')) return;
+       const start = performance.now();
+       const channel = new MessageChannel();
+       channel.port1.onmessage = () => {
+         document.body.offsetHeight;
+         window.__caret.push(performance.now() - start);
+       };
+       channel.port2.postMessage(0);
+     };
+     document.addEventListener('keydown', keydown, true);
+     window.__caretListener = () => document.removeEventListener('keydown', keydown, true);`,
+  );
+  const editable = await session.find('.bn-editor');
+  for (let i = 0; i < KEYSTROKES; i++) await editable.type(i % 2 === 0 ? ARROW_LEFT : ARROW_RIGHT);
+  const samples = await waitFor(
+    async () => {
+      const found = await session.execute('return window.__caret');
+      return found.length >= KEYSTROKES ? found : false;
+    },
+    { what: 'every caret move to be timed' },
+  );
+  await session.execute('window.__caretListener()');
+  return keyFigures(samples);
 }
 
 // Types into the middle block of a page of the app and checks that the text reached the page's file.
@@ -277,7 +318,7 @@ function typing(figures, floor) {
 
 // The large pages live in a workspace of their own, opened by an app of its own after the first has gone:
 // opening a workspace indexes its pages, which must not run beside the typing on the 2,000-block pages.
-async function measureLarge(plainTyping, say) {
+async function measureLarge(plainTyping, plainCaret, say) {
   const workspace = await mkdtemp(join(tmpdir(), 'quorvel-typing-large-'));
   await mkdir(join(workspace, 'pages'));
   const pages = [];
@@ -303,7 +344,8 @@ async function measureLarge(plainTyping, say) {
       await sleep(5000);
       const watch = await opening(app);
       await app.execute('window.__stopOpening()');
-      largeFigures = { watch, load: load(), typing: await typeIntoPage(app, workspace, LARGE_PAGE, large) };
+      const typed = await typeIntoPage(app, workspace, LARGE_PAGE, large);
+      largeFigures = { watch, load: load(), typing: typed, caret: await moveCaret(app) };
     }
 
     let hugeFigures = null;
@@ -332,6 +374,7 @@ async function measureLarge(plainTyping, say) {
       say(`aim 4, page of ${LARGE} blocks (${largeFigures.load}): shown ${largeFigures.watch.shown.toFixed(0)} ms after the click (aim 3000 ms),` +
         ` all in ${largeFigures.watch.loaded.toFixed(0)} ms; longest pause from its showing until 5 s after ${ms(largeFigures.watch.pauseAfterShown)} (aim 200 ms)`);
       say(`  typing / plain page of ${BLOCKS}: ${typing(largeFigures.typing, plainTyping)} (aim 1.5x)`);
+      say(`  caret moves, no text changed / plain page: ${typing(largeFigures.caret, plainCaret)}; plain page ${typing(plainCaret)}`);
     }
     if (hugeFigures) {
       say(`aim 5, page of ${HUGE} blocks (${hugeFigures.load}): ` +
@@ -362,6 +405,7 @@ async function main() {
   let windowSize;
   let column;
   let plainTyping;
+  let plainCaret;
   const app = await startApp();
   try {
     await app.waitForElement('.welcome');
@@ -375,6 +419,7 @@ async function main() {
     windowSize = await app.session.windowRect();
     column = await app.execute(`return document.querySelector('.editor-wrap').getBoundingClientRect().width`);
     if (!OPENING_ONLY) plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
+    if (!OPENING_ONLY && LARGE) plainCaret = await moveCaret(app);
 
     if (ONLY_LARGE) {
       say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
@@ -406,7 +451,7 @@ async function main() {
   }
   if (OPENING_ONLY || ONLY_LARGE) {
     await rm(workspace, { recursive: true, force: true });
-    if (ONLY_LARGE) await measureLarge(plainTyping, say);
+    if (ONLY_LARGE) await measureLarge(plainTyping, plainCaret, say);
     return;
   }
 
@@ -426,7 +471,7 @@ async function main() {
     await bare.quit();
     await rm(workspace, { recursive: true, force: true });
   }
-  if (LARGE || HUGE) await measureLarge(plainTyping, say);
+  if (LARGE || HUGE) await measureLarge(plainTyping, plainCaret, say);
 }
 
 await main();
