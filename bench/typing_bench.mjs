@@ -19,6 +19,9 @@
 // QUORVEL_LARGE lists the sizes of the large pages (default "20000,80000"; empty leaves them out).
 // QUORVEL_OPENING_ONLY=1 measures figure 3 alone: no typing, no floor of aim 2, no large pages.
 // QUORVEL_ONLY_LARGE=1 measures the large pages only (and the plain page's typing they are set against).
+// QUORVEL_TYPING_VARIANTS=1 adds typing on pages with one kind of those blocks each (code blocks with and without
+// line numbers, diagrams, charts), each against the plain page, and on the plain page once more at the end, which
+// shows how far the run drifted meanwhile.
 import { mkdtemp, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -31,6 +34,7 @@ const BLOCKS = Number(process.argv[3] ?? 2000);
 const KEYSTROKES = Number(process.argv[2] ?? 200);
 const OPENING_ONLY = process.env.QUORVEL_OPENING_ONLY === '1';
 const ONLY_LARGE = process.env.QUORVEL_ONLY_LARGE === '1';
+const VARIANTS = process.env.QUORVEL_TYPING_VARIANTS === '1' && !OPENING_ONLY && !ONLY_LARGE;
 const [LARGE, HUGE] = OPENING_ONLY ? [] : (process.env.QUORVEL_LARGE ?? '20000,80000').split(',').filter(Boolean).map(Number);
 // Lower-case letters and spaces only, which every keyboard layout of the driver types as they are.
 const TYPED = 'typing speed ';
@@ -44,6 +48,13 @@ const PLAIN_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e2f';
 const MIXED_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e30';
 const LARGE_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e31';
 const HUGE_PAGE = '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e32';
+// The pages of QUORVEL_TYPING_VARIANTS: the page with drawings with one kind of its blocks only.
+const VARIANT_PAGES = [
+  { id: '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e33', name: `${CODE_BLOCKS} code blocks, line numbers on`, code: true, lineNumbers: true },
+  { id: '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e34', name: `${CODE_BLOCKS} code blocks, line numbers off`, code: true },
+  { id: '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e35', name: `${DIAGRAMS} diagrams`, diagrams: true },
+  { id: '5f0c1d2e-3a4b-4c5d-8e6f-7a8b9c0d1e36', name: `${CHARTS} charts`, charts: true },
+];
 // How long the 80,000-block page may leave the window unanswering before the benchmark gives up.
 const ANSWER_LIMIT_MS = 180000;
 
@@ -92,21 +103,22 @@ function plainPage(page, count) {
   return Array.from({ length: count }, (_, i) => textBlock(page, i));
 }
 
-// The same page with code blocks, diagrams and charts spread evenly through it, away from its middle block.
-function mixedPage() {
+// The same page with code blocks, diagrams and charts (those asked for) spread evenly through it, away from its
+// middle block.
+function mixedPage(pageId, { code = false, diagrams = false, charts = false }) {
   const blocks = [];
   const codeEvery = Math.floor(BLOCKS / CODE_BLOCKS);
   const drawingEvery = Math.floor(BLOCKS / DIAGRAMS);
   for (let i = 0; i < BLOCKS; i++) {
-    const id = blockId(MIXED_PAGE, i);
-    if (i % codeEvery === Math.floor(codeEvery / 2) - 3) {
+    const id = blockId(pageId, i);
+    if (code && i % codeEvery === Math.floor(codeEvery / 2) - 3) {
       blocks.push({ id, type: 'codeBlock', props: { language: 'python' }, content: text(CODE), children: [] });
-    } else if (i % drawingEvery === 7) {
+    } else if (diagrams && i % drawingEvery === 7) {
       blocks.push({ id, type: 'diagram', props: { source: diagramSource(i / drawingEvery) }, children: [] });
-    } else if (i % drawingEvery === drawingEvery - 7) {
+    } else if (charts && i % drawingEvery === drawingEvery - 7) {
       blocks.push({ id, type: 'chart', props: { spec: chartSpec(Math.floor(i / drawingEvery)) }, children: [] });
     } else {
-      blocks.push(textBlock(MIXED_PAGE, i));
+      blocks.push(textBlock(pageId, i));
     }
   }
   return blocks;
@@ -199,41 +211,44 @@ async function scrollToLastDrawing(app) {
 
 // Types KEYSTROKES keys at the end of the block `targetId` and answers the figures of the key presses.
 async function typeInto(session, targetId) {
-  // The editor puts the caret into the page's first block in an animation frame after it mounts; the caret
-  // is placed after that frame.
-  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
-  await session.execute(
-    `const block = document.querySelector('[data-id="' + arguments[0] + '"] .bn-inline-content');
-     block.scrollIntoView({ block: 'center' });
-     const range = document.createRange();
-     range.selectNodeContents(block);
-     range.collapse(false);
-     block.closest('[contenteditable="true"]').focus();
-     const selection = window.getSelection();
-     selection.removeAllRanges();
-     selection.addRange(range);
-     window.__typing = [];
-     let start = 0;
-     const channel = new MessageChannel();
-     channel.port1.onmessage = () => {
-       document.body.offsetHeight;
-       window.__typing.push(performance.now() - start);
-     };
-     window.__typingListeners?.();
-     const keydown = () => { start = performance.now(); };
-     const input = () => channel.port2.postMessage(0);
-     document.addEventListener('keydown', keydown, true);
-     document.addEventListener('input', input, true);
-     window.__typingListeners = () => {
-       document.removeEventListener('keydown', keydown, true);
-       document.removeEventListener('input', input, true);
-     };`,
-    [targetId],
-  );
-  // The caret must have stayed in the block: the editor's own focus handling may have moved it.
-  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
-  const caretIn = await session.execute(`return getSelection().anchorNode?.parentElement?.closest('[data-id]')?.dataset.id`);
-  if (caretIn !== targetId) throw new Error(`the caret went to the block ${caretIn} instead of ${targetId}`);
+  // The editor puts the caret into the page's first block in an animation frame after it mounts, which under the
+  // virtual display may come late: the caret is placed after two frames, and placed again until it stays.
+  for (let attempt = 1; ; attempt++) {
+    await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+    await session.execute(
+      `const block = document.querySelector('[data-id="' + arguments[0] + '"] .bn-inline-content');
+       block.scrollIntoView({ block: 'center' });
+       const range = document.createRange();
+       range.selectNodeContents(block);
+       range.collapse(false);
+       block.closest('[contenteditable="true"]').focus();
+       const selection = window.getSelection();
+       selection.removeAllRanges();
+       selection.addRange(range);
+       window.__typing = [];
+       let start = 0;
+       const channel = new MessageChannel();
+       channel.port1.onmessage = () => {
+         document.body.offsetHeight;
+         window.__typing.push(performance.now() - start);
+       };
+       window.__typingListeners?.();
+       const keydown = () => { start = performance.now(); };
+       const input = () => channel.port2.postMessage(0);
+       document.addEventListener('keydown', keydown, true);
+       document.addEventListener('input', input, true);
+       window.__typingListeners = () => {
+         document.removeEventListener('keydown', keydown, true);
+         document.removeEventListener('input', input, true);
+       };`,
+      [targetId],
+    );
+    await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+    const caretIn = await session.execute(`return getSelection().anchorNode?.parentElement?.closest('[data-id]')?.dataset.id`);
+    if (caretIn === targetId) break;
+    if (attempt === 5) throw new Error(`the caret went to the block ${caretIn} instead of ${targetId}`);
+    await sleep(500);
+  }
   const editable = await session.find('.bn-editor');
   const typed = TYPED;
   for (let i = 0; i < KEYSTROKES; i++) await editable.type(typed[i % typed.length]);
@@ -391,15 +406,20 @@ async function main() {
   const workspace = await mkdtemp(join(tmpdir(), 'quorvel-typing-'));
   await mkdir(join(workspace, 'pages'));
   const plain = plainPage(PLAIN_PAGE, BLOCKS);
-  const mixed = mixedPage();
+  const mixed = mixedPage(MIXED_PAGE, { code: true, diagrams: true, charts: true });
   const pages = [
     { id: PLAIN_PAGE, title: 'Long page', kind: 'page', children: [] },
     { id: MIXED_PAGE, title: 'Long page with code and drawings', kind: 'page', children: [] },
   ];
   await writeFile(join(workspace, 'pages', `${PLAIN_PAGE}.json`), JSON.stringify(plain));
   await writeFile(join(workspace, 'pages', `${MIXED_PAGE}.json`), JSON.stringify(mixed));
+  const variants = VARIANTS ? VARIANT_PAGES.map((variant) => ({ ...variant, blocks: mixedPage(variant.id, variant) })) : [];
+  for (const variant of variants) {
+    pages.push({ id: variant.id, title: `Long page with ${variant.name}`, kind: 'page', children: [] });
+    await writeFile(join(workspace, 'pages', `${variant.id}.json`), JSON.stringify(variant.blocks));
+  }
   await writeFile(join(workspace, 'manifest.json'), JSON.stringify({ version: 1, pages }, null, 2));
-  const codeIds = mixed.filter((block) => block.type === 'codeBlock').map((block) => block.id);
+  const codeIds = (blocks) => blocks.filter((block) => block.type === 'codeBlock').map((block) => block.id);
 
   const say = (line) => console.log(line);
   let windowSize;
@@ -410,12 +430,16 @@ async function main() {
   try {
     await app.waitForElement('.welcome');
     // Every code block of the mixed page shows line numbers, as the page remembers them.
-    await app.execute(`localStorage.setItem(arguments[0], JSON.stringify(arguments[1]))`, [`lv2:lnums:${MIXED_PAGE}`, codeIds]);
+    const lineNumbers = [[MIXED_PAGE, mixed], ...variants.filter((variant) => variant.lineNumbers).map((variant) => [variant.id, variant.blocks])];
+    for (const [pageId, blocks] of lineNumbers) {
+      await app.execute(`localStorage.setItem(arguments[0], JSON.stringify(arguments[1]))`, [`lv2:lnums:${pageId}`, codeIds(blocks)]);
+    }
     await app.answerDialogs(workspace);
     await app.click('.welcome .open-workspace');
 
     await openPage(app, PLAIN_PAGE, BLOCKS);
     const plainOpened = await waitFor(async () => (await opening(app)).loaded || false, { timeout: 120000, what: 'the plain page to show' });
+    await app.execute('window.__stopOpening()');
     windowSize = await app.session.windowRect();
     column = await app.execute(`return document.querySelector('.editor-wrap').getBoundingClientRect().width`);
     if (!OPENING_ONLY) plainTyping = await typeIntoPage(app, workspace, PLAIN_PAGE, plain);
@@ -439,6 +463,23 @@ async function main() {
         say(`typing, ${KEYSTROKES} keys each, into the middle of the page:`);
         say(`  plain page of ${BLOCKS} blocks (opened in ${plainOpened.toFixed(0)} ms): ${typing(plainTyping)}`);
         say(`  aim 1, page with ${CODE_BLOCKS} code blocks, ${DIAGRAMS} diagrams, ${CHARTS} charts / plain page: ${typing(mixedTyping, plainTyping)}`);
+        for (const variant of variants) {
+          const drawings = (variant.diagrams ? DIAGRAMS : 0) + (variant.charts ? CHARTS : 0);
+          await openPage(app, variant.id, BLOCKS, drawings);
+          await waitFor(async () => {
+            const watch = await opening(app);
+            return (drawings > 0 ? watch.all : watch.loaded) || false;
+          }, { timeout: 600000, interval: 500, what: `the page with ${variant.name}` });
+          await app.execute('window.__stopOpening()');
+          const figures = await typeIntoPage(app, workspace, variant.id, variant.blocks);
+          say(`  page with ${variant.name} only / plain page: ${typing(figures, plainTyping)}`);
+        }
+        if (VARIANTS) {
+          await openPage(app, PLAIN_PAGE, BLOCKS);
+          await waitFor(async () => (await opening(app)).loaded || false, { timeout: 120000, what: 'the plain page to show again' });
+          await app.execute('window.__stopOpening()');
+          say(`  the plain page again / plain page: ${typing(await typeIntoPage(app, workspace, PLAIN_PAGE, plain), plainTyping)}`);
+        }
       }
       say(`aim 3, opening the page with drawings (${openingLoad}):`);
       say(`  on screen drawn ${mixedOpened.onScreen.toFixed(0)} ms after the click (aim 1000 ms); every drawing ${mixedOpened.all.toFixed(0)} ms`);
