@@ -9,26 +9,28 @@ import type { PageBlock } from "../content/blockShape";
 /** The title of a section whose heading has no text. Not translated: it is written into the workspace. */
 export const UNTITLED = "Untitled";
 
-export interface PageSave {
+// The builders only look into headings (and a page's first block for its title), so a caller may hand them
+// its own stand-ins for the other top-level blocks.
+export interface PageSave<B = PageBlock> {
   id: string;
   title: string;
-  blocks: PageBlock[];
+  blocks: B[];
 }
 
-export interface ImportResult {
+export interface ImportResult<B = PageBlock> {
   roots: PageNode[];
-  saves: PageSave[];
+  saves: PageSave<B>[];
 }
 
-export interface Section {
+export interface Section<B = PageBlock> {
   title: string;
-  blocks: PageBlock[];
-  children: Section[];
+  blocks: B[];
+  children: Section<B>[];
 }
 
-export interface SplitResult {
-  lead: PageBlock[];
-  sections: Section[];
+export interface SplitResult<B = PageBlock> {
+  lead: B[];
+  sections: Section<B>[];
 }
 
 /** The deepest heading level that still opens a page of its own. */
@@ -46,9 +48,9 @@ export function pageNode(id: string, title: string, children: PageNode[] = []): 
  * Cuts the top-level blocks at headings of exactly `level`; each section is cut again one level deeper,
  * down to level 3. A section's own heading stays its first block.
  */
-export function splitByHeading(blocks: readonly PageBlock[], level: number): SplitResult {
-  const lead: PageBlock[] = [];
-  const sections: Section[] = [];
+export function splitByHeading<B>(blocks: readonly B[], level: number): SplitResult<B> {
+  const lead: B[] = [];
+  const sections: Section<B>[] = [];
   for (const block of blocks) {
     if (headingLevelOf(block) === level) {
       sections.push({ title: blockPlainText(block) || UNTITLED, blocks: [block], children: [] });
@@ -67,14 +69,14 @@ export function splitByHeading(blocks: readonly PageBlock[], level: number): Spl
 }
 
 /** One document as one page, or as a tree of pages cut at its headings; saves in pre-order. */
-export function buildImportTree(
-  blocks: PageBlock[],
+export function buildImportTree<B = PageBlock>(
+  blocks: B[],
   fallbackTitle: string,
   mapping: MdImportMapping,
   level: MdSplitLevel,
-): ImportResult {
-  const saves: PageSave[] = [];
-  const addPage = (title: string, pageBlocks: PageBlock[]) => {
+): ImportResult<B> {
+  const saves: PageSave<B>[] = [];
+  const addPage = (title: string, pageBlocks: B[]) => {
     const id = newId();
     saves.push({ id, title, blocks: pageBlocks });
     return id;
@@ -84,7 +86,7 @@ export function buildImportTree(
     return { roots: [pageNode(addPage(title, blocks), title)], saves };
   }
   const { lead, sections } = splitByHeading(blocks, level);
-  const sectionPage = (section: Section): PageNode => {
+  const sectionPage = (section: Section<B>): PageNode => {
     const id = addPage(section.title, section.blocks);
     return pageNode(id, section.title, section.children.map(sectionPage));
   };

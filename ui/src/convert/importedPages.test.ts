@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { importedPages } from "./importedPages";
+import { writePageContent } from "../content/pageFile";
+import { indexText } from "../lib/indexInputs";
+import { importedPages, pageText } from "./importedPages";
 
 describe("importedPages", () => {
   it("gives the split document's nodes and, per page in pre-order, the stored text, title, index text and links", async () => {
@@ -20,5 +22,29 @@ describe("importedPages", () => {
     ]);
     expect(pages.map((page) => page.text)).toEqual(["Lead text.\n", "Alpha\nFirst part.\n", "Beta\none\ntwo\n"]);
     expect(pages.every((page) => page.links.length === 0)).toBe(true);
+  });
+});
+
+describe("pageText", () => {
+  it("gives a page's stored text, index text and links as they are of its blocks read whole", () => {
+    const link = (pageId: string) => ({ type: "pageLink", props: { pageId, label: `to ${pageId}` } });
+    const blocks = [
+      { type: "heading", props: { level: 2 }, content: [{ type: "text", text: "Top", styles: {} }], children: [] },
+      { type: "paragraph", props: {}, content: [link("b"), link("a")], children: [] },
+      {
+        type: "bulletListItem",
+        props: {},
+        content: [link("a")],
+        children: [{ type: "paragraph", props: {}, content: [link("c")], children: [] }],
+      },
+    ];
+    const page = pageText({ id: "p", title: "Top", blocks });
+    expect(page).toEqual({
+      id: "p",
+      content: writePageContent(blocks),
+      title: "Top",
+      text: indexText(blocks),
+      links: ["b", "a", "c"],
+    });
   });
 });

@@ -15,8 +15,13 @@ export function writeMarkdownPage(blocks: readonly PageBlock[]): string {
 }
 
 /** Markdown text without hint regions as blocks, with diagrams and charts. */
-export function parseMarkdownBasic(text: string): PageBlock[] {
-  return codeBlocksToVisuals(readMarkdown(text));
+export function parseMarkdownBasic(text: string): PageBlock[];
+export function parseMarkdownBasic<T>(text: string, keep: (blocks: PageBlock[]) => T[]): T[];
+export function parseMarkdownBasic(
+  text: string,
+  keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks,
+): unknown[] {
+  return readMarkdown(text, (blocks) => keep(codeBlocksToVisuals(blocks)));
 }
 
 /** One hint from a region's style and body: its paragraphs become its lines, other blocks its children. */
@@ -40,10 +45,19 @@ export function buildHintBlock(style: string | undefined, body: string): PageBlo
 }
 
 /** Markdown text as blocks; hint regions outside fenced code become hints. A byte order mark is no text. */
-export function readMarkdownPage(markdown: string): PageBlock[] {
+export function readMarkdownPage(markdown: string): PageBlock[];
+/**
+ * The same, the blocks handed to `keep` a run at a time as they are read and what it gives kept in their
+ * place, so that a long text's blocks need not all be held at once.
+ */
+export function readMarkdownPage<T>(markdown: string, keep: (blocks: PageBlock[]) => T[]): T[];
+export function readMarkdownPage(
+  markdown: string,
+  keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks,
+): unknown[] {
   const text = normalizeNewlines(markdown).replace(/^\uFEFF/, "");
   const fences = findFenceRanges(text);
-  const blocks: PageBlock[] = [];
+  const blocks: unknown[] = [];
   let regions = 0;
   let last = 0;
   // Matches and fenced ranges both come in text order, so one pass over the ranges serves all matches.
@@ -55,13 +69,13 @@ export function readMarkdownPage(markdown: string): PageBlock[] {
   for (const match of text.matchAll(HINT_PATTERN)) {
     if (insideFence(match.index)) continue;
     const before = text.slice(last, match.index);
-    if (before.trim() !== "") blocks.push(...parseMarkdownBasic(before));
-    blocks.push(buildHintBlock(match[1], match[2]));
+    if (before.trim() !== "") blocks.push(...parseMarkdownBasic(before, keep));
+    blocks.push(...keep([buildHintBlock(match[1], match[2])]));
     last = match.index + match[0].length;
     regions += 1;
   }
-  if (regions === 0) return parseMarkdownBasic(text);
+  if (regions === 0) return parseMarkdownBasic(text, keep);
   const after = text.slice(last);
-  if (after.trim() !== "") blocks.push(...parseMarkdownBasic(after));
+  if (after.trim() !== "") blocks.push(...parseMarkdownBasic(after, keep));
   return blocks;
 }

@@ -45,4 +45,16 @@ describe("markdownPieces", () => {
     expect(pieces.length).toBeGreaterThan(3);
     expect(withoutIds(readMarkdown(text))).toEqual(withoutIds(readMarkdownPieces([text])));
   });
+
+  it("reads references to definitions of later pieces, and of earlier ones, as the whole text reads them", () => {
+    const pieces = [
+      "See [a], ![b][] and [c][].\n\n",
+      "# Two\n\n[a]: /first\n\nThen [a] and [d].\n\n",
+      "# Three\n\n[a]: /second\n[b]: /b.png\n[c]: /c\n\n[d]\n\n[d]: /d\n",
+    ];
+    const blocks = readMarkdownPieces(pieces);
+    expect(withoutIds(blocks)).toEqual(withoutIds(readMarkdownPieces([pieces.join("")])));
+    expect(JSON.stringify(blocks)).toContain('"href":"/first"');
+    expect(JSON.stringify(blocks)).not.toContain("/second");
+  });
 });

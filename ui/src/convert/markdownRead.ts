@@ -547,27 +547,41 @@ function collectDefinitions(root: Root): Map<string, Definition> {
  * The pieces of one Markdown text as page blocks: link definitions hold in all of them. The parser takes
  * "[text][label]" as a link only where the label is defined in what it reads, so a piece that lacks some
  * of the text's definitions is read again behind them (any address does: the links take the first
- * definition of the whole text).
+ * definition of the whole text). Each piece's tree is let go once read: only a piece that may refer to a
+ * definition first met in a later piece is read once more at the end, behind all of them.
  */
-export function readMarkdownPieces(pieces: readonly string[]): PageBlock[] {
+export function readMarkdownPieces(pieces: readonly string[]): PageBlock[];
+/** The same, each piece's blocks handed to `keep` once read and what it gives kept in their place. */
+export function readMarkdownPieces<T>(pieces: readonly string[], keep: (blocks: PageBlock[]) => T[]): T[];
+export function readMarkdownPieces(
+  pieces: readonly string[],
+  keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks,
+): unknown[] {
+  const definitions = new Map<string, Definition>();
+  const reader = new BlockReader(definitions);
+  const read = (piece: string, own: ReadonlyMap<string, Definition>, root: Root | null) => {
+    const missing = [...definitions.values()].filter((definition) => !own.has(definition.identifier));
+    if (missing.length === 0 || !piece.includes("]"))
+      return keep(reader.flow((root ?? parseMarkdownTree(piece)).children, 0));
+    const labels = missing.map((definition) => `[${definition.label ?? definition.identifier}]: x\n`).join("");
+    return keep(reader.flow(parseMarkdownTree(`${labels}\n${piece}`).children, 0));
+  };
+  // The definitions come in text order, so a piece read when the map had its final size lacked exactly
+  // what it would lack behind all of them.
   const found = pieces.map((piece) => {
     const root = parseMarkdownTree(piece);
-    return { root, definitions: collectDefinitions(root) };
+    const own = collectDefinitions(root);
+    for (const [label, definition] of own) if (!definitions.has(label)) definitions.set(label, definition);
+    return { kept: read(piece, own, root), own, known: definitions.size };
   });
-  const definitions = new Map<string, Definition>();
-  for (const piece of found)
-    for (const [label, definition] of piece.definitions)
-      if (!definitions.has(label)) definitions.set(label, definition);
-  const reader = new BlockReader(definitions);
-  return found.flatMap(({ root, definitions: own }, index) => {
-    const missing = [...definitions.values()].filter((definition) => !own.has(definition.identifier));
-    if (missing.length === 0 || !pieces[index].includes("]")) return reader.flow(root.children, 0);
-    const labels = missing.map((definition) => `[${definition.label ?? definition.identifier}]: x\n`).join("");
-    return reader.flow(parseMarkdownTree(`${labels}\n${pieces[index]}`).children, 0);
-  });
+  return found.flatMap(({ kept, own, known }, index) =>
+    known === definitions.size || !pieces[index].includes("]") ? kept : read(pieces[index], own, null),
+  );
 }
 
 /** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */
-export function readMarkdown(text: string): PageBlock[] {
-  return readMarkdownPieces(markdownPieces(text));
+export function readMarkdown(text: string): PageBlock[];
+export function readMarkdown<T>(text: string, keep: (blocks: PageBlock[]) => T[]): T[];
+export function readMarkdown(text: string, keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks): unknown[] {
+  return readMarkdownPieces(markdownPieces(text), keep);
 }

@@ -1,7 +1,14 @@
 // The worker that runs the Markdown conversions of large texts and pages away from the window's thread, and
 // the import of a Markdown document from reading its file to saving its pages.
 import type { PageBlock } from "../content/blockShape";
-import { importedPages, type MarkdownImport, type PageText, savePageText } from "./importedPages";
+import {
+  importedDocument,
+  type MarkdownImport,
+  type PageSource,
+  type PageText,
+  pageText,
+  savePageText,
+} from "./importedPages";
 import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
 
 export type Conversion =
@@ -30,7 +37,16 @@ const scope = globalThis as unknown as {
   postMessage(message: ConversionAnswer): void;
 };
 
-const imports = new Map<number, (PageText | null)[]>();
+const imports = new Map<number, (PageSource | null)[]>();
+
+// The page's stored text is made here, out of the caller's frame, so that only the text is held while it is sent.
+function takePage(importId: number, index: number): PageText {
+  const pages = imports.get(importId);
+  const page = pages?.[index];
+  if (!pages || !page) throw new Error("the imported page is no longer held");
+  pages[index] = null;
+  return pageText(page);
+}
 
 async function answer(request: ConversionRequest): Promise<unknown> {
   switch (request.kind) {
@@ -43,17 +59,12 @@ async function answer(request: ConversionRequest): Promise<unknown> {
       return null;
     }
     case "import": {
-      const { roots, pages } = await importedPages(request.request);
+      const { roots, pages } = await importedDocument(request.request);
       imports.set(request.id, pages);
       return { roots, ids: pages.map((page) => page.id) };
     }
-    case "save": {
-      const pages = imports.get(request.importId);
-      const page = pages?.[request.index];
-      if (!pages || !page) throw new Error("the imported page is no longer held");
-      pages[request.index] = null;
-      return savePageText(request.workspace, page);
-    }
+    case "save":
+      return savePageText(request.workspace, takePage(request.importId, request.index));
     case "release":
       imports.delete(request.importId);
       return undefined;
