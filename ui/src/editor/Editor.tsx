@@ -25,6 +25,7 @@ import { addTrailingParagraph, trailingParagraph } from "./trailingParagraph";
 import { PieceLoader } from "./pieceLoading";
 import { fileToDataUrl } from "./upload";
 import { indexLongFragments } from "./fragmentIndex";
+import { loadPageFaces } from "./pageFaces";
 import { focusAtStart } from "./autoFocus";
 import type { PageBlock } from "../content/pageFile";
 import type { MdPasteBehavior } from "../lib/appSettings";
@@ -100,6 +101,10 @@ export function Editor(props: EditorProps) {
       scheduler.flush();
     };
   }, [saveNowRef]);
+
+  // The engine takes no loads of faces while the editor's own style sheet is still coming in: they start once
+  // the first editor is on screen, before later pages and the first drawings ask for them.
+  useEffect(loadPageFaces, []);
 
   // A long page's blocks after its first ones go in once the editor is on screen.
   // biome-ignore lint/correctness/useExhaustiveDependencies: the loader and the editor live as long as this component.

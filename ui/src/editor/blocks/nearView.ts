@@ -34,7 +34,8 @@ function release(element: Element): void {
   done();
 }
 
-function whenIdle(callback: () => void): void {
+/** Runs `callback` when the window is next idle. */
+export function whenIdle(callback: () => void): void {
   if (typeof requestIdleCallback === "function") requestIdleCallback(callback);
   else setTimeout(callback, IDLE_FALLBACK_MS);
 }

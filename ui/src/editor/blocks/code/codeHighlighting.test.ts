@@ -165,6 +165,36 @@ describe("code highlighting", () => {
     expect(Math.max(...perTransaction)).toBe(4);
   });
 
+  it("highlights the code blocks in the window at once and the others, nearest first, when the window is idle", async () => {
+    // jsdom lays nothing out: blocks whose id starts with "far" stand below the window, farther the higher their number.
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const far = /^far-(\d+)$/.exec(this.closest<HTMLElement>("[data-id]")?.dataset.id ?? "");
+      const top = far ? innerHeight + 1000 * (Number(far[1]) + 1) : 0;
+      return new DOMRect(0, top, 100, 20);
+    });
+    const idle: (() => void)[] = [];
+    vi.stubGlobal("requestIdleCallback", (callback: () => void) => idle.push(callback));
+    try {
+      const ids = ["far-5", "near-0", "far-1", "near-1", "far-3", "near-2", "near-3", "near-4"];
+      const blocks: EditorPartialBlock[] = ids.map((id) => ({
+        id,
+        type: "codeBlock",
+        props: { language: "python" },
+        content: `x = "${id}"`,
+      }));
+      const editor = mountEditor(blocks, [codeHighlighting(highlighter)]);
+      await vi.waitFor(() => expect(idle).toHaveLength(1));
+      const highlighted = () => ids.filter((id) => tokens(editor, id).length > 0);
+      expect(highlighted()).toEqual(ids.filter((id) => id.startsWith("near")));
+      idle.shift()!();
+      await vi.waitFor(() => expect(highlighted()).toEqual(ids));
+      expect(tokenized.filter((text) => text.includes("far"))).toEqual(['x = "far-1"', 'x = "far-3"', 'x = "far-5"']);
+    } finally {
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+    }
+  });
+
   it("drops the tokens of a removed code block", async () => {
     const editor = await highlightedEditor();
     editor.removeBlocks(["py"]);

@@ -4,6 +4,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirr
 import { AttrStep } from "prosemirror-transform";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 import type { HighlighterGeneric } from "shiki/core";
+import { whenIdle } from "../nearView";
 import { forEachCodeBlock, MARK_STEPS } from "./codeLineNumbers";
 
 // The token colours of code blocks, as decorations. A keystroke re-highlights only the code blocks whose text or
@@ -18,6 +19,8 @@ const PLAIN_TEXT: ReadonlySet<string> = new Set(["text", "none", "plaintext", "t
 // Set on the transaction that marks every code block for highlighting again once a highlighter or a grammar
 // has loaded. They are then highlighted a few per task, nearest to the view first, each batch in a transaction
 // that names their positions: a page of many code blocks would otherwise hold the window for all of them at once.
+// Only the blocks in the window go at once; the others wait for idle moments, so that a page opening draws
+// what is on screen, drawings included, before the code below it.
 const REFRESH = "refresh";
 const BLOCKS_PER_TASK = 4;
 
@@ -219,27 +222,35 @@ function distanceToView(view: EditorView, pos: number): number {
 
 /**
  * Dispatches the refresh once every load the state waits for has settled, and then highlights the stale code
- * blocks a batch per task, those nearest to the view first.
+ * blocks a batch per task: those in the window first, the others nearest to the view first when it is idle.
  */
 function refreshWhenLoaded(view: EditorView) {
   const seen = new WeakSet<Promise<unknown>>();
   let pending = 0;
   let batchTimer: ReturnType<typeof setTimeout> | null = null;
-  const highlightNextBatch = () => {
+  let waitingForIdle = false;
+  const highlightNextBatch = (idle: boolean) => {
     batchTimer = null;
+    waitingForIdle = false;
     if (view.isDestroyed) return;
     const stale = codeHighlightingKey.getState(view.state)?.stale ?? [];
     if (stale.length === 0) return;
-    const nearest = stale
+    const ranked = stale
       .map((pos) => ({ pos, distance: distanceToView(view, pos) }))
-      .sort((a, b) => a.distance - b.distance)
+      .sort((a, b) => a.distance - b.distance);
+    const batch = (idle ? ranked : ranked.filter(({ distance }) => distance === 0))
       .slice(0, BLOCKS_PER_TASK)
       .map(({ pos }) => pos);
-    view.dispatch(view.state.tr.setMeta(codeHighlightingKey, { highlight: nearest }));
+    if (batch.length === 0) {
+      waitingForIdle = true;
+      whenIdle(() => highlightNextBatch(true));
+      return;
+    }
+    view.dispatch(view.state.tr.setMeta(codeHighlightingKey, { highlight: batch }));
   };
   const watch = (state: EditorState) => {
-    if (batchTimer === null && (codeHighlightingKey.getState(state)?.stale.length ?? 0) > 0) {
-      batchTimer = setTimeout(highlightNextBatch, 0);
+    if (batchTimer === null && !waitingForIdle && (codeHighlightingKey.getState(state)?.stale.length ?? 0) > 0) {
+      batchTimer = setTimeout(() => highlightNextBatch(false), 0);
     }
     for (const promise of codeHighlightingKey.getState(state)?.waiting ?? []) {
       if (seen.has(promise)) continue;
