@@ -6,7 +6,7 @@ import { isHintStyle } from "../content/hintStyles";
 import { childrenOf, type PageBlock, textItem } from "../content/blockShape";
 import { expandHintsForMarkdown, visualsToCodeBlocks } from "./markdownExport";
 import { codeBlocksToVisuals, findFenceRanges, HINT_PATTERN, normalizeNewlines } from "./markdownImport";
-import { readMarkdown } from "./markdownRead";
+import { type KeepBlocks, keepAll, readMarkdown } from "./markdownRead";
 import { writeMarkdown } from "./markdownWrite";
 
 /** A page's blocks as Markdown text. */
@@ -15,12 +15,7 @@ export function writeMarkdownPage(blocks: readonly PageBlock[]): string {
 }
 
 /** Markdown text without hint regions as blocks, with diagrams and charts. */
-export function parseMarkdownBasic(text: string): PageBlock[];
-export function parseMarkdownBasic<T>(text: string, keep: (blocks: PageBlock[]) => T[]): T[];
-export function parseMarkdownBasic(
-  text: string,
-  keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks,
-): unknown[] {
+export function parseMarkdownBasic<T = PageBlock>(text: string, keep: KeepBlocks<T> = keepAll): T[] {
   return readMarkdown(text, (blocks) => keep(codeBlocksToVisuals(blocks)));
 }
 
@@ -44,20 +39,14 @@ export function buildHintBlock(style: string | undefined, body: string): PageBlo
   return { type: "hint", props: { style: isHintStyle(style) ? style : "info" }, content, children };
 }
 
-/** Markdown text as blocks; hint regions outside fenced code become hints. A byte order mark is no text. */
-export function readMarkdownPage(markdown: string): PageBlock[];
 /**
- * The same, the blocks handed to `keep` a run at a time as they are read and what it gives kept in their
- * place, so that a long text's blocks need not all be held at once.
+ * Markdown text as blocks; hint regions outside fenced code become hints. A byte order mark is no text. The
+ * blocks go to `keep` a run at a time as they are read.
  */
-export function readMarkdownPage<T>(markdown: string, keep: (blocks: PageBlock[]) => T[]): T[];
-export function readMarkdownPage(
-  markdown: string,
-  keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks,
-): unknown[] {
+export function readMarkdownPage<T = PageBlock>(markdown: string, keep: KeepBlocks<T> = keepAll): T[] {
   const text = normalizeNewlines(markdown).replace(/^\uFEFF/, "");
   const fences = findFenceRanges(text);
-  const blocks: unknown[] = [];
+  const blocks: T[] = [];
   let regions = 0;
   let last = 0;
   // Matches and fenced ranges both come in text order, so one pass over the ranges serves all matches.

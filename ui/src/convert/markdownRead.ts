@@ -544,19 +544,26 @@ function collectDefinitions(root: Root): Map<string, Definition> {
 }
 
 /**
+ * What a reader hands each run of blocks to once it has read them, giving what is kept in their place: a long
+ * text's blocks need not all be held at once.
+ */
+export type KeepBlocks<T> = (blocks: PageBlock[]) => T[];
+
+/**
+ * The readers' default: the blocks themselves, which is what their `T` defaults to; a caller that names another
+ * `T` passes its own `keep`.
+ */
+export const keepAll = <T>(blocks: PageBlock[]) => blocks as T[];
+
+/**
  * The pieces of one Markdown text as page blocks: link definitions hold in all of them. The parser takes
  * "[text][label]" as a link only where the label is defined in what it reads, so a piece that lacks some
  * of the text's definitions is read again behind them (any address does: the links take the first
  * definition of the whole text). Each piece's tree is let go once read: only a piece that may refer to a
- * definition first met in a later piece is read once more at the end, behind all of them.
+ * definition first met in a later piece is read once more at the end, behind all of them. Each piece's blocks
+ * go to `keep` once read.
  */
-export function readMarkdownPieces(pieces: readonly string[]): PageBlock[];
-/** The same, each piece's blocks handed to `keep` once read and what it gives kept in their place. */
-export function readMarkdownPieces<T>(pieces: readonly string[], keep: (blocks: PageBlock[]) => T[]): T[];
-export function readMarkdownPieces(
-  pieces: readonly string[],
-  keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks,
-): unknown[] {
+export function readMarkdownPieces<T = PageBlock>(pieces: readonly string[], keep: KeepBlocks<T> = keepAll): T[] {
   const definitions = new Map<string, Definition>();
   const reader = new BlockReader(definitions);
   const read = (piece: string, own: ReadonlyMap<string, Definition>, root: Root | null) => {
@@ -580,8 +587,6 @@ export function readMarkdownPieces(
 }
 
 /** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */
-export function readMarkdown(text: string): PageBlock[];
-export function readMarkdown<T>(text: string, keep: (blocks: PageBlock[]) => T[]): T[];
-export function readMarkdown(text: string, keep: (blocks: PageBlock[]) => unknown[] = (blocks) => blocks): unknown[] {
+export function readMarkdown<T = PageBlock>(text: string, keep: KeepBlocks<T> = keepAll): T[] {
   return readMarkdownPieces(markdownPieces(text), keep);
 }
