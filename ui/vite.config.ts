@@ -24,11 +24,11 @@ export default defineConfig({
     target: "es2022",
     // The web view is a current WebKit: keep the stylesheet's OKLCH colours and color-mix() as written.
     cssTarget: "safari18",
-    // The editor's page, and the page of the frame that diagrams are drawn in.
+    // The editor's page, and the page of the hidden view that diagrams are drawn in.
     rolldownOptions: {
       input: {
         index: fileURLToPath(new URL("./index.html", import.meta.url)),
-        diagramFrame: fileURLToPath(new URL("./diagram-frame.html", import.meta.url)),
+        diagramDrawer: fileURLToPath(new URL("./diagram-drawer.html", import.meta.url)),
       },
     },
   },

@@ -3,6 +3,7 @@
 #include "lib/app_config.hpp"
 #include "lib/command_table.hpp"
 #include "platform/main_window.hpp"
+#include "platform/platform_texts.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -12,7 +13,7 @@ namespace quorvel::platform {
 
 namespace {
 
-enum class HostCall { DialogOpen, DialogSave, AppVersion, StartDragging, ToggleMaximize };
+enum class HostCall { DialogOpen, DialogSave, AppVersion, StartDragging, ToggleMaximize, DrawDiagram };
 
 struct HostCallName {
     std::string_view name;
@@ -22,7 +23,7 @@ struct HostCallName {
 constexpr HostCallName host_call_names[] = {
     {"host/dialog_open", HostCall::DialogOpen},         {"host/dialog_save", HostCall::DialogSave},
     {"host/app_version", HostCall::AppVersion},         {"host/start_dragging", HostCall::StartDragging},
-    {"host/toggle_maximize", HostCall::ToggleMaximize},
+    {"host/toggle_maximize", HostCall::ToggleMaximize}, {"host/draw_diagram", HostCall::DrawDiagram},
 };
 
 // Paths that are not UTF-8 have their stray bytes replaced rather than failing the answer.
@@ -51,6 +52,15 @@ bool HostCalls::operator()(const std::string& name, const nlohmann::json& payloa
         if (window)
             window->toggle_maximize();
         resolve(success(nullptr));
+        return true;
+    case HostCall::DrawDiagram:
+        if (!window) {
+            resolve(failure_reply(texts::diagram_view_closed));
+            return true;
+        }
+        window->draw_diagram(payload.dump(), [resolve = std::move(resolve)](Result<std::string> drawn) {
+            resolve(drawn ? json_reply(std::move(*drawn)) : failure_reply(drawn.error()));
+        });
         return true;
     }
     return false;

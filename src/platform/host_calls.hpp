@@ -1,5 +1,6 @@
 // The host's own calls, reached by the page under names beginning "host/": the file dialogs, the
-// application's version, and moving or maximizing the window. Nothing else of the host is reachable.
+// application's version, moving or maximizing the window, and drawing a diagram in the diagrams' own view.
+// Nothing else of the host is reachable.
 #pragma once
 
 #include "lib/invocation.hpp"

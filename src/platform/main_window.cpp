@@ -44,6 +44,22 @@ bool navigation_allowed(std::string_view uri) {
     return uri.starts_with(app_start_url) || uri == "about:blank" || uri == "about:srcdoc";
 }
 
+gboolean refuse_foreign_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    // The page never opens windows, and its view never leaves the application origin: a dropped file
+    // the page does not take, a link or a script navigation elsewhere is refused.
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !uri || !navigation_allowed(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context, WindowStatePersistence& window_state,
                                                        const HostCallHandler& host_calls, const WebViewFolders& folders,
                                                        Automation automation, std::function<void()> on_closed) {
@@ -68,8 +84,9 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     // implements its own zoom setting.
     self->m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->m_context.get(),
                                                 "is-controlled-by-automation", automation == Automation::On, nullptr));
-    g_signal_connect(self->m_view, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), self.get());
+    g_signal_connect(self->m_view, "decide-policy", G_CALLBACK(&refuse_foreign_navigation), nullptr);
     g_signal_connect(self->m_view, "close", G_CALLBACK(&MainWindow::on_web_view_close), self.get());
+    g_signal_connect(self->m_view, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), self.get());
     g_signal_connect(self->m_view, "button-press-event", G_CALLBACK(&MainWindow::on_button_press), self.get());
 
     const auto& config = app_config::main_window;
@@ -100,6 +117,7 @@ void MainWindow::close() {
     if (m_closed)
         return;
     m_closed = true;
+    m_diagrams.close();
     m_window_state->save();
     gtk_widget_destroy(GTK_WIDGET(std::exchange(m_window, nullptr)));
     m_view = nullptr;
@@ -132,6 +150,22 @@ void MainWindow::toggle_maximize() {
         gtk_window_maximize(m_window);
 }
 
+void MainWindow::draw_diagram(std::string request, DiagramView::Done done) {
+    if (m_closed) {
+        done(fail(std::string(texts::diagram_view_closed)));
+        return;
+    }
+    m_diagrams.draw(std::move(request), std::move(done));
+}
+
+// The diagrams' view starts once the window's page is in, so that it is ready before a page shows a diagram
+// and takes nothing from the window's own start.
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto& self = *static_cast<MainWindow*>(data);
+    if (event == WEBKIT_LOAD_FINISHED && !self.m_closed)
+        self.m_diagrams.prepare();
+}
+
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<MainWindow*>(self)->close();
     return TRUE;
@@ -144,22 +178,6 @@ gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer
     if (event->type == GDK_BUTTON_PRESS)
         self.m_last_press =
             ButtonPress{event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
-    return FALSE;
-}
-
-gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-        return FALSE;
-    // The page never opens windows, and its view never leaves the application origin: a dropped file
-    // the page does not take, a link or a script navigation elsewhere is refused.
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !uri || !navigation_allowed(uri)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
     return FALSE;
 }
 

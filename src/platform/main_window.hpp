@@ -3,6 +3,7 @@
 
 #include "base/result.hpp"
 #include "platform/app_context.hpp"
+#include "platform/diagram_view.hpp"
 #include "platform/glib_handles.hpp"
 #include "platform/uri_schemes.hpp"
 #include "platform/window_state.hpp"
@@ -44,6 +45,8 @@ public:
     // Moves the window with the pointer, from the last button press the web view saw.
     void start_dragging();
     void toggle_maximize();
+    // Draws a diagram in the diagrams' own view (see DiagramView::draw).
+    void draw_diagram(std::string request, DiagramView::Done done);
 
 private:
     MainWindow() = default;
@@ -59,15 +62,15 @@ private:
 
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_web_view_close(WebKitWebView* view, gpointer self);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
-    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer self);
     static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer self);
 
     GObjectHandle<WebKitWebContext> m_context;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    DiagramView m_diagrams;
     WindowStatePersistence* m_window_state = nullptr;
     std::function<void()> m_on_closed;
     std::optional<ButtonPress> m_last_press;
@@ -76,5 +79,9 @@ private:
 
 // Whether a navigation may happen: only the application origin, and the empty documents of frames.
 bool navigation_allowed(std::string_view uri);
+
+// A web view's "decide-policy" handler that refuses new windows and every navigation navigation_allowed refuses.
+gboolean refuse_foreign_navigation(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer);
 
 } // namespace quorvel::platform

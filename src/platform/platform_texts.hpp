@@ -29,6 +29,9 @@ inline constexpr std::string_view wanted_boolean = "a boolean";
 inline constexpr std::string_view wanted_object = "an object";
 inline constexpr std::string_view wanted_list = "a list";
 inline constexpr std::string_view wanted_filters = "a list of {name, extensions}";
+inline constexpr std::string_view diagram_view_closed = "the diagram drawer closed";
+inline constexpr std::string_view diagram_view_ended = "the diagram drawer stopped";
+inline constexpr std::string_view diagram_not_answered = "the diagram drawer gave no answer";
 
 // The window.
 inline constexpr std::string_view web_context_failed = "the web context cannot be created";

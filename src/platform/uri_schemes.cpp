@@ -211,23 +211,33 @@ std::string command_name(std::string_view url_path) {
     return decoded ? std::string(decoded.get()) : encoded;
 }
 
-void register_uri_schemes(WebKitWebContext* context, const HostCallHandler& host_calls) {
+namespace {
+
+void register_secure_scheme(WebKitWebContext* context, std::string_view scheme) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    const std::string name(scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+}
+
+} // namespace
+
+void register_app_scheme(WebKitWebContext* context) {
     webkit_web_context_register_uri_scheme(
         context, std::string(app_scheme).c_str(),
         +[](WebKitURISchemeRequest* request, gpointer) { serve_page_file(request); }, nullptr, nullptr);
+    register_secure_scheme(context, app_scheme);
+}
+
+void register_uri_schemes(WebKitWebContext* context, const HostCallHandler& host_calls) {
+    register_app_scheme(context);
     webkit_web_context_register_uri_scheme(
         context, std::string(ipc_scheme).c_str(),
         +[](WebKitURISchemeRequest* request, gpointer handler) {
             serve_call(request, *static_cast<const HostCallHandler*>(handler));
         },
         const_cast<HostCallHandler*>(&host_calls), nullptr);
-
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    for (const std::string_view scheme : {app_scheme, ipc_scheme}) {
-        const std::string name(scheme);
-        webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
-    }
+    register_secure_scheme(context, ipc_scheme);
 }
 
 } // namespace quorvel::platform

@@ -25,6 +25,9 @@ using HostCallHandler = std::function<bool(const std::string& name, const nlohma
 // Registers both schemes on `context`, secure and CORS-enabled. The handler must outlive the context.
 void register_uri_schemes(WebKitWebContext* context, const HostCallHandler& host_calls);
 
+// Registers the application scheme alone, secure and CORS-enabled: a context of pages that call nothing.
+void register_app_scheme(WebKitWebContext* context);
+
 // The name a call's URL path carries: percent-decoded, without the leading "/".
 std::string command_name(std::string_view url_path);
 

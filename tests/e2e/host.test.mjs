@@ -169,6 +169,19 @@ describe('one running app', () => {
     }
   });
 
+  test('a diagram is drawn by the host, apart from the page, and a source that does not parse answers its error', async () => {
+    const config = { startOnLoad: false, securityLevel: 'strict', htmlLabels: false };
+    const drawn = await app.call('host/draw_diagram', { source: 'flowchart LR\n  A[Start] --> B[End]', config });
+    assert.equal(drawn.status, 200);
+    const { svg } = JSON.parse(drawn.body);
+    assert.match(svg, /^<svg[\s\S]*Start[\s\S]*End[\s\S]*<\/svg>$/);
+    assert.equal(await app.execute('return document.querySelectorAll("iframe").length'), 0);
+
+    const broken = await app.call('host/draw_diagram', { source: 'flowchart LR\n  A -->', config });
+    assert.equal(broken.status, 200);
+    assert.match(JSON.parse(broken.body).error, /Parse error/);
+  });
+
   test('commands reach the dispatcher with JSON or raw-byte payloads and answer JSON or bytes', async () => {
     const file = join(app.folders.root, 'bytes.bin');
     const bytes = Buffer.from(Array.from({ length: 256 }, (_, index) => index));

@@ -3,7 +3,7 @@ import type { BlockNoteEditor } from "@blocknote/core";
 import { useLatest } from "../../../hooks/useLatest";
 import { useI18n } from "../../../i18n";
 import { DEFAULT_DIAGRAM_SOURCE, DIAGRAM_TEMPLATES, sourceRows } from "../../../content/diagramTemplates";
-import { loadDrawer, renderDiagram } from "./renderDiagram";
+import { renderDiagram } from "./renderDiagram";
 import { drawInTurn, useNearView } from "../nearView";
 import { firstErrorLine, useEventBarrier, useThemeTick, VisualEditButton } from "../visualParts";
 
@@ -64,8 +64,6 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
 
   const alive = useRef(true);
   useEffect(() => {
-    // The drawer's frame loads while the page is drawn, before the first diagram's turn; a failure shows there.
-    loadDrawer().catch(() => undefined);
     alive.current = true;
     return () => {
       alive.current = false;

@@ -1,45 +1,10 @@
-// Draws Mermaid text as SVG markup in the theme's current colours. Mermaid runs in a hidden frame of its own
-// (see diagramFrame.ts), loaded at the first diagram, and is configured anew before every drawing because the
-// theme may have changed since.
+// Draws Mermaid text as SVG markup in the theme's current colours. Mermaid runs in the host's hidden view of
+// its own (see diagramDrawer.ts), started at the first diagram, and is configured anew before every drawing
+// because the theme may have changed since.
 import type { MermaidConfig } from "mermaid";
+import { invoke } from "../../../lib/host";
 import { readDrawingColors } from "../../themeColors";
-import type { DiagramDrawer, DiagramFrameWindow } from "./diagramFrame";
-
-// The frame's page, beside the editor's own; the development server serves it from the same folder.
-const FRAME_PAGE = "diagram-frame.html";
-
-let drawerLoad: Promise<DiagramDrawer> | null = null;
-
-/** The frame's drawer, its frame added to the page at the first call. */
-export function loadDrawer(): Promise<DiagramDrawer> {
-  drawerLoad ??= new Promise<DiagramDrawer>((resolve, reject) => {
-    const frame = document.createElement("iframe");
-    frame.className = "lv-diagram-frame";
-    frame.tabIndex = -1;
-    frame.setAttribute("aria-hidden", "true");
-    frame.addEventListener(
-      "load",
-      () => {
-        // The frame's scripts have run by its load event.
-        const drawer = (frame.contentWindow as DiagramFrameWindow | null)?.diagramDrawer;
-        if (drawer) resolve(drawer);
-        else reject(new Error("The diagram drawer did not load."));
-      },
-      { once: true },
-    );
-    frame.src = new URL(FRAME_PAGE, document.baseURI).href;
-    document.body.append(frame);
-  });
-  return drawerLoad;
-}
-
-// Render ids must be unique in the page while Mermaid works, so they keep rising for the page's life.
-let renderCount = 0;
-
-function nextRenderId(): string {
-  renderCount += 1;
-  return `lv-mmd-${renderCount}`;
-}
+import type { DiagramRequest, DrawnDiagram } from "./diagramDrawer";
 
 // Mermaid's default list; setting the list replaces it.
 const MERMAID_SECURE_KEYS = [
@@ -85,8 +50,9 @@ function mermaidConfig(): MermaidConfig {
 
 /** The SVG markup of a diagram; rejects with Mermaid's error when the source does not parse. */
 export async function renderDiagram(source: string): Promise<string> {
-  const drawer = await loadDrawer();
-  const drawn = await drawer.draw(source, mermaidConfig(), nextRenderId);
+  const request: DiagramRequest = { source, config: mermaidConfig() };
+  // The drawer's page answers the objects it makes itself.
+  const drawn = (await invoke("host/draw_diagram", request)) as unknown as DrawnDiagram;
   if ("error" in drawn) throw new Error(drawn.error);
   return drawn.svg;
 }
