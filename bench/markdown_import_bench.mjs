@@ -15,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 
 import { clickTopBarEntry } from '../tests/e2e/actions.mjs';
 import { sleep, startApp, waitFor } from '../tests/e2e/harness.mjs';
+import { webProcessMemory } from './processes.mjs';
 
 const SIZES = process.argv.slice(2).map(Number).filter((n) => n > 0);
 if (SIZES.length === 0) SIZES.push(5, 50);
@@ -72,20 +73,60 @@ const RECORDER = `
     return performance.timeOrigin + performance.now();
   };`;
 
+// Gaps over this are listed with the web process's resident size at their start.
+const LISTED_GAP_MS = 100;
+
 function longestGap(ticks, from, to) {
   let longest = 0;
   let count = 0;
   let previous = from;
+  const listed = [];
   for (const tick of ticks) {
     if (tick <= from) continue;
     const end = Math.min(tick, to);
     const gap = end - previous;
     if (gap > longest) longest = gap;
     if (gap > 200) count += 1;
+    if (gap > LISTED_GAP_MS) listed.push({ at: previous, gap });
     previous = end;
     if (tick >= to) break;
   }
-  return { longest, over200: count };
+  return { longest, over200: count, listed };
+}
+
+// The web process's resident size every half second, from the driver's side: a pause of the window's thread
+// that comes with the engine's own measuring of the process grows with that size.
+function residentTrace(driverPid) {
+  const samples = [];
+  let running = true;
+  const done = (async () => {
+    while (running) {
+      samples.push({ at: Date.now(), mib: await webProcessMemory(driverPid, 'VmRSS') });
+      await sleep(500);
+    }
+  })();
+  return {
+    samples,
+    async stop() {
+      running = false;
+      await done;
+    },
+  };
+}
+
+function residentAt(samples, at) {
+  let last = samples[0]?.mib ?? 0;
+  for (const sample of samples) {
+    if (sample.at > at) break;
+    last = sample.mib;
+  }
+  return last;
+}
+
+function listGaps(label, gaps, samples, start) {
+  if (gaps.length === 0) return;
+  const items = gaps.map(({ at, gap }) => `${gap.toFixed(0)} ms at ${((at - start) / 1000).toFixed(1)} s (${residentAt(samples, at).toFixed(0)} MiB)`);
+  console.log(`  ${label} gaps over ${LISTED_GAP_MS} ms, with the web process's resident size: ${items.join(', ')}`);
 }
 
 async function pageFiles(workspace) {
@@ -123,14 +164,17 @@ async function measure(megabytes, files) {
       { what: 'the options dialog', timeout: 120000 },
     );
     const load = loadavg()[0];
+    const resident = residentTrace(app.driver.pid);
     await choice.click();
     const asked = await waitFor(() => app.execute('return window.__readAsked ?? null'), {
       what: 'the import to end',
       timeout: 1800000,
       interval: 100,
     });
+    await resident.stop();
     const { ticks, clicked } = await app.execute('return { ticks: window.__ticks, clicked: window.__clicked }');
     const conversion = longestGap(ticks, clicked, asked);
+    const peak = Math.max(...resident.samples.map((sample) => sample.mib));
     const floor = longestGap(ticks, idleFrom, idleTo).longest;
     const [file] = await pageFiles(workspace);
     const stored = readFileSync(join(workspace, 'pages', file), 'utf8');
@@ -139,8 +183,10 @@ async function measure(megabytes, files) {
         `page file ${(stored.length / 1024 / 1024).toFixed(0)} MB; load average ${load.toFixed(2)} at the start`,
     );
     console.log(
-      `  conversion and save: ${(asked - clicked).toFixed(0)} ms, longest window gap ${conversion.longest.toFixed(0)} ms, ${conversion.over200} gaps over 200 ms (aim: none)`,
+      `  conversion and save: ${(asked - clicked).toFixed(0)} ms, longest window gap ${conversion.longest.toFixed(0)} ms, ${conversion.over200} gaps over 200 ms (aim: none); ` +
+        `web process at most ${peak.toFixed(0)} MiB resident`,
     );
+    listGaps('conversion and save:', conversion.listed, resident.samples, clicked);
     console.log(
       `  floor: longest gap of the idle window over ${IDLE_MS} ms before ${floor.toFixed(0)} ms; longest gap during the import ${(conversion.longest / floor).toFixed(1)} times the floor`,
     );
