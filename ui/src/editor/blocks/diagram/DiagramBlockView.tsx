@@ -73,18 +73,22 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
   // biome-ignore lint/correctness/useExhaustiveDependencies: themeTick redraws the diagram in the new theme.
   useEffect(() => {
     if (!near) return;
-    // Drawings queue up one after another: each that finishes while the view lives is shown, the last one stays.
+    // The host draws in a process of its own, so a diagram waits for no other drawing there; only showing the
+    // drawn SVG takes a turn on the window's thread. Each that finishes while the view lives is shown, the last
+    // one stays.
     const draw = () =>
-      drawInTurn(visual, () => renderDiagram(shown)).then(
-        (markup) => {
-          if (!alive.current) return;
-          setSvg(markup);
-          setError(null);
-        },
-        (failure: unknown) => {
-          if (alive.current) setError(firstErrorLine(failure));
-        },
-      );
+      renderDiagram(shown)
+        .then((markup) => drawInTurn(visual, () => markup))
+        .then(
+          (markup) => {
+            if (!alive.current) return;
+            setSvg(markup);
+            setError(null);
+          },
+          (failure: unknown) => {
+            if (alive.current) setError(firstErrorLine(failure));
+          },
+        );
     if (!editing) {
       void draw();
       return;
