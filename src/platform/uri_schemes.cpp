@@ -200,6 +200,13 @@ void serve_page_file(WebKitURISchemeRequest* request) {
            std::move(served->content_security_policy));
 }
 
+void register_secure_scheme(WebKitWebContext* context, std::string_view scheme) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    const std::string name(scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+}
+
 } // namespace
 
 std::string command_name(std::string_view url_path) {
@@ -210,17 +217,6 @@ std::string command_name(std::string_view url_path) {
     // A malformed escape leaves the name as it came: it then matches no command.
     return decoded ? std::string(decoded.get()) : encoded;
 }
-
-namespace {
-
-void register_secure_scheme(WebKitWebContext* context, std::string_view scheme) {
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    const std::string name(scheme);
-    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
-}
-
-} // namespace
 
 void register_app_scheme(WebKitWebContext* context) {
     webkit_web_context_register_uri_scheme(

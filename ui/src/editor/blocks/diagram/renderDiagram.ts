@@ -1,6 +1,6 @@
 // Draws Mermaid text as SVG markup in the theme's current colours. Mermaid runs in the host's hidden view of
-// its own (see diagramDrawer.ts), started at the first diagram, and is configured anew before every drawing
-// because the theme may have changed since.
+// its own (see diagramDrawer.ts), started once the window's page is in, and is configured anew before every
+// drawing because the theme may have changed since.
 import type { MermaidConfig } from "mermaid";
 import { invoke } from "../../../lib/host";
 import { readDrawingColors } from "../../themeColors";
