@@ -1,0 +1,92 @@
+// A long run of new blocks (a long paste, a long document imported into the page) goes into the editor a piece
+// per task: all of it in one step held the window for seconds, and the editor's paste of many blocks took time
+// that grew faster than their number. Each piece follows the last block of the piece before it and joins the
+// undo step of the insertion it continues, so one undo takes the whole insertion back. A save while pieces
+// are still to come puts them in first: no save writes half an insertion.
+import type { PageBlock } from "../content/pageFile";
+import { nextPieceSize } from "./pieceLoading";
+import type { EditorPartialBlock, QuorvelEditor } from "./schema";
+
+/** Up to this many blocks go in at once; the first piece of a longer run is this long. */
+const INSERT_AT_ONCE_BLOCKS = 100;
+
+interface Run {
+  blocks: readonly PageBlock[];
+  next: number;
+  /** The id of the last block put in, which the next piece follows. */
+  after: string;
+  pieceSize: number;
+  timer: ReturnType<typeof setTimeout> | null;
+}
+
+const pending = new WeakMap<QuorvelEditor, Set<Run>>();
+
+function topLevelCount(editor: QuorvelEditor): number {
+  return editor.prosemirrorState.doc.firstChild?.childCount ?? 0;
+}
+
+/** Puts the next piece of the run in; false when the run cannot go on (its block or the view is gone). */
+function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
+  if (editor.prosemirrorView === undefined || editor.getBlock(run.after) === undefined) return false;
+  const started = performance.now();
+  const piece = run.blocks.slice(run.next, run.next + size) as EditorPartialBlock[];
+  const placed = editor.transact((tr) => {
+    // Counted with the step before it in the undo history, whatever time lies between the two.
+    tr.setMeta("appendedTransaction", tr);
+    return editor.insertBlocks(piece, run.after, "after");
+  });
+  run.next += piece.length;
+  run.after = placed.at(-1)?.id ?? run.after;
+  // Laid out inside its own time, so that pieces never add up to one long layout.
+  void editor.prosemirrorView?.dom.offsetHeight;
+  run.pieceSize = nextPieceSize(size, performance.now() - started, topLevelCount(editor));
+  return true;
+}
+
+function end(editor: QuorvelEditor, run: Run): void {
+  if (run.timer !== null) clearTimeout(run.timer);
+  run.timer = null;
+  pending.get(editor)?.delete(run);
+}
+
+type Placed = readonly { id: string }[];
+
+/**
+ * Puts the blocks in: the first piece at once, through `placeFirst` (which says where it goes), the rest after
+ * it a piece per task.
+ */
+export function insertInPieces(
+  editor: QuorvelEditor,
+  blocks: readonly PageBlock[],
+  placeFirst: (first: EditorPartialBlock[]) => Placed,
+): void {
+  const first = blocks.slice(0, INSERT_AT_ONCE_BLOCKS) as EditorPartialBlock[];
+  const last = placeFirst(first).at(-1);
+  if (last !== undefined) continueAfter(editor, last.id, blocks.slice(first.length));
+}
+
+function continueAfter(editor: QuorvelEditor, afterId: string, blocks: readonly PageBlock[]): void {
+  if (blocks.length === 0) return;
+  const run: Run = { blocks, next: 0, after: afterId, pieceSize: INSERT_AT_ONCE_BLOCKS, timer: null };
+  let runs = pending.get(editor);
+  if (runs === undefined) {
+    runs = new Set();
+    pending.set(editor, runs);
+  }
+  runs.add(run);
+  const step = () => {
+    run.timer = null;
+    if (!putPiece(editor, run, run.pieceSize) || run.next >= run.blocks.length) end(editor, run);
+    else run.timer = setTimeout(step, 0);
+  };
+  run.timer = setTimeout(step, 0);
+}
+
+/** Puts every piece still to come in at once, for a save that must hold them all. */
+export function finishPendingPieces(editor: QuorvelEditor): void {
+  for (const run of [...(pending.get(editor) ?? [])]) {
+    if (run.timer !== null) clearTimeout(run.timer);
+    putPiece(editor, run, run.blocks.length - run.next);
+    end(editor, run);
+  }
+}
