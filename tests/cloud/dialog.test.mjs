@@ -35,13 +35,14 @@ const service = {
   logs: required('QUORVEL_TEST_LOGS'),
 };
 
-// Starts the backup service; with another client id it refuses every token the provider issues.
-async function startService(clientId = service.clientId) {
+// Starts the backup service; with another client id it refuses every token the provider issues, and with
+// `listed` its lists hold that many made-up backups after the stored ones.
+async function startService(clientId = service.clientId, { listed = 0 } = {}) {
   const log = join(service.logs, 'dialog-service.log');
   const child = spawn(
     process.execPath,
     [join(here, 'backup-service.mjs'), service.port, service.issuer, clientId, service.blobEndpoint, service.key, service.cert],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
+    { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, QUORVEL_TEST_LISTED_BACKUPS: String(listed) } },
   );
   let output = '';
   const collect = (chunk) => {
@@ -136,6 +137,28 @@ function backupRows(app) {
       name: row.querySelector('.backup-name').textContent,
       meta: row.querySelector('.backup-meta').textContent,
     }));`);
+}
+
+// The zoom setting, in effect after a restart; the sign-in stays in the keyring.
+async function setZoom(app, zoom) {
+  const current = await app.execute(`return getComputedStyle(document.querySelector('.app')).zoom`);
+  if (current === String(zoom / 100)) return;
+  await app.execute(
+    `const settings = JSON.parse(localStorage.getItem('lv2:settings') ?? '{}');
+     localStorage.setItem('lv2:settings', JSON.stringify({ ...settings, zoom: arguments[0] }));`,
+    [zoom],
+  );
+  await app.restart();
+  await app.waitForElement('.editor-wrap', { timeout: 30000 });
+  await waitFor(async () => (await app.execute(`return getComputedStyle(document.querySelector('.app')).zoom`)) === String(zoom / 100), {
+    what: `the zoom of ${zoom} %`,
+  });
+}
+
+// A screenshot of the window, into $QUORVEL_SCREENSHOT_DIR when that is set.
+async function shoot(app, name) {
+  const folder = process.env.QUORVEL_SCREENSHOT_DIR;
+  if (folder) await writeFile(join(folder, name), await app.session.screenshot());
 }
 
 async function manifestText(workspace) {
@@ -308,6 +331,62 @@ describe('the cloud backups dialog', () => {
     await app.click('.cloud-refresh');
     await waitFor(async () => (await dialogError(app)) === null, { what: 'the refresh to clear the error', timeout: 30000 });
     await closeCloudDialog(app);
+  });
+
+  test('a list of many backups draws only the rows in view and scrolls to its last one, also zoomed', async () => {
+    const LISTED = 10000;
+    await stopService(backupService);
+    backupService = await startService(undefined, { listed: LISTED });
+    for (const zoom of [100, 125]) {
+      await setZoom(app, zoom);
+      if (zoom === 100) await openCloudDialog(app);
+      else {
+        // Presses go through the page: the driver's own clicks miss what the zoomed root draws.
+        await app.execute(`document.querySelector('.tb-ctl[data-menu="file"]').click()`);
+        await app.execute(`[...document.querySelectorAll('.tb-menu-item')].find((el) => el.textContent.startsWith('Cloud backups')).click()`);
+        await app.waitForElement('.cloud-dialog');
+      }
+      const first = await waitFor(async () => {
+        const rows = await backupRows(app);
+        return rows.length > 0 ? rows : false;
+      }, { what: 'the long list', timeout: 60000 });
+      assert.deepEqual(first.slice(0, 2).map((row) => row.name), ['Listed 1', 'Listed 2']);
+      assert.ok(first.length < 60, `${first.length} rows are in the document`);
+      await shoot(app, `cloud-dialog-many-top-${zoom}.png`);
+
+      await app.execute(`const body = document.querySelector('.cloud-dialog [data-slot="dialog-body"]'); body.scrollTop = body.scrollHeight;`);
+      const last = `Listed ${LISTED}`;
+      await waitFor(async () => (await backupRows(app)).some((row) => row.name === last), { what: 'the last row' });
+      // The last row lies whole in the body's view, the rows before it in order, 58 px (a row and its gap) apart.
+      const shown = await app.execute(`
+        const body = document.querySelector('.cloud-dialog [data-slot="dialog-body"]').getBoundingClientRect();
+        const rows = [...document.querySelectorAll('.cloud-dialog .backup-row')]
+          .map((row) => ({ name: row.querySelector('.backup-name').textContent, box: row.getBoundingClientRect() }))
+          .sort((a, b) => a.box.top - b.box.top);
+        const zoom = parseFloat(getComputedStyle(document.querySelector('.app')).zoom);
+        const end = rows.at(-1);
+        return {
+          names: rows.slice(-3).map((row) => row.name),
+          strides: rows.slice(1).map((row, i) => Math.round((row.box.top - rows[i].box.top) / zoom)),
+          inView: end.box.top >= body.top && end.box.bottom <= body.bottom + 0.5,
+        };`);
+      assert.deepEqual(shown.names, [`Listed ${LISTED - 2}`, `Listed ${LISTED - 1}`, last]);
+      assert.ok(shown.strides.every((stride) => stride === 58), `row strides ${shown.strides}`);
+      assert.ok(shown.inView, 'the last row is whole in view');
+      await shoot(app, `cloud-dialog-many-end-${zoom}.png`);
+
+      // The last row's delete asks about that backup.
+      await app.execute(`[...document.querySelectorAll('.cloud-dialog .backup-row')].find((row) => row.querySelector('.backup-name').textContent === arguments[0]).querySelector('.backup-delete').click()`, [last]);
+      await app.waitForElement('.confirm-dialog');
+      assert.match(await app.text('.confirm-dialog p'), new RegExp(`^Permanently delete the backup "${last}" from `));
+      await pressKeys(app, ESCAPE);
+      await waitFor(async () => (await app.findAll('.confirm-dialog')).length === 0, { what: 'the question to close' });
+      await app.execute(`document.querySelector('.cloud-close').click()`);
+      await waitFor(async () => (await app.findAll('.cloud-dialog')).length === 0, { what: 'the cloud dialog to close' });
+    }
+    await setZoom(app, 100);
+    await stopService(backupService);
+    backupService = await startService();
   });
 
   test('"Sign out" in the settings ends the sign-in; the cloud dialog then shows the signed-out view', async () => {
