@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { openWorkspace, saveManifest } from "../lib/commands";
-import { openDialog } from "../lib/host";
+import { openWorkspace, saveManifest } from "../bridge/commands";
+import { openDialog } from "../bridge/host";
 import type { Manifest } from "../lib/records";
 import {
   forgetWorkspace,
