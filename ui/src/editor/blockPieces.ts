@@ -10,8 +10,12 @@ import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 /** Up to this many blocks go in at once; the first piece of a longer run is this long. */
 const INSERT_AT_ONCE_BLOCKS = 100;
 
+/** Where a piece that cannot go in is told; the pieces after it are dropped. */
+export type PieceFailed = (reason: unknown) => void;
+
 interface Run {
   blocks: readonly PageBlock[];
+  failed: PieceFailed;
   next: number;
   /** The id of the last block put in, which the next piece follows. */
   after: string;
@@ -25,16 +29,25 @@ function topLevelCount(editor: QuorvelEditor): number {
   return editor.prosemirrorState.doc.firstChild?.childCount ?? 0;
 }
 
-/** Puts the next piece of the run in; false when the run cannot go on (its block or the view is gone). */
+/**
+ * Puts the next piece of the run in; false when the run cannot go on: its block or the view is gone, or the
+ * editor refused the piece.
+ */
 function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
   if (editor.prosemirrorView === undefined || editor.getBlock(run.after) === undefined) return false;
   const started = performance.now();
   const piece = run.blocks.slice(run.next, run.next + size) as EditorPartialBlock[];
-  const placed = editor.transact((tr) => {
-    // Counted with the step before it in the undo history, whatever time lies between the two.
-    tr.setMeta("appendedTransaction", tr);
-    return editor.insertBlocks(piece, run.after, "after");
-  });
+  let placed: Placed;
+  try {
+    placed = editor.transact((tr) => {
+      // Counted with the step before it in the undo history, whatever time lies between the two.
+      tr.setMeta("appendedTransaction", tr);
+      return editor.insertBlocks(piece, run.after, "after");
+    });
+  } catch (reason) {
+    run.failed(reason);
+    return false;
+  }
   run.next += piece.length;
   run.after = placed.at(-1)?.id ?? run.after;
   // Laid out inside its own time, so that pieces never add up to one long layout.
@@ -59,15 +72,21 @@ export function insertInPieces(
   editor: QuorvelEditor,
   blocks: readonly PageBlock[],
   placeFirst: (first: EditorPartialBlock[]) => Placed,
+  failed: PieceFailed = console.error,
 ): void {
   const first = blocks.slice(0, INSERT_AT_ONCE_BLOCKS) as EditorPartialBlock[];
   const last = placeFirst(first).at(-1);
-  if (last !== undefined) continueAfter(editor, last.id, blocks.slice(first.length));
+  if (last !== undefined) continueAfter(editor, last.id, blocks.slice(first.length), failed);
 }
 
-function continueAfter(editor: QuorvelEditor, afterId: string, blocks: readonly PageBlock[]): void {
+function continueAfter(
+  editor: QuorvelEditor,
+  afterId: string,
+  blocks: readonly PageBlock[],
+  failed: PieceFailed,
+): void {
   if (blocks.length === 0) return;
-  const run: Run = { blocks, next: 0, after: afterId, pieceSize: INSERT_AT_ONCE_BLOCKS, timer: null };
+  const run: Run = { blocks, failed, next: 0, after: afterId, pieceSize: INSERT_AT_ONCE_BLOCKS, timer: null };
   let runs = pending.get(editor);
   if (runs === undefined) {
     runs = new Set();

@@ -2,7 +2,7 @@
 // (no ids, a plain text as content); the editor completes them as it inserts them.
 import { normalizeNewlines } from "../convert/markdown";
 import type { PageBlock } from "../content/pageFile";
-import { insertInPieces } from "./blockPieces";
+import { insertInPieces, type PieceFailed } from "./blockPieces";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 
 type EditorBlock = QuorvelEditor["document"][number];
@@ -25,16 +25,25 @@ export function replacesTarget(content: unknown): boolean {
 /**
  * Inserts converted blocks at a block: the block with `blockId` while it still exists, else the block of
  * the text cursor. An empty or blank target is replaced by the blocks; any other is followed by them. A long
- * run of blocks goes in a piece at a time.
+ * run of blocks goes in a piece at a time; a piece the editor refuses after the first is told to `failed`.
  */
-export function insertBlocksHere(editor: QuorvelEditor, blocks: readonly PageBlock[], blockId: string | null): void {
+export function insertBlocksHere(
+  editor: QuorvelEditor,
+  blocks: readonly PageBlock[],
+  blockId: string | null,
+  failed?: PieceFailed,
+): void {
   if (blocks.length === 0) return;
   const target = (blockId === null ? undefined : editor.getBlock(blockId)) ?? cursorBlock(editor);
   if (target === null) return;
-  insertInPieces(editor, blocks, (first) =>
-    replacesTarget(target.content)
-      ? editor.replaceBlocks([target], first).insertedBlocks
-      : editor.insertBlocks(first, target, "after"),
+  insertInPieces(
+    editor,
+    blocks,
+    (first) =>
+      replacesTarget(target.content)
+        ? editor.replaceBlocks([target], first).insertedBlocks
+        : editor.insertBlocks(first, target, "after"),
+    failed,
   );
 }
 

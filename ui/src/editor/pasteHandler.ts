@@ -37,7 +37,7 @@ export async function pasteAsMarkdown(
   failed: PasteFailed,
 ): Promise<void> {
   try {
-    insertBlocksHere(editor, await markdownToBlocks(text), blockId);
+    insertBlocksHere(editor, await markdownToBlocks(text), blockId, failed);
   } catch (reason) {
     failed(reason);
   }
@@ -61,18 +61,21 @@ function packageReadsPlainText(data: DataTransfer | null, cursor: ReturnType<typ
  * Long plain text as the package reads it (Markdown by its own reader), a chunk per task so that the window
  * keeps answering; the blocks then go in at the cursor's block of that moment, as a converted paste does.
  */
-async function pasteLongPlainText(editor: QuorvelEditor, chunks: readonly string[]): Promise<void> {
+async function pasteLongPlainText(
+  editor: QuorvelEditor,
+  chunks: readonly string[],
+  failed: PasteFailed,
+): Promise<void> {
   const blocks: PageBlock[] = [];
   try {
     for (const chunk of chunks) {
       for (const block of editor.tryParseMarkdownToBlocks(chunk)) blocks.push(block as PageBlock);
       await new Promise((next) => setTimeout(next, 0));
     }
-  } catch {
-    // A paste that cannot be converted inserts nothing.
-    return;
+    insertBlocksHere(editor, blocks, null, failed);
+  } catch (reason) {
+    failed(reason);
   }
-  insertBlocksHere(editor, blocks, null);
 }
 
 /**
@@ -110,7 +113,7 @@ export function createPasteHandler(
       case "default": {
         const chunks = packageReadsPlainText(data, cursor) ? plainTextChunks(text) : [];
         if (chunks.length > 1) {
-          void pasteLongPlainText(editor, chunks);
+          void pasteLongPlainText(editor, chunks, failed);
           return true;
         }
         // The text is no Markdown by the rule above: the package's own guess, whose patterns take time that
