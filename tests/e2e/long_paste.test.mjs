@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
+import { copyToClipboard, openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 import { withControl } from './keys.mjs';
 
@@ -40,21 +40,6 @@ describe('long pastes', () => {
       return check(blocks) ? blocks : false;
     }, { what, timeout: 120000, interval: 250 });
 
-  // Text on the system clipboard as a user copies it from a text field: selected, then Ctrl+C.
-  async function copyToClipboard(value) {
-    await app.execute(
-      `const holder = document.createElement('textarea');
-       holder.className = 'clipboard-source';
-       holder.value = arguments[0];
-       document.body.appendChild(holder);
-       holder.focus();
-       holder.select();`,
-      [value],
-    );
-    await withControl(app, 'c');
-    await app.execute(`document.querySelector('.clipboard-source').remove()`);
-  }
-
   async function pasteInto(blockId) {
     await app.click(inlineOf(blockId));
     await withControl(app, 'v');
@@ -74,7 +59,7 @@ describe('long pastes', () => {
   });
 
   test('80,000 blank lines add nothing and leave the page to edit', async () => {
-    await copyToClipboard('\n'.repeat(80000));
+    await copyToClipboard(app, '\n'.repeat(80000));
     await pasteInto('l-before');
     await pressKeys(app, '!');
     const blocks = await storedWhere((list) => list.some((block) => textOf(block) === 'Before!'), 'the typed mark');
@@ -84,7 +69,7 @@ describe('long pastes', () => {
 
   test('40,000 lines of prose land whole and in order in the empty paragraph, saved whole; one undo takes them back', async () => {
     const lines = Array.from({ length: 40000 }, (_, i) => (i % 2 ? '' : `Line ${i} of ordinary prose.`));
-    await copyToClipboard(lines.join('\n'));
+    await copyToClipboard(app, lines.join('\n'));
     await pasteInto('l-empty');
     const blocks = await storedWhere((list) => list.length >= 20000 + 3, 'the pasted paragraphs');
     const texts = blocks.map(textOf);
@@ -100,7 +85,7 @@ describe('long pastes', () => {
   });
 
   test('Markdown pasted as Markdown keeps a javascript: link as its text and an https link as a link', async () => {
-    await copyToClipboard('# Links\n\n[run](javascript:alert(1)) and [page](data:text/html,<b>x</b>) and [site](https://example.com/)');
+    await copyToClipboard(app, '# Links\n\n[run](javascript:alert(1)) and [page](data:text/html,<b>x</b>) and [site](https://example.com/)');
     await pasteInto('l-empty');
     await (await app.waitForElement('.paste-prompt .paste-markdown')).click();
     const blocks = await storedWhere((list) => list.some((block) => textOf(block) === 'Links'), 'the pasted Markdown');
