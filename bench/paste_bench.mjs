@@ -6,10 +6,11 @@
 // package a chunk at a time), and a Markdown list through the paste prompt's "Markdown" and "Plain text".
 // Reported, not asserted. Run it with a display and a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/paste_bench.mjs [lines ...]     # default 20000 40000 80000
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+import { openWorkspaceFromWelcome } from '../tests/e2e/actions.mjs';
 import { startApp } from '../tests/e2e/harness.mjs';
 import { webProcessMemory } from './processes.mjs';
 
@@ -51,7 +52,11 @@ const PASTE = `
     void editor.offsetHeight;
     const returned = performance.now() - start;
     // The target paragraph is replaced, so the page grows by one block less than was pasted.
-    while (group.childElementCount - before < added - 1) await new Promise((next) => setTimeout(next, 20));
+    let first = null;
+    while (group.childElementCount - before < added - 1) {
+      if (first === null && group.childElementCount !== before) first = performance.now() - start;
+      await new Promise((next) => setTimeout(next, 20));
+    }
     const end = performance.now();
     clearInterval(ticker);
     let previous = start;
@@ -61,24 +66,36 @@ const PASTE = `
       longest = Math.max(longest, tick - previous);
       previous = tick;
     }
-    return { returned, total: end - start, longest: Math.max(longest, end - previous), blocks: group.childElementCount - before };
+    return { returned, first: first ?? end - start, total: end - start, longest: Math.max(longest, end - previous), blocks: group.childElementCount - before };
   })();`;
+
+const PAGE = '5d1f0c20-0000-4000-8000-000000000002';
+
+// A workspace of one page: a title and the empty paragraph the paste goes into.
+async function writeWorkspace(folder) {
+  await mkdir(join(folder, 'pages'), { recursive: true });
+  const manifest = { version: 1, pages: [{ id: PAGE, title: 'Paste', kind: 'page', children: [] }] };
+  await writeFile(join(folder, 'manifest.json'), JSON.stringify(manifest));
+  const content = [
+    { id: 'b-title', type: 'heading', props: { level: 1 }, content: [{ type: 'text', text: 'Paste', styles: {} }], children: [] },
+    { id: 'b-empty', type: 'paragraph', props: {}, content: [], children: [] },
+  ];
+  await writeFile(join(folder, 'pages', `${PAGE}.json`), JSON.stringify(content));
+}
 
 async function measure(kind, lines) {
   const scratch = await mkdtemp(join(tmpdir(), 'quorvel-paste-bench-'));
   const workspace = join(scratch, 'workspace');
-  await mkdir(workspace);
+  await writeWorkspace(workspace);
   const app = await startApp();
   try {
     await app.session.setTimeouts({ script: 600000 });
-    await app.waitForElement('.welcome');
-    await app.answerDialogs(workspace);
-    await app.click('.welcome .open-workspace');
-    await app.waitForElement('.select-page .create-page');
-    await app.click('.select-page .create-page');
-    await app.waitForElement('.editor-wrap');
-    // The cursor in the page's last, empty paragraph.
-    await app.click('.bn-editor > .bn-block-group > .bn-block-outer:last-child .bn-inline-content');
+    await openWorkspaceFromWelcome(app, workspace);
+    await app.waitForElement(`.tree .tree-row[data-id="${PAGE}"]`);
+    await app.click(`.tree .tree-row[data-id="${PAGE}"]`);
+    const target = '.bn-editor [data-id="b-empty"] .bn-inline-content';
+    await app.waitForElement(target, { timeout: 30000 });
+    await app.click(target);
     const { text, blocks, answer } = KINDS[kind];
     const load = loadavg()[0];
     const result = await app.execute(PASTE, [text(lines), blocks(lines), answer ?? null]);
@@ -95,7 +112,7 @@ for (const kind of Object.keys(KINDS)) {
   for (const lines of SIZES) rows.push(await measure(kind, lines));
   for (const [index, row] of rows.entries()) {
     console.log(
-      `${kind.padEnd(14)} ${String(SIZES[index]).padStart(6)} lines: ${row.total.toFixed(0)} ms to the last block (${row.blocks} blocks; ` +
+      `${kind.padEnd(14)} ${String(SIZES[index]).padStart(6)} lines: ${row.total.toFixed(0)} ms to the last block, ${row.first.toFixed(0)} ms to the first (${row.blocks} blocks; ` +
         `the paste's own handling ${row.returned.toFixed(0)} ms), longest window pause ${row.longest.toFixed(0)} ms, ` +
         `web process peak ${row.peak.toFixed(0)} MiB; load average ${row.load.toFixed(2)}`,
     );

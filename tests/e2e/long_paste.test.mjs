@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { copyToClipboard, openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
-import { withControl } from './keys.mjs';
+import { END, withControl } from './keys.mjs';
 
 const PAGE = '5d1f0c20-0000-4000-8000-000000000001';
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
@@ -50,6 +50,7 @@ describe('long pastes', () => {
     await writeWorkspace(workspace);
     app = await startApp();
     await openWorkspaceFromWelcome(app, workspace);
+    await app.waitForElement(`.tree .tree-row[data-id="${PAGE}"]`);
     await app.click(`.tree .tree-row[data-id="${PAGE}"]`);
     await app.waitForElement(inlineOf('l-after'), { timeout: 20000 });
   });
@@ -61,7 +62,7 @@ describe('long pastes', () => {
   test('80,000 blank lines add nothing and leave the page to edit', async () => {
     await copyToClipboard(app, '\n'.repeat(80000));
     await pasteInto('l-before');
-    await pressKeys(app, '!');
+    await pressKeys(app, END, '!');
     const blocks = await storedWhere((list) => list.some((block) => textOf(block) === 'Before!'), 'the typed mark');
     assert.deepEqual(blocks.map(textOf).slice(0, 4), ['Long paste', 'Before!', '', 'After']);
     assert.equal((await app.findAll('.paste-prompt')).length, 0);
