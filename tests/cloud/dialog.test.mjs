@@ -280,21 +280,21 @@ describe('the cloud backups dialog', () => {
       await app.execute(`const body = document.querySelector('.cloud-dialog [data-slot="dialog-body"]'); body.scrollTop = body.scrollHeight;`);
       const last = `Listed ${LISTED}`;
       await waitFor(async () => (await backupRows(app)).some((row) => row.name === last), { what: 'the last row' });
-      // The last row lies whole in the body's view, the rows before it in order, 58 px (a row and its gap) apart.
+      // The last row lies whole in the body's view, the rows before it in order, 58 px (a row and its gap) apart
+      // in the page's own pixels, which boxes inside the zoomed root count in.
       const shown = await app.execute(`
         const body = document.querySelector('.cloud-dialog [data-slot="dialog-body"]').getBoundingClientRect();
         const rows = [...document.querySelectorAll('.cloud-dialog .backup-row')]
           .map((row) => ({ name: row.querySelector('.backup-name').textContent, box: row.getBoundingClientRect() }))
           .sort((a, b) => a.box.top - b.box.top);
-        const zoom = parseFloat(getComputedStyle(document.querySelector('.app')).zoom);
         const end = rows.at(-1);
         return {
           names: rows.slice(-3).map((row) => row.name),
-          strides: rows.slice(1).map((row, i) => Math.round((row.box.top - rows[i].box.top) / zoom)),
+          strides: rows.slice(1).map((row, i) => row.box.top - rows[i].box.top),
           inView: end.box.top >= body.top && end.box.bottom <= body.bottom + 0.5,
         };`);
       assert.deepEqual(shown.names, [`Listed ${LISTED - 2}`, `Listed ${LISTED - 1}`, last]);
-      assert.ok(shown.strides.every((stride) => stride === 58), `row strides ${shown.strides}`);
+      assert.ok(shown.strides.every((stride) => Math.abs(stride - 58) < 1), `row strides ${shown.strides}`);
       assert.ok(shown.inView, 'the last row is whole in view');
       await shoot(app, `cloud-dialog-many-end-${zoom}.png`);
 

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { mountEditor, unmountEditors } from "../../test/mountedEditor";
-import { finishPendingPieces } from "./blockPieces";
+import type { PageBlock } from "../content/pageFile";
+import { withPendingPieces } from "./blockPieces";
 import { appendBlocks, insertBlocksHere } from "./insertBlocks";
 import type { QuorvelEditor } from "./schema";
 
@@ -9,10 +10,14 @@ afterEach(unmountEditors);
 const LONG = 1500;
 const paragraphs = (count: number) =>
   Array.from({ length: count }, (_, index) => ({ type: "paragraph", content: `p${index}` }));
-const texts = (editor: QuorvelEditor) =>
-  editor.document.map((block) =>
-    Array.isArray(block.content) ? block.content.map((item) => ("text" in item ? item.text : "")).join("") : "",
-  );
+// A block's text: its plain text content, or its text items joined.
+const textOf = (block: PageBlock) =>
+  typeof block.content === "string"
+    ? block.content
+    : Array.isArray(block.content)
+      ? (block.content as { text?: string }[]).map((item) => item.text ?? "").join("")
+      : "";
+const texts = (editor: QuorvelEditor) => (editor.document as PageBlock[]).map(textOf);
 
 function editorWith(...values: string[]): QuorvelEditor {
   return mountEditor(
@@ -53,11 +58,21 @@ describe("long runs of blocks", () => {
     expect(texts(editor)).toEqual([...expected, "Dropped"]);
   });
 
-  it("are all in at once when a save asks for them", () => {
+  it("are saved where they will go while they are still to come, also after a nested block", async () => {
     const editor = editorWith("First", "Last");
     insertBlocksHere(editor, paragraphs(LONG), "b0");
-    finishPendingPieces(editor);
-    expect(texts(editor)).toEqual(expected);
+    const saved = withPendingPieces(editor, editor.document as PageBlock[]);
+    expect(editor.document.length).toBeLessThan(LONG + 2);
+    expect(saved.map(textOf)).toEqual(expected);
+    await allIn(editor, LONG + 2);
+    expect(withPendingPieces(editor, editor.document as PageBlock[])).toEqual(editor.document);
+
+    const nested = mountEditor([
+      { id: "n0", type: "bulletListItem", content: "Item", children: [{ id: "n1", type: "paragraph", content: [] }] },
+    ]);
+    insertBlocksHere(nested, paragraphs(LONG), "n1");
+    const [item] = withPendingPieces(nested, nested.document as PageBlock[]);
+    expect((item.children as PageBlock[]).length).toBe(LONG);
   });
 
   it("stop when the block they follow is gone", async () => {
@@ -67,7 +82,6 @@ describe("long runs of blocks", () => {
     editor.removeBlocks(placed);
     await new Promise((done) => setTimeout(done, 200));
     expect(texts(editor)).toEqual(["First", "Last"]);
-    finishPendingPieces(editor);
-    expect(texts(editor)).toEqual(["First", "Last"]);
+    expect(withPendingPieces(editor, editor.document as PageBlock[])).toEqual(editor.document);
   });
 });

@@ -2,7 +2,8 @@
 // per task: all of it in one step held the window for seconds, and the editor's paste of many blocks took time
 // that grew faster than their number. Each piece follows the last block of the piece before it and joins the
 // undo step of the insertion it continues, so one undo takes the whole insertion back. A save while pieces
-// are still to come puts them in first: no save writes half an insertion.
+// are still to come writes them where they will go: no save writes half an insertion.
+import { childrenOf } from "../content/blockShape";
 import type { PageBlock } from "../content/pageFile";
 import { nextPieceSize } from "./pieceLoading";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
@@ -25,6 +26,16 @@ interface Run {
 
 const pending = new WeakMap<QuorvelEditor, Set<Run>>();
 
+/** The editor's view, or undefined once the editor is closed (the package then throws when asked). */
+function viewOf(editor: QuorvelEditor) {
+  try {
+    const view = editor.prosemirrorView;
+    return view?.dom === undefined ? undefined : view;
+  } catch {
+    return undefined;
+  }
+}
+
 function topLevelCount(editor: QuorvelEditor): number {
   return editor.prosemirrorState.doc.firstChild?.childCount ?? 0;
 }
@@ -34,7 +45,7 @@ function topLevelCount(editor: QuorvelEditor): number {
  * editor refused the piece.
  */
 function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
-  if (editor.prosemirrorView === undefined || editor.getBlock(run.after) === undefined) return false;
+  if (viewOf(editor) === undefined || editor.getBlock(run.after) === undefined) return false;
   const started = performance.now();
   const piece = run.blocks.slice(run.next, run.next + size) as EditorPartialBlock[];
   let placed: Placed;
@@ -51,7 +62,7 @@ function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
   run.next += piece.length;
   run.after = placed.at(-1)?.id ?? run.after;
   // Laid out inside its own time, so that pieces never add up to one long layout.
-  void editor.prosemirrorView?.dom.offsetHeight;
+  void viewOf(editor)?.dom.offsetHeight;
   run.pieceSize = nextPieceSize(size, performance.now() - started, topLevelCount(editor));
   return true;
 }
@@ -101,11 +112,23 @@ function continueAfter(
   run.timer = setTimeout(step, 0);
 }
 
-/** Puts every piece still to come in at once, for a save that must hold them all. */
-export function finishPendingPieces(editor: QuorvelEditor): void {
-  for (const run of [...(pending.get(editor) ?? [])]) {
-    if (run.timer !== null) clearTimeout(run.timer);
-    putPiece(editor, run, run.blocks.length - run.next);
-    end(editor, run);
+/** The blocks with `rest` after the block `id` at whatever depth it stands, or null when none has that id. */
+function spliceAfter(blocks: readonly PageBlock[], id: string, rest: readonly PageBlock[]): PageBlock[] | null {
+  const index = blocks.findIndex((block) => block.id === id);
+  if (index >= 0) return [...blocks.slice(0, index + 1), ...rest, ...blocks.slice(index + 1)];
+  for (const [at, block] of blocks.entries()) {
+    const children = spliceAfter(childrenOf(block), id, rest);
+    if (children !== null) return [...blocks.slice(0, at), { ...block, children }, ...blocks.slice(at + 1)];
   }
+  return null;
+}
+
+/**
+ * The page to save: the editor's blocks with the pieces still to come where they will go, so that a save
+ * during a long insertion neither writes half of it nor waits for it.
+ */
+export function withPendingPieces(editor: QuorvelEditor, blocks: PageBlock[]): PageBlock[] {
+  let page = blocks;
+  for (const run of pending.get(editor) ?? []) page = spliceAfter(page, run.after, run.blocks.slice(run.next)) ?? page;
+  return page;
 }

@@ -87,7 +87,7 @@ function BackupList({ cloud, scrollRef }: { cloud: CloudBackups; scrollRef: RefO
     scrollMargin: listTop,
   });
   return (
-    <ul ref={listRef} className="backup-list relative mt-1" style={{ height: virtualizer.getTotalSize() }}>
+    <ul ref={listRef} className="backup-list relative mt-1 shrink-0" style={{ height: virtualizer.getTotalSize() }}>
       {virtualizer.getVirtualItems().map((item) => (
         <BackupRow
           key={`${item.index}:${entries[item.index].name}`}
