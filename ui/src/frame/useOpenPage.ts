@@ -1,10 +1,10 @@
 import { useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { readPage, saveManifest } from "../lib/commands";
+import { readPage, saveManifest } from "../bridge/commands";
 import type { Manifest } from "../lib/records";
 import { translateCurrent } from "../i18n";
-import { parsePageContent, type PageBlock } from "../content/pageFile";
+import { type PageBlock, pageText, parsePageContent } from "../content/pageFile";
 import { useLatest } from "../hooks/useLatest";
-import { manifestAfterSave, pageFileOf, savePageFile } from "./pageSave";
+import { manifestAfterSave, savePageFile } from "./pageSave";
 import type { PageSaves } from "./usePageSaves";
 import type { Session, SessionRef } from "./session";
 
@@ -132,7 +132,7 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       const { manifest, title } = manifestAfterSave(target.manifest, id, blocks, translateCurrent("app.untitled"));
       const manifestChanged = manifest !== target.manifest;
       if (manifestChanged) commitManifest(target, manifest);
-      const file = pageFileOf(blocks, title);
+      const file = pageText(title, blocks);
       // The manifest goes first: after a failed manifest save the page is not written either.
       void savePageFile(saves, target.path, id, async () => {
         if (manifestChanged) await saveManifest(target.path, manifest);
