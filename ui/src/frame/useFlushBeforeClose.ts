@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { commandsSettled } from "../lib/host";
+import { commandsSettled } from "../bridge/host";
 
 declare global {
   // Called by the host when the window is asked to close; the window goes once the promise settles.
