@@ -19,6 +19,7 @@ import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
+import { allowedInline } from "../content/markRules";
 import { linkOrText } from "../content/linkAddress";
 import { splitSupSub } from "./markdownImport";
 import { markdownPieces } from "./markdownPieces";
@@ -315,7 +316,8 @@ function finishInline(items: readonly InlineItem[]): InlineItem[] {
     }
   }
   result.push(...finishText(run));
-  return result;
+  // Code that sits in a link or beside other styles gives way to them, as the editor would refuse it.
+  return allowedInline(result) as InlineItem[];
 }
 
 const isBlank = (items: readonly InlineItem[]) =>

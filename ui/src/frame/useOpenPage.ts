@@ -3,6 +3,7 @@ import { readPage, saveManifest } from "../bridge/commands";
 import type { Manifest } from "../lib/records";
 import { translateCurrent } from "../i18n";
 import { type PageBlock, pageText, parsePageContent } from "../content/pageFile";
+import { allowedBlocks } from "../content/markRules";
 import { useLatest } from "../hooks/useLatest";
 import { manifestAfterSave, savePageFile } from "./pageSave";
 import type { PageSaves } from "./usePageSaves";
@@ -101,7 +102,10 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       let blocks: PageBlock[] | null;
       let unsupported: string[] | null;
       try {
-        blocks = parsePageContent(text);
+        // A stored item the editor refuses (code in a link, bold code) is shown as the page format allows it;
+        // the page file stays as it is until the page is edited.
+        const stored = parsePageContent(text);
+        blocks = stored === null ? null : allowedBlocks(stored);
         // The check reads the editor's schema, which loads with the editor when the first page opens.
         unsupported =
           blocks === null ? null : (await import("../editor/unsupportedTypes")).findUnsupportedTypes(blocks);
