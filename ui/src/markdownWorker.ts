@@ -1,5 +1,5 @@
 // The worker's entry: it runs the Markdown conversions of large texts and pages away from the window's thread,
-// and the steps of a Markdown import from reading its file to saving its pages.
+// the steps of a Markdown import from reading its file to saving its pages, and the reading of Word files.
 import type { WorkerAnswer, WorkerRequest } from "./convert/conversionWorker";
 import { readMarkdownPage, writeMarkdownPage } from "./convert/markdownConvert";
 import { HeldImports } from "./frame/heldImports";
@@ -30,6 +30,8 @@ async function answer(request: WorkerRequest): Promise<unknown> {
       return imports.save(request.importId, request.index, request.workspace);
     case "forget":
       return imports.forget(request.importId);
+    case "docx":
+      return (await import("./convert/docxRead")).docxToHtmlPieces(request.bytes);
   }
 }
 

@@ -16,7 +16,9 @@ export type WorkerStep =
   /** Saves one page of an import into a workspace, then forgets it. */
   | { kind: "save"; importId: number; index: number; workspace: string }
   /** Forgets what is left of an import. */
-  | { kind: "forget"; importId: number };
+  | { kind: "forget"; importId: number }
+  /** Reads a Word file as the HTML of its top-level elements. */
+  | { kind: "docx"; bytes: ArrayBuffer };
 export type WorkerRequest = WorkerStep & { id: number };
 
 /**

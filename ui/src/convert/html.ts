@@ -3,11 +3,13 @@ import type { PageBlock } from "../content/blockShape";
 import { blocksWithoutScriptLinks } from "../content/linkAddress";
 import { getConverterEditor } from "./converterEditor";
 
-/**
- * HTML as blocks, never an empty list; no Markdown conventions apply to it. A link that runs script stays
- * its text.
- */
+/** HTML as blocks, as many as it holds (none for HTML without content); a link that runs script stays its text. */
+export function htmlToBlockList(html: string): PageBlock[] {
+  return blocksWithoutScriptLinks(getConverterEditor().tryParseHTMLToBlocks(html) as unknown as PageBlock[]);
+}
+
+/** HTML as blocks, never an empty list; no Markdown conventions apply to it. */
 export async function htmlToBlocks(html: string): Promise<PageBlock[]> {
-  const blocks = getConverterEditor().tryParseHTMLToBlocks(html) as unknown as PageBlock[];
-  return blocks.length > 0 ? blocksWithoutScriptLinks(blocks) : [{ type: "paragraph" }];
+  const blocks = htmlToBlockList(html);
+  return blocks.length > 0 ? blocks : [{ type: "paragraph" }];
 }
