@@ -21,6 +21,8 @@ import { gfm } from "micromark-extension-gfm";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
 import { allowedInline } from "../content/markRules";
 import { linkOrText } from "../content/linkAddress";
+import { isHintStyle } from "../content/hintStyles";
+import { type HintRegion, withHintRegions } from "./markdownHints";
 import { splitSupSub } from "./markdownImport";
 import { markdownPieces } from "./markdownPieces";
 
@@ -378,13 +380,13 @@ class BlockReader {
   ): PageBlock[] {
     let content: unknown[] = [];
     let rest: PageBlock[] = [];
-    let others = nodes;
-    const first = nodes[0];
+    let others = withHintRegions(nodes);
+    const first = others[0];
     if (first?.type === "paragraph") {
       const parts = this.pieces(first.children);
       if (Array.isArray(parts[0])) content = parts.shift() as InlineItem[];
       rest = parts as PageBlock[];
-      others = nodes.slice(1);
+      others = others.slice(1);
     }
     if (depth + 1 < MAX_NESTING) {
       const children = [...rest, ...this.flow(others, depth + 1)];
@@ -430,7 +432,7 @@ class BlockReader {
    * The toggle item that nodes[start], a <details> block, opens, and the index after its </details>; null
    * when it has no summary or is never closed.
    */
-  private details(nodes: readonly (RootContent | Nodes)[], start: number, depth: number) {
+  private details(nodes: readonly (RootContent | Nodes | HintRegion)[], start: number, depth: number) {
     const first = nodes[start];
     const opening = first.type === "html" ? DETAILS_OPEN.exec(first.value) : null;
     if (opening === null) return null;
@@ -463,11 +465,32 @@ class BlockReader {
     return null;
   }
 
-  flow(nodes: readonly (RootContent | Nodes)[], depth: number): PageBlock[] {
+  /** A hint from a region: the text of its paragraphs becomes the hint's lines, its other blocks its children. */
+  private hint(region: HintRegion, depth: number): PageBlock {
+    const content: unknown[] = [];
+    const children: PageBlock[] = [];
+    let paragraphs = 0;
+    for (const block of this.flow(region.children, depth + 1)) {
+      // An empty paragraph is a block of the hint's, not an empty line of its text.
+      if (block.type === "paragraph" && Array.isArray(block.content) && block.content.length > 0) {
+        if (paragraphs > 0) content.push(textItem("\n"));
+        content.push(...block.content);
+        children.push(...(block.children as PageBlock[]));
+        paragraphs += 1;
+      } else children.push(block);
+    }
+    return newBlock("hint", { style: isHintStyle(region.style) ? region.style : "info" }, content, children);
+  }
+
+  flow(container: readonly (RootContent | Nodes | HintRegion)[], depth: number): PageBlock[] {
     const blocks: PageBlock[] = [];
+    const nodes = withHintRegions(container as RootContent[]);
     for (let index = 0; index < nodes.length; index++) {
       const node = nodes[index];
       switch (node.type) {
+        case "hintRegion":
+          blocks.push(this.hint(node, depth));
+          break;
         case "paragraph":
           blocks.push(...this.paragraph(node));
           break;
