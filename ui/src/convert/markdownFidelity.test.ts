@@ -13,6 +13,42 @@ const withoutIds = (blocks: unknown) =>
 describe("reading", () => {
   const cases: { name: string; markdown: string; expected: unknown[] }[] = [
     {
+      name: "an ordered list starting at 2 right after indented code is a list",
+      markdown: "Intro:\n\n    code here\n\n2. Run the tests.\n3. Ship it.\n",
+      expected: [
+        paragraph(text("Intro:")),
+        { type: "codeBlock", content: [text("code here")] },
+        { type: "numberedListItem", props: { start: 2 }, content: [text("Run the tests.")] },
+        { type: "numberedListItem", content: [text("Ship it.")] },
+      ],
+    },
+    {
+      name: "items after indented code keep their fenced blocks and a later definition",
+      markdown:
+        "    $ make\n\n4. Build:\n\n   ```sh\n   make [all]\n   ```\n5. See [docs].\n\n[docs]: https://example.com/d\n",
+      expected: [
+        { type: "codeBlock", content: [text("$ make")] },
+        {
+          type: "numberedListItem",
+          props: { start: 4 },
+          content: [text("Build:")],
+          children: [{ type: "codeBlock", props: { language: "sh" }, content: [text("make [all]")] }],
+        },
+        {
+          type: "numberedListItem",
+          content: [text("See "), { type: "link", href: "https://example.com/d", content: [text("docs")] }, text(".")],
+        },
+      ],
+    },
+    {
+      name: "two footnote references stay references and a superscript after them stays one",
+      markdown: "Uses namespaces[^1] and cgroups[^2], x^2^.\n\n[^1]: Linux namespaces.\n",
+      expected: [
+        paragraph(text("Uses namespaces[^1] and cgroups[^2], x"), text("2", { superscript: true }), text(".")),
+        paragraph(text("[^1]: Linux namespaces.")),
+      ],
+    },
+    {
       name: "a list item wrapped over two lines is one paragraph",
       markdown: "- item one\n  continued\n- item two",
       expected: [

@@ -40,6 +40,10 @@ const LITERAL_TILDE = "\uFDD1";
 /** Text whose "^" and "~" are literal markers. */
 const literal = (text: string) => text.replaceAll("^", LITERAL_CARET).replaceAll("~", LITERAL_TILDE);
 
+/** Text whose footnote labels, [^label], defined or not, hold a literal caret, never half of a superscript. */
+const footnoteCarets = (text: string) =>
+  text.includes("[^") ? text.replace(/\[\^(?=[^\]\s]+\])/g, `[${LITERAL_CARET}`) : text;
+
 const literalMarkers: MdastExtension = {
   exit: {
     characterEscapeValue(this: CompileContext, token: Token) {
@@ -212,7 +216,7 @@ class InlineReader {
   private node(node: PhrasingContent, styles: Styles, out: Piece[]): void {
     switch (node.type) {
       case "text":
-        this.text(node.value.replace(/[ \t]*\n[ \t]*/g, " "), styles, out);
+        this.text(footnoteCarets(node.value.replace(/[ \t]*\n[ \t]*/g, " ")), styles, out);
         return;
       case "break":
         this.text("\n", styles, out);
@@ -251,7 +255,8 @@ class InlineReader {
         this.inlineHtml(node, styles, out);
         return;
       case "footnoteReference":
-        this.text(`[^${node.label ?? node.identifier}]`, styles, out);
+        // A reference is its own text: its caret is no half of a superscript.
+        this.text(literal(`[^${node.label ?? node.identifier}]`), styles, out);
         return;
     }
   }
@@ -540,7 +545,7 @@ class BlockReader {
         case "footnoteDefinition": {
           const label: Paragraph = {
             type: "paragraph",
-            children: [{ type: "text", value: `[^${node.label ?? node.identifier}]: ` }],
+            children: [{ type: "text", value: literal(`[^${node.label ?? node.identifier}]: `) }],
           };
           const [first, ...rest] = node.children;
           const lead =
@@ -601,15 +606,59 @@ export function readMarkdownPieces<T = PageBlock>(pieces: readonly string[], kee
   };
   // The definitions come in text order, so a piece read when the map had its final size lacked exactly
   // what it would lack behind all of them.
-  const found = pieces.map((piece) => {
-    const root = parseMarkdownTree(piece);
+  const found = parsedPieces(pieces).map(({ piece, root }) => {
     const own = collectDefinitions(root);
     for (const [label, definition] of own) if (!definitions.has(label)) definitions.set(label, definition);
-    return { kept: read(piece, own, root), own, known: definitions.size };
+    return { piece, kept: read(piece, own, root), own, known: definitions.size };
   });
-  return found.flatMap(({ kept, own, known }, index) =>
-    known === definitions.size || !pieces[index].includes("]") ? kept : read(pieces[index], own, null),
+  return found.flatMap(({ piece, kept, own, known }) =>
+    known === definitions.size || !piece.includes("]") ? kept : read(piece, own, null),
   );
+}
+
+const ORDERED_ITEM = /^\d{1,9}[.)](?:[ \t]|$)/;
+const FIRST_ITEM = /^0*1[.)]/;
+const FENCE_START = /^[ \t]*(?:`{3}|~{3})/;
+
+/**
+ * Where the parser misreads a list: an ordered list that starts at another number than 1 right after indented
+ * code at the top level is taken for a paragraph (the parser still counts itself inside the code, where only
+ * a list starting at 1 may begin). Read from its first item on, the text is the list it is. The offset of that
+ * paragraph, or null.
+ */
+function misreadList(piece: string, root: Root): number | null {
+  const nodes = root.children;
+  for (let index = 1; index < nodes.length; index++) {
+    const [code, paragraph] = [nodes[index - 1], nodes[index]];
+    if (code.type !== "code" || paragraph.type !== "paragraph") continue;
+    const codeStart = code.position?.start.offset;
+    const start = paragraph.position?.start.offset;
+    if (codeStart === undefined || start === undefined || FENCE_START.test(piece.slice(codeStart, codeStart + 40)))
+      continue;
+    const head = piece.slice(start, start + 12);
+    if (ORDERED_ITEM.test(head) && !FIRST_ITEM.test(head)) return start;
+  }
+  return null;
+}
+
+/** The pieces with their trees, each cut where the parser would misread a list. */
+function parsedPieces(pieces: readonly string[]): { piece: string; root: Root }[] {
+  const parsed: { piece: string; root: Root }[] = [];
+  for (const whole of pieces) {
+    let piece = whole;
+    for (;;) {
+      const root = parseMarkdownTree(piece);
+      const cut = misreadList(piece, root);
+      if (cut === null) {
+        parsed.push({ piece, root });
+        break;
+      }
+      const head = piece.slice(0, cut);
+      parsed.push({ piece: head, root: parseMarkdownTree(head) });
+      piece = piece.slice(cut);
+    }
+  }
+  return parsed;
 }
 
 /** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */
