@@ -98,10 +98,11 @@ function newBlock(type: string, props: Record<string, unknown>, content: unknown
 // The text of a link to a picture that has no alternative text.
 const PICTURE_SIGN = "\u{1F5BC}";
 
-function imageBlock(url: string, alt: string): PageBlock {
+/** A picture; the title of a Markdown image is its caption, as the writer puts it there. */
+function imageBlock(url: string, alt: string, caption = ""): PageBlock {
   return newBlock(
     "image",
-    { textAlignment: "left", backgroundColor: "default", name: alt, url, caption: "", showPreview: true },
+    { textAlignment: "left", backgroundColor: "default", name: alt, url, caption, showPreview: true },
     undefined,
   );
 }
@@ -198,8 +199,10 @@ class InlineReader {
   private read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
     const saved = this.html;
     const start = out.length;
+    // The styles of HTML tags open around these nodes (<sup> around a link, <u> around bold) hold inside.
+    const inherited = { ...styles, ...saved };
     this.html = {};
-    for (const node of nodes) this.node(node, styles, out);
+    for (const node of nodes) this.node(node, inherited, out);
     this.html = saved;
     // An <a> never closed is no link: its text stays as text.
     for (let index = out.length - 1; index >= start; index--) if ("htmlLink" in out[index]) out.splice(index, 1);
@@ -268,11 +271,11 @@ class InlineReader {
         return;
       }
       case "image":
-        out.push({ image: imageBlock(node.url, node.alt ?? "") });
+        out.push({ image: imageBlock(node.url, node.alt ?? "", node.title ?? "") });
         return;
       case "imageReference": {
         const definition = this.definitions.get(node.identifier);
-        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "") });
+        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "", definition.title ?? "") });
         else this.text(node.alt ?? "", styles, out);
         return;
       }
