@@ -18,6 +18,7 @@ import type { CompileContext, Extension as MdastExtension, Token } from "mdast-u
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
+import { blockDefaults, styleDefaults } from "../content/blockDefaults";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
 import { allowedInline } from "../content/markRules";
 import { linkOrText } from "../content/linkAddress";
@@ -77,8 +78,7 @@ interface Definitions {
   get(label: string): Definition | undefined;
 }
 
-const colours = () => ({ backgroundColor: "default", textColor: "default" });
-const blockProps = () => ({ backgroundColor: "default", textColor: "default", textAlignment: "left" });
+const blockProps = () => blockDefaults("paragraph");
 
 function newBlock(type: string, props: Record<string, unknown>, content: unknown, children: PageBlock[] = []) {
   const block: PageBlock = { id: crypto.randomUUID(), type, props };
@@ -91,11 +91,7 @@ function newBlock(type: string, props: Record<string, unknown>, content: unknown
 const PICTURE_SIGN = "\u{1F5BC}";
 
 function imageBlock(url: string, alt: string): PageBlock {
-  return newBlock(
-    "image",
-    { textAlignment: "left", backgroundColor: "default", name: alt, url, caption: "", showPreview: true },
-    undefined,
-  );
+  return newBlock("image", { ...blockDefaults("image"), name: alt, url }, undefined);
 }
 
 const HTML_STYLES: Record<string, string> = {
@@ -406,7 +402,7 @@ class BlockReader {
   }
 
   private quote(node: Blockquote, depth: number): PageBlock[] {
-    return this.container("quote", colours(), node.children, depth);
+    return this.container("quote", blockDefaults("quote"), node.children, depth);
   }
 
   private table(node: Table): PageBlock[] {
@@ -416,16 +412,16 @@ class BlockReader {
         type: "tableCell",
         content: this.cellContent(cell.children),
         props: {
+          ...styleDefaults(),
           colspan: 1,
           rowspan: 1,
-          ...colours(),
-          textAlignment: alignment[column] ?? "left",
+          ...(alignment[column] && { textAlignment: alignment[column] }),
         },
       })),
     }));
     const columns = Math.max(0, ...rows.map((row) => row.cells.length));
     const content = { type: "tableContent", columnWidths: Array(columns).fill(null), headerRows: 1, rows };
-    return [newBlock("table", { textColor: "default" }, content)];
+    return [newBlock("table", blockDefaults("table"), content)];
   }
 
   /**
