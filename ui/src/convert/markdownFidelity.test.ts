@@ -13,6 +13,95 @@ const withoutIds = (blocks: unknown) =>
 describe("reading", () => {
   const cases: { name: string; markdown: string; expected: unknown[] }[] = [
     {
+      name: "an ordered list starting at 2 right after indented code is a list",
+      markdown: "Intro:\n\n    code here\n\n2. Run the tests.\n3. Ship it.\n",
+      expected: [
+        paragraph(text("Intro:")),
+        { type: "codeBlock", content: [text("code here")] },
+        { type: "numberedListItem", props: { start: 2 }, content: [text("Run the tests.")] },
+        { type: "numberedListItem", content: [text("Ship it.")] },
+      ],
+    },
+    {
+      name: "items after indented code keep their fenced blocks and a later definition",
+      markdown:
+        "    $ make\n\n4. Build:\n\n   ```sh\n   make [all]\n   ```\n5. See [docs].\n\n[docs]: https://example.com/d\n",
+      expected: [
+        { type: "codeBlock", content: [text("$ make")] },
+        {
+          type: "numberedListItem",
+          props: { start: 4 },
+          content: [text("Build:")],
+          children: [{ type: "codeBlock", props: { language: "sh" }, content: [text("make [all]")] }],
+        },
+        {
+          type: "numberedListItem",
+          content: [text("See "), { type: "link", href: "https://example.com/d", content: [text("docs")] }, text(".")],
+        },
+      ],
+    },
+    {
+      name: "two footnote references stay references and a superscript after them stays one",
+      markdown: "Uses namespaces[^1] and cgroups[^2], x^2^.\n\n[^1]: Linux namespaces.\n",
+      expected: [
+        paragraph(text("Uses namespaces[^1] and cgroups[^2], x"), text("2", { superscript: true }), text(".")),
+        paragraph(text("[^1]: Linux namespaces.")),
+      ],
+    },
+    {
+      name: "an HTML link keeps its address and its styles",
+      markdown: 'Read <a href="https://example.com/g?a=1&amp;b=2">the **guide**</a> first.',
+      expected: [
+        paragraph(
+          text("Read "),
+          {
+            type: "link",
+            href: "https://example.com/g?a=1&b=2",
+            content: [text("the "), text("guide", { bold: true })],
+          },
+          text(" first."),
+        ),
+      ],
+    },
+    {
+      name: "an HTML link never closed is its text",
+      markdown: 'Read <a href="https://example.com">on',
+      expected: [paragraph(text("Read on"))],
+    },
+    {
+      name: "a centred HTML paragraph with a picture keeps the picture",
+      markdown: '<p align="center">\n  <img src="docs/logo.png" alt="Logo" width="200">\n</p>\n\nText',
+      expected: [{ type: "image", props: { url: "docs/logo.png", name: "Logo" } }, paragraph(text("Text"))],
+    },
+    {
+      name: "a badge keeps its link and its picture",
+      markdown: "[![Build](https://ci.example.com/badge.svg)](https://ci.example.com/run)",
+      expected: [
+        paragraph({ type: "link", href: "https://ci.example.com/run", content: [text("Build")] }),
+        { type: "image", props: { url: "https://ci.example.com/badge.svg", name: "Build" } },
+      ],
+    },
+    {
+      name: "an HTML table is a table with a header row, its short rows filled",
+      markdown:
+        "<table>\n<tr><th>Name</th><th>Use</th></tr>\n<tr><td><b>cmake</b></td><td>build &amp; test</td></tr>\n<tr><td>x</td></tr>\n</table>",
+      expected: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            columnWidths: [null, null],
+            headerRows: 1,
+            rows: [
+              { cells: [{ content: [text("Name")] }, { content: [text("Use")] }] },
+              { cells: [{ content: [text("cmake")] }, { content: [text("build & test")] }] },
+              { cells: [{ content: [text("x")] }, { content: [] }] },
+            ],
+          },
+        },
+      ],
+    },
+    {
       name: "a list item wrapped over two lines is one paragraph",
       markdown: "- item one\n  continued\n- item two",
       expected: [

@@ -41,6 +41,10 @@ const LITERAL_TILDE = "\uFDD1";
 /** Text whose "^" and "~" are literal markers. */
 const literal = (text: string) => text.replaceAll("^", LITERAL_CARET).replaceAll("~", LITERAL_TILDE);
 
+/** Text whose footnote labels, [^label], defined or not, hold a literal caret, never half of a superscript. */
+const footnoteCarets = (text: string) =>
+  text.includes("[^") ? text.replace(/\[\^(?=[^\]\s]+\])/g, `[${LITERAL_CARET}`) : text;
+
 const literalMarkers: MdastExtension = {
   exit: {
     characterEscapeValue(this: CompileContext, token: Token) {
@@ -72,7 +76,11 @@ type InlineItem = StyledText | LinkItem;
 interface ImageMark {
   image: PageBlock;
 }
-type Piece = InlineItem | ImageMark;
+/** Where an HTML <a href> opened: what follows up to its </a> becomes the link's text. */
+interface HtmlLinkStart {
+  htmlLink: string;
+}
+type Piece = InlineItem | ImageMark | HtmlLinkStart;
 
 interface Definitions {
   get(label: string): Definition | undefined;
@@ -176,11 +184,21 @@ class InlineReader {
   private html: Styles = {};
   constructor(private readonly definitions: Definitions) {}
 
-  read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
+  /** Phrasing content as inline items and pictures. */
+  readAll(nodes: readonly PhrasingContent[]): (InlineItem | ImageMark)[] {
+    const out: Piece[] = [];
+    this.read(nodes, {}, out);
+    return out as (InlineItem | ImageMark)[];
+  }
+
+  private read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
     const saved = this.html;
+    const start = out.length;
     this.html = {};
     for (const node of nodes) this.node(node, styles, out);
     this.html = saved;
+    // An <a> never closed is no link: its text stays as text.
+    for (let index = out.length - 1; index >= start; index--) if ("htmlLink" in out[index]) out.splice(index, 1);
   }
 
   private text(value: string, styles: Styles, out: Piece[]): void {
@@ -194,12 +212,23 @@ class InlineReader {
     const address =
       children.length === 1 && only.type === "text" && (only.value === url || `mailto:${only.value}` === url);
     this.read(address ? [{ type: "text", value: literal(only.value) }] : children, styles, inner);
+    this.linkOf(url, inner, styles, out);
+  }
+
+  /** A link holding the pieces read as its text; its pictures follow it as blocks. */
+  private linkOf(url: string, inner: readonly Piece[], styles: Styles, out: Piece[]): void {
     const content: StyledText[] = [];
     const images: ImageMark[] = [];
     for (const piece of inner) {
       if ("image" in piece) images.push(piece);
+      else if ("htmlLink" in piece) continue;
       else if (piece.type === "text") content.push(piece);
       else content.push(...piece.content);
+    }
+    // A link around pictures alone (a badge) keeps its address, with the pictures' text as its own.
+    if (content.length === 0 && images.length > 0) {
+      const names = images.map(({ image }) => (image.props as { name: string }).name || PICTURE_SIGN);
+      content.push(textItem(literal(names.join(" ")), inEditorOrder(styles)));
     }
     if (content.length > 0) out.push(...linkOrText(url, content));
     out.push(...images);
@@ -208,7 +237,7 @@ class InlineReader {
   private node(node: PhrasingContent, styles: Styles, out: Piece[]): void {
     switch (node.type) {
       case "text":
-        this.text(node.value.replace(/[ \t]*\n[ \t]*/g, " "), styles, out);
+        this.text(footnoteCarets(node.value.replace(/[ \t]*\n[ \t]*/g, " ")), styles, out);
         return;
       case "break":
         this.text("\n", styles, out);
@@ -247,9 +276,26 @@ class InlineReader {
         this.inlineHtml(node, styles, out);
         return;
       case "footnoteReference":
-        this.text(`[^${node.label ?? node.identifier}]`, styles, out);
+        // A reference is its own text: its caret is no half of a superscript.
+        this.text(literal(`[^${node.label ?? node.identifier}]`), styles, out);
         return;
     }
+  }
+
+  // <a href="…"> opens a link that </a> closes; an <a> without an address is no link.
+  private htmlLink(html: string, closing: boolean, styles: Styles, out: Piece[]): void {
+    if (!closing) {
+      const href = HREF.exec(html);
+      const url = href?.[1] ?? href?.[2] ?? href?.[3];
+      if (url !== undefined) out.push({ htmlLink: decodeEntities(url) });
+      return;
+    }
+    let start = out.length - 1;
+    while (start >= 0 && !("htmlLink" in out[start])) start--;
+    if (start < 0) return;
+    const { htmlLink } = out[start] as HtmlLinkStart;
+    const inner = out.splice(start);
+    this.linkOf(htmlLink, inner.slice(1), styles, out);
   }
 
   // Inline HTML keeps its meaning where the page has one (line breaks, emphasis, superscript...); other
@@ -261,6 +307,10 @@ class InlineReader {
       return;
     }
     const name = tag[2].toLowerCase();
+    if (name === "a" && tag[3] !== "/") {
+      this.htmlLink(node.value, tag[1] === "/", styles, out);
+      return;
+    }
     if (name === "br") {
       this.text("\n", styles, out);
       return;
@@ -329,8 +379,7 @@ class BlockReader {
 
   /** Phrasing content as runs of inline items cut at images. */
   private pieces(nodes: readonly PhrasingContent[]): (InlineItem[] | PageBlock)[] {
-    const pieces: Piece[] = [];
-    this.inline.read(nodes, {}, pieces);
+    const pieces = this.inline.readAll(nodes);
     const parts: (InlineItem[] | PageBlock)[] = [];
     let run: InlineItem[] = [];
     for (const piece of pieces) {
@@ -350,8 +399,7 @@ class BlockReader {
    * address and adds no words to the text.
    */
   private cellContent(nodes: readonly PhrasingContent[]): InlineItem[] {
-    const pieces: Piece[] = [];
-    this.inline.read(nodes, {}, pieces);
+    const pieces = this.inline.readAll(nodes);
     return finishInline(
       pieces.flatMap((piece) => {
         if (!("image" in piece)) return [piece];
@@ -529,14 +577,13 @@ class BlockReader {
             blocks.push(newBlock("paragraph", blockProps(), []));
             break;
           }
-          const text = htmlText(node.value);
-          if (text !== "") blocks.push(newBlock("paragraph", blockProps(), [textItem(text)]));
+          blocks.push(...(htmlTable(node.value) ?? htmlFlow(node.value)));
           break;
         }
         case "footnoteDefinition": {
           const label: Paragraph = {
             type: "paragraph",
-            children: [{ type: "text", value: `[^${node.label ?? node.identifier}]: ` }],
+            children: [{ type: "text", value: literal(`[^${node.label ?? node.identifier}]: `) }],
           };
           const [first, ...rest] = node.children;
           const lead =
@@ -550,6 +597,56 @@ class BlockReader {
     }
     return blocks;
   }
+}
+
+const IMG_TAG = /(<img\b[^>]*>)/i;
+const attribute = (tag: string, name: string) => {
+  const found = new RegExp(`\\b${name}\\s*=\\s*(?:"([^"]*)"|'([^']*)'|([^\\s>]+))`, "i").exec(tag);
+  const value = found?.[1] ?? found?.[2] ?? found?.[3];
+  return value === undefined ? undefined : decodeEntities(value);
+};
+
+/** An HTML block as its text and its pictures, in the order they stand. */
+function htmlFlow(html: string): PageBlock[] {
+  return html.split(IMG_TAG).flatMap((part, index) => {
+    if (index % 2 === 1) {
+      const url = attribute(part, "src");
+      return url === undefined ? [] : [imageBlock(url, attribute(part, "alt") ?? "")];
+    }
+    const text = htmlText(part);
+    return text === "" ? [] : [newBlock("paragraph", blockProps(), [textItem(text)])];
+  });
+}
+
+const ROW = /<tr\b[^>]*>([\s\S]*?)<\/tr\s*>/gi;
+const CELL = /<(t[dh])\b[^>]*>([\s\S]*?)<\/t[dh]\s*>/gi;
+
+const tableCell = (text: string) => ({
+  type: "tableCell",
+  content: text === "" ? [] : [textItem(text)],
+  props: { ...styleDefaults(), colspan: 1, rowspan: 1 },
+});
+
+/**
+ * A whole HTML table as a table block of its cells' text, or null when the block holds none. Every row gets
+ * as many cells as the widest, as a Markdown table's rows do.
+ */
+function htmlTable(html: string): PageBlock[] | null {
+  if (!/^\s*<table\b/i.test(html) || !/<\/table\s*>\s*$/i.test(html)) return null;
+  const found = [...html.matchAll(ROW)].map((row) => [...row[1].matchAll(CELL)]);
+  const columns = Math.max(0, ...found.map((cells) => cells.length));
+  if (columns === 0) return null;
+  const header = found[0].length > 0 && found[0].every(([, kind]) => kind.toLowerCase() === "th");
+  const rows = found.map((cells) => ({
+    cells: Array.from({ length: columns }, (_, column) => tableCell(cells[column] ? htmlText(cells[column][2]) : "")),
+  }));
+  const content = {
+    type: "tableContent",
+    columnWidths: Array(columns).fill(null),
+    ...(header ? { headerRows: 1 } : {}),
+    rows,
+  };
+  return [newBlock("table", blockDefaults("table"), content)];
 }
 
 function collectDefinitions(root: Root): Map<string, Definition> {
@@ -597,15 +694,59 @@ export function readMarkdownPieces<T = PageBlock>(pieces: readonly string[], kee
   };
   // The definitions come in text order, so a piece read when the map had its final size lacked exactly
   // what it would lack behind all of them.
-  const found = pieces.map((piece) => {
-    const root = parseMarkdownTree(piece);
+  const found = parsedPieces(pieces).map(({ piece, root }) => {
     const own = collectDefinitions(root);
     for (const [label, definition] of own) if (!definitions.has(label)) definitions.set(label, definition);
-    return { kept: read(piece, own, root), own, known: definitions.size };
+    return { piece, kept: read(piece, own, root), own, known: definitions.size };
   });
-  return found.flatMap(({ kept, own, known }, index) =>
-    known === definitions.size || !pieces[index].includes("]") ? kept : read(pieces[index], own, null),
+  return found.flatMap(({ piece, kept, own, known }) =>
+    known === definitions.size || !piece.includes("]") ? kept : read(piece, own, null),
   );
+}
+
+const ORDERED_ITEM = /^\d{1,9}[.)](?:[ \t]|$)/;
+const FIRST_ITEM = /^0*1[.)]/;
+const FENCE_START = /^[ \t]*(?:`{3}|~{3})/;
+
+/**
+ * Where the parser misreads a list: an ordered list that starts at another number than 1 right after indented
+ * code at the top level is taken for a paragraph (the parser still counts itself inside the code, where only
+ * a list starting at 1 may begin). Read from its first item on, the text is the list it is. The offset of that
+ * paragraph, or null.
+ */
+function misreadList(piece: string, root: Root): number | null {
+  const nodes = root.children;
+  for (let index = 1; index < nodes.length; index++) {
+    const [code, paragraph] = [nodes[index - 1], nodes[index]];
+    if (code.type !== "code" || paragraph.type !== "paragraph") continue;
+    const codeStart = code.position?.start.offset;
+    const start = paragraph.position?.start.offset;
+    if (codeStart === undefined || start === undefined || FENCE_START.test(piece.slice(codeStart, codeStart + 40)))
+      continue;
+    const head = piece.slice(start, start + 12);
+    if (ORDERED_ITEM.test(head) && !FIRST_ITEM.test(head)) return start;
+  }
+  return null;
+}
+
+/** The pieces with their trees, each cut where the parser would misread a list. */
+function parsedPieces(pieces: readonly string[]): { piece: string; root: Root }[] {
+  const parsed: { piece: string; root: Root }[] = [];
+  for (const whole of pieces) {
+    let piece = whole;
+    for (;;) {
+      const root = parseMarkdownTree(piece);
+      const cut = misreadList(piece, root);
+      if (cut === null) {
+        parsed.push({ piece, root });
+        break;
+      }
+      const head = piece.slice(0, cut);
+      parsed.push({ piece: head, root: parseMarkdownTree(head) });
+      piece = piece.slice(cut);
+    }
+  }
+  return parsed;
 }
 
 /** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */
