@@ -7,6 +7,11 @@ import { MAX_NESTING } from "./markdownRead";
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
 const paragraph = (...content: unknown[]): PageBlock => ({ type: "paragraph", content });
+const cell = (value: string, spans: Record<string, number> = {}) => ({
+  type: "tableCell",
+  content: [text(value)],
+  props: { colspan: 1, rowspan: 1, ...spans },
+});
 const withoutIds = (blocks: unknown) =>
   JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
 
@@ -278,6 +283,23 @@ describe("reading", () => {
 describe("writing", () => {
   const cases: { name: string; blocks: PageBlock[]; expected: string }[] = [
     {
+      name: "a merged cell leaves the places it covers empty, so later cells keep their columns",
+      blocks: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            rows: [
+              { cells: [cell("a", { colspan: 2 }), cell("b")] },
+              { cells: [cell("c", { rowspan: 2 }), cell("d"), cell("e")] },
+              { cells: [cell("f"), cell("g")] },
+            ],
+          },
+        },
+      ],
+      expected: "| a |   | b |\n| - | - | - |\n| c | d | e |\n|   | f | g |\n",
+    },
+    {
       name: "text that reads as Markdown is escaped where it would change meaning",
       blocks: [
         paragraph(text("2024. A year of growth.")),
@@ -405,6 +427,44 @@ describe("round trips", () => {
         { type: "hint", props: { style: "info" }, content: [text("note")], children: [paragraph()] },
         paragraph(text("b")),
       ],
+    },
+    {
+      name: "superscript over a link and subscript over bold",
+      blocks: [
+        paragraph(
+          text("see ", { superscript: true }),
+          { type: "link", href: "https://example.com/x", content: [text("x", { superscript: true })] },
+          text(" here", { superscript: true }),
+          text(" and "),
+          text("a", { subscript: true }),
+          text("b", { subscript: true, bold: true }),
+        ),
+      ],
+    },
+    {
+      name: "underline over bold",
+      blocks: [paragraph(text("under ", { underline: true }), text("bold", { underline: true, bold: true }))],
+    },
+    {
+      name: "a paragraph and a list item that end or begin with a line break",
+      blocks: [
+        paragraph(text("last line\n")),
+        paragraph(text("\nfirst line")),
+        { type: "bulletListItem", content: [text("item\n")] },
+      ],
+    },
+    {
+      name: "a numbered list that starts again at 7",
+      blocks: [
+        { type: "numberedListItem", props: { start: 3 }, content: [text("three")] },
+        { type: "numberedListItem", content: [text("four")] },
+        { type: "numberedListItem", props: { start: 7 }, content: [text("seven")] },
+        { type: "numberedListItem", content: [text("eight")] },
+      ],
+    },
+    {
+      name: "an image with a caption",
+      blocks: [{ type: "image", props: { url: "a.png", name: "Plan", caption: "The plan, drawn" } }],
     },
     {
       name: "underline, strike and bold italic",

@@ -98,8 +98,9 @@ function newBlock(type: string, props: Record<string, unknown>, content: unknown
 // The text of a link to a picture that has no alternative text.
 const PICTURE_SIGN = "\u{1F5BC}";
 
-function imageBlock(url: string, alt: string): PageBlock {
-  return newBlock("image", { ...blockDefaults("image"), name: alt, url }, undefined);
+/** A picture; the title of a Markdown image is its caption, as the writer puts it there. */
+function imageBlock(url: string, alt: string, caption = ""): PageBlock {
+  return newBlock("image", { ...blockDefaults("image"), name: alt, url, caption }, undefined);
 }
 
 const HTML_STYLES: Record<string, string> = {
@@ -194,8 +195,10 @@ class InlineReader {
   private read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
     const saved = this.html;
     const start = out.length;
+    // The styles of HTML tags open around these nodes (<sup> around a link, <u> around bold) hold inside.
+    const inherited = { ...styles, ...saved };
     this.html = {};
-    for (const node of nodes) this.node(node, styles, out);
+    for (const node of nodes) this.node(node, inherited, out);
     this.html = saved;
     // An <a> never closed is no link: its text stays as text.
     for (let index = out.length - 1; index >= start; index--) if ("htmlLink" in out[index]) out.splice(index, 1);
@@ -264,11 +267,11 @@ class InlineReader {
         return;
       }
       case "image":
-        out.push({ image: imageBlock(node.url, node.alt ?? "") });
+        out.push({ image: imageBlock(node.url, node.alt ?? "", node.title ?? "") });
         return;
       case "imageReference": {
         const definition = this.definitions.get(node.identifier);
-        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "") });
+        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "", definition.title ?? "") });
         else this.text(node.alt ?? "", styles, out);
         return;
       }
