@@ -224,7 +224,7 @@ describe('hostile Word files', () => {
   test('millions of paragraphs and tables nested deep are refused with their reason; nothing changes', async () => {
     const cases = [
       // 3.2 million short paragraphs, 120 MiB unpacked: within the bounds of the archive's sizes.
-      [await hostileFile('paragraphs', '<w:p><w:r><w:t>x</w:t></w:r></w:p>'.repeat(3_200_000)), 'it holds more than 100,000 paragraphs'],
+      [await hostileFile('paragraphs', '<w:p><w:r><w:t>x</w:t></w:r></w:p>'.repeat(3_200_000)), 'it holds more than 50,000 paragraphs'],
       [await hostileFile('nested', `${'<w:tbl><w:tr><w:tc>'.repeat(128)}<w:p/>${'</w:tc></w:tr></w:tbl>'.repeat(128)}`), 'its tables are nested more than 16 deep'],
     ];
     for (const [file, reason] of cases) {

@@ -18,6 +18,7 @@ import type { CompileContext, Extension as MdastExtension, Token } from "mdast-u
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
+import { blockDefaults, styleDefaults } from "../content/blockDefaults";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
 import { allowedInline } from "../content/markRules";
 import { linkOrText } from "../content/linkAddress";
@@ -85,8 +86,7 @@ interface Definitions {
   get(label: string): Definition | undefined;
 }
 
-const colours = () => ({ backgroundColor: "default", textColor: "default" });
-const blockProps = () => ({ backgroundColor: "default", textColor: "default", textAlignment: "left" });
+const blockProps = () => blockDefaults("paragraph");
 
 function newBlock(type: string, props: Record<string, unknown>, content: unknown, children: PageBlock[] = []) {
   const block: PageBlock = { id: crypto.randomUUID(), type, props };
@@ -100,11 +100,7 @@ const PICTURE_SIGN = "\u{1F5BC}";
 
 /** A picture; the title of a Markdown image is its caption, as the writer puts it there. */
 function imageBlock(url: string, alt: string, caption = ""): PageBlock {
-  return newBlock(
-    "image",
-    { textAlignment: "left", backgroundColor: "default", name: alt, url, caption, showPreview: true },
-    undefined,
-  );
+  return newBlock("image", { ...blockDefaults("image"), name: alt, url, caption }, undefined);
 }
 
 const HTML_STYLES: Record<string, string> = {
@@ -457,7 +453,7 @@ class BlockReader {
   }
 
   private quote(node: Blockquote, depth: number): PageBlock[] {
-    return this.container("quote", colours(), node.children, depth);
+    return this.container("quote", blockDefaults("quote"), node.children, depth);
   }
 
   private table(node: Table): PageBlock[] {
@@ -467,16 +463,16 @@ class BlockReader {
         type: "tableCell",
         content: this.cellContent(cell.children),
         props: {
+          ...styleDefaults(),
           colspan: 1,
           rowspan: 1,
-          ...colours(),
-          textAlignment: alignment[column] ?? "left",
+          ...(alignment[column] && { textAlignment: alignment[column] }),
         },
       })),
     }));
     const columns = Math.max(0, ...rows.map((row) => row.cells.length));
     const content = { type: "tableContent", columnWidths: Array(columns).fill(null), headerRows: 1, rows };
-    return [newBlock("table", { textColor: "default" }, content)];
+    return [newBlock("table", blockDefaults("table"), content)];
   }
 
   /**
@@ -631,7 +627,7 @@ const CELL = /<(t[dh])\b[^>]*>([\s\S]*?)<\/t[dh]\s*>/gi;
 const tableCell = (text: string) => ({
   type: "tableCell",
   content: text === "" ? [] : [textItem(text)],
-  props: { colspan: 1, rowspan: 1, ...colours(), textAlignment: "left" },
+  props: { ...styleDefaults(), colspan: 1, rowspan: 1 },
 });
 
 /**
@@ -653,7 +649,7 @@ function htmlTable(html: string): PageBlock[] | null {
     ...(header ? { headerRows: 1 } : {}),
     rows,
   };
-  return [newBlock("table", { textColor: "default" }, content)];
+  return [newBlock("table", blockDefaults("table"), content)];
 }
 
 function collectDefinitions(root: Root): Map<string, Definition> {
