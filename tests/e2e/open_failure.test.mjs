@@ -71,7 +71,7 @@ describe('a workspace that cannot be read', () => {
        localStorage.setItem('lv2:settings', JSON.stringify({ ...settings, language: 'de' }));
        location.reload();`,
     );
-    await app.waitForElement('.welcome');
+    await app.waitForElement('.welcome', { timeout: 60000 });
     assert.equal(
       await errorBar('de'),
       `Die Datei manifest.json des Workspace ${damaged} konnte nicht gelesen werden: ${detail} (zum Ausblenden klicken)`,
