@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PageBlock } from "../content/blockShape";
+import { indexText } from "../lib/indexInputs";
 import { htmlToBlocks } from "./html";
 import { blocksToMarkdown, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdown";
 
@@ -102,6 +103,70 @@ describe("blocksToMarkdown", () => {
       expect(c.blocks, "the input is left as it was").toEqual(before);
     });
   }
+});
+
+describe("blocks whose content is a plain text, as imports store them", () => {
+  const cases: { name: string; blocks: PageBlock[]; expected: string }[] = [
+    {
+      name: "headings, paragraphs and list items",
+      blocks: [
+        { type: "heading", props: { level: 2 }, content: "Annual Report" },
+        { type: "paragraph", content: "The year brought *steady* work." },
+        { type: "bulletListItem", content: "first" },
+        { type: "numberedListItem", content: "step" },
+        { type: "checkListItem", props: { checked: true }, content: "done" },
+        { type: "quote", content: "quoted" },
+      ],
+      expected:
+        "## Annual Report\n\nThe year brought \\*steady\\* work.\n\n* first\n\n1. step\n\n* [x] done\n\n> quoted\n",
+    },
+    {
+      name: "a hint, a toggle and a code block",
+      blocks: [
+        { type: "hint", props: { style: "info" }, content: "Mind the gap" },
+        { type: "toggleListItem", content: "More" },
+        { type: "codeBlock", props: { language: "sh" }, content: "ls -l" },
+      ],
+      expected:
+        '{% hint style="info" %}\n\nMind the gap\n\n{% endhint %}\n\n<details>\n<summary>More</summary>\n\n</details>\n\n```sh\nls -l\n```\n',
+    },
+    {
+      name: "table cells",
+      blocks: [
+        {
+          type: "table",
+          content: { type: "tableContent", rows: [{ cells: ["A", { type: "tableCell", content: "B" }] }] },
+        },
+      ],
+      expected: "| A | B |\n| - | - |\n",
+    },
+    {
+      name: "an empty text is an empty paragraph",
+      blocks: [
+        { type: "paragraph", content: "" },
+        { type: "paragraph", content: "end" },
+      ],
+      expected: "<br>\n\nend\n",
+    },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      expect(await blocksToMarkdown(c.blocks)).toBe(c.expected);
+    });
+  }
+
+  it("writes every word of a page's search text and reads them back", async () => {
+    const blocks: PageBlock[] = [
+      { type: "heading", props: { level: 1 }, content: "Installation guide" },
+      { type: "paragraph", content: "Unpack the archive into a folder of your choice." },
+      { type: "bulletListItem", content: "Linux needs glibc 2.36" },
+      { type: "paragraph", content: "Steps: run [setup] and #check the_log" },
+    ];
+    const words = (text: string) => text.split(/\s+/).filter((word) => word !== "");
+    const markdown = await blocksToMarkdown(blocks);
+    const back = indexText(await markdownToBlocks(markdown));
+    expect(words(back)).toEqual(words(indexText(blocks)));
+  });
 });
 
 describe("markdownToBlocks", () => {

@@ -56,9 +56,23 @@ describe("reading", () => {
       expected: [{ type: "heading", props: { level: 1 }, content: [text("Title")] }],
     },
     {
-      name: "a link whose text is inline code keeps its address",
+      // The editor holds no code inside a link: the text and the address stay, the code style gives way.
+      name: "a link whose text is inline code keeps its text and its address",
       markdown: "[`fixup!`](https://example.com/f)",
-      expected: [paragraph({ type: "link", href: "https://example.com/f", content: [text("fixup!", { code: true })] })],
+      expected: [paragraph({ type: "link", href: "https://example.com/f", content: [text("fixup!")] })],
+    },
+    {
+      name: "code beside bold, italic or strike gives way to them",
+      markdown: "**`make`** builds *`it`* ~~`now`~~",
+      expected: [
+        paragraph(
+          text("make", { bold: true }),
+          text(" builds "),
+          text("it", { italic: true }),
+          text(" "),
+          text("now", { strike: true }),
+        ),
+      ],
     },
     {
       name: "a soft line break is a space, a hard one a line break",

@@ -19,6 +19,8 @@ import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
+import { allowedInline } from "../content/markRules";
+import { linkOrText } from "../content/linkAddress";
 import { splitSupSub } from "./markdownImport";
 import { markdownPieces } from "./markdownPieces";
 
@@ -201,7 +203,7 @@ class InlineReader {
       else if (piece.type === "text") content.push(piece);
       else content.push(...piece.content);
     }
-    if (content.length > 0) out.push({ type: "link", href: url, content });
+    if (content.length > 0) out.push(...linkOrText(url, content));
     out.push(...images);
   }
 
@@ -314,7 +316,8 @@ function finishInline(items: readonly InlineItem[]): InlineItem[] {
     }
   }
   result.push(...finishText(run));
-  return result;
+  // Code that sits in a link or beside other styles gives way to them, as the editor would refuse it.
+  return allowedInline(result) as InlineItem[];
 }
 
 const isBlank = (items: readonly InlineItem[]) =>
@@ -352,10 +355,10 @@ class BlockReader {
     const pieces: Piece[] = [];
     this.inline.read(nodes, {}, pieces);
     return finishInline(
-      pieces.map((piece) => {
-        if (!("image" in piece)) return piece;
+      pieces.flatMap((piece) => {
+        if (!("image" in piece)) return [piece];
         const { name, url } = piece.image.props as { name: string; url: string };
-        return { type: "link", href: url, content: [textItem(name === "" ? PICTURE_SIGN : literal(name))] };
+        return linkOrText(url, [textItem(name === "" ? PICTURE_SIGN : literal(name))]);
       }),
     );
   }

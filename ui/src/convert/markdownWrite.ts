@@ -18,7 +18,15 @@ import type {
 import { gfmToMarkdown } from "mdast-util-gfm";
 import { type Handle, type Options, type State, toMarkdown, type Unsafe } from "mdast-util-to-markdown";
 import { isRecord } from "../lib/json";
-import { childrenOf, isStyledText, type PageBlock, propsOf, type StyledText, stylesOf } from "../content/blockShape";
+import {
+  childrenOf,
+  inlineItemsOf,
+  isStyledText,
+  type PageBlock,
+  propsOf,
+  type StyledText,
+  stylesOf,
+} from "../content/blockShape";
 import { SUP_SUB_PATTERN } from "./markdownImport";
 
 // Nodes of our own, written by the handlers below.
@@ -269,7 +277,7 @@ const flowText = new InlineWriter(false);
 const cellText = new InlineWriter(true);
 
 function inlineOf(block: PageBlock, writer = flowText): PhrasingContent[] {
-  return Array.isArray(block.content) ? writer.phrasing(mergeRuns(block.content)) : [];
+  return writer.phrasing(mergeRuns(inlineItemsOf(block.content)));
 }
 
 function paragraphOf(block: PageBlock): Paragraph {
@@ -277,9 +285,9 @@ function paragraphOf(block: PageBlock): Paragraph {
 }
 
 function codeText(block: PageBlock): string {
-  if (typeof block.content === "string") return block.content;
-  if (!Array.isArray(block.content)) return "";
-  return block.content.map((item) => (isStyledText(item) ? item.text : "")).join("");
+  return inlineItemsOf(block.content)
+    .map((item) => (isStyledText(item) ? item.text : ""))
+    .join("");
 }
 
 const LIST_TYPES = new Set(["bulletListItem", "checkListItem", "numberedListItem"]);
@@ -335,9 +343,8 @@ function inlineHtml(items: readonly InlineItem[]): string {
  * references.
  */
 function toggle(block: PageBlock): RootContent[] {
-  const summary = inlineHtml(Array.isArray(block.content) ? mergeRuns(block.content) : []).replace(
-    /^ +| +$/g,
-    (spaces) => "&#32;".repeat(spaces.length),
+  const summary = inlineHtml(mergeRuns(inlineItemsOf(block.content))).replace(/^ +| +$/g, (spaces) =>
+    "&#32;".repeat(spaces.length),
   );
   return [
     { type: "html", value: `<details>\n<summary>${summary}</summary>` },
@@ -353,7 +360,7 @@ function table(block: PageBlock): Table | null {
   const columns = Math.max(0, ...rows.map((cells) => cells.length));
   if (columns === 0) return null;
   const cell = (value: unknown): TableCell => {
-    const items = Array.isArray(value) ? value : isRecord(value) && Array.isArray(value.content) ? value.content : [];
+    const items = inlineItemsOf(isRecord(value) ? value.content : value);
     return { type: "tableCell", children: cellText.phrasing(mergeRuns(items)) };
   };
   const alignmentOf = (value: unknown) => {

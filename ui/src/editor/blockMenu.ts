@@ -2,7 +2,10 @@
 import type { MenuItem } from "../components/contextMenuPosition";
 import type { TextKey } from "../i18n";
 import { blocksToMarkdown } from "../convert/markdown";
-import { chooseDocumentToImport, documentBlocks } from "../convert/documentFiles";
+import { documentBlocks, documentFilters } from "../convert/documents";
+import { fileOnDisk } from "../bridge/files";
+import { openDialog } from "../bridge/host";
+import { translateCurrent } from "../i18n/translate";
 import { cursorBlock, insertBlocksHere, placeNewBlock } from "./insertBlocks";
 import { newBlockOfType, newChart, newDiagram, newHeading, newHint } from "./newBlocks";
 import type { PageBlock } from "../content/pageFile";
@@ -38,9 +41,13 @@ export function blockMenuTarget(editor: QuorvelEditor, blockId: string | null) {
 /** Converts a chosen document and inserts it at the cursor's block; a failure inserts nothing. */
 export async function importFileHere(editor: QuorvelEditor): Promise<void> {
   try {
-    const source = await chooseDocumentToImport();
-    if (source === null) return;
-    insertBlocksHere(editor, await documentBlocks(source), null);
+    const path = await openDialog({
+      title: translateCurrent("editor.dlgImportHere"),
+      multiple: false,
+      filters: documentFilters("editor"),
+    });
+    if (typeof path !== "string") return;
+    insertBlocksHere(editor, await documentBlocks(fileOnDisk(path)), null);
   } catch {
     // Neither a failed read nor a failed conversion is reported.
   }

@@ -40,7 +40,8 @@ export function whenIdle(callback: () => void): void {
   else setTimeout(callback, IDLE_FALLBACK_MS);
 }
 
-function distanceToView(element: Element): number {
+/** How far `element` lies outside the window, in pixels; 0 when it is in view. */
+export function distanceToView(element: Element): number {
   const box = element.getBoundingClientRect();
   if (box.bottom < 0) return -box.bottom;
   return Math.max(0, box.top - innerHeight);

@@ -3,7 +3,7 @@
 // application/octet-stream), or 400 with the error text as a JSON string. Commands and the host's own
 // calls ("host/...") travel the same way.
 
-import { errorText } from "./errorText";
+import { errorText } from "../lib/errorText";
 
 const IPC_BASE = "ipc://localhost/";
 
