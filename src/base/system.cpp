@@ -1,7 +1,5 @@
 #include "base/system.hpp"
 
-#include "base/result.hpp"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

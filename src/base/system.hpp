@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/file_descriptor.hpp"
+#include "base/result.hpp"
 #include "base/system_error.hpp"
 
 #include <cstddef>
