@@ -18,7 +18,7 @@ stop() {
 # The Debian packages of the given lists (one name a line, "#" starts a comment) that are not installed yet,
 # and any further names given after "--".
 install_debian_packages() {
-  local wanted=() extra=() list
+  local wanted=() extra=()
   while (($#)); do
     if [[ $1 == -- ]]; then
       shift
