@@ -31,12 +31,15 @@ describe("markdownPieces", () => {
       expect(pieces.length).toBe(c.pieces);
     });
 
-  it.each([64, 256, 1024])("reads a document cut into pieces of %i characters exactly as it reads it whole", (length) => {
-    const pieces = markdownPieces(guide, length);
-    expect(pieces.join("")).toBe(guide);
-    expect(pieces.length).toBeGreaterThan(1);
-    expect(withoutIds(readMarkdownPieces(pieces))).toEqual(withoutIds(readMarkdownPieces([guide])));
-  });
+  it.each([64, 256, 1024])(
+    "reads a document cut into pieces of %i characters exactly as it reads it whole",
+    (length) => {
+      const pieces = markdownPieces(guide, length);
+      expect(pieces.join("")).toBe(guide);
+      expect(pieces.length).toBeGreaterThan(1);
+      expect(withoutIds(readMarkdownPieces(pieces))).toEqual(withoutIds(readMarkdownPieces([guide])));
+    },
+  );
 
   it("reads references to definitions of later pieces, and of earlier ones, as the whole text reads them", () => {
     const pieces = [
