@@ -53,6 +53,18 @@ function ownParagraph(element: Element): Element {
 const hasContent = (node: Node) =>
   (node.textContent ?? "").trim() !== "" || (node instanceof Element && node.querySelector("img") !== null);
 
+/** Drops the white space at one end of an element's text, where a split left it. */
+function trimEnd(element: Element, end: "start" | "end"): void {
+  const walker = element.ownerDocument.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  const texts: Text[] = [];
+  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) texts.push(node as Text);
+  if (end === "end") texts.reverse();
+  for (const text of texts) {
+    text.data = end === "end" ? text.data.replace(/\s+$/, "") : text.data.replace(/^\s+/, "");
+    if (text.data !== "") return;
+  }
+}
+
 /**
  * Splits the block around each lifted element it holds: the text before it stays a block of the block's
  * kind, the element becomes a paragraph of its own, the text after it follows in another block.
@@ -65,6 +77,8 @@ function liftOut(block: Element, lifted: readonly Element[]): void {
     const before = block.cloneNode(false) as Element;
     before.append(range.extractContents());
     element.remove();
+    trimEnd(before, "end");
+    trimEnd(block, "start");
     if (hasContent(before)) block.before(before);
     block.before(ownParagraph(element));
   }

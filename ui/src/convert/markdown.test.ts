@@ -236,6 +236,64 @@ describe("markdownToBlocks", () => {
       expected: [{ type: "codeBlock", content: [text("```\n{% hint %}x{% endhint %}")] }],
     },
     {
+      name: "a fence of four backticks holds a line of three and the hint text after it",
+      markdown: "````md\n```\n{% hint %}\nx\n{% endhint %}\n```\n````\n\nafter",
+      expected: [
+        { type: "codeBlock", content: [text("```\n{% hint %}\nx\n{% endhint %}\n```")] },
+        { type: "paragraph", content: [text("after")] },
+      ],
+    },
+    {
+      name: "hint text in a code block of a list item stays code of that item",
+      markdown: "-   item\n\n    ```\n    {% hint %}\n    x\n    {% endhint %}\n    ```\n",
+      expected: [
+        {
+          type: "bulletListItem",
+          content: [text("item")],
+          children: [{ type: "codeBlock", content: [text("{% hint %}\nx\n{% endhint %}")] }],
+        },
+      ],
+    },
+    {
+      name: "hint text in an indented code block is code",
+      markdown: "text\n\n    {% hint %}\n    x\n    {% endhint %}\n",
+      expected: [
+        { type: "paragraph", content: [text("text")] },
+        { type: "codeBlock", content: [text("{% hint %}\nx\n{% endhint %}")] },
+      ],
+    },
+    {
+      name: "a hint inside a list item stays in that item and the list stays one",
+      markdown: '- one\n\n  {% hint style="warning" %}\n  careful\n  {% endhint %}\n- two\n',
+      expected: [
+        {
+          type: "bulletListItem",
+          content: [text("one")],
+          children: [{ type: "hint", props: { style: "warning" }, content: [text("careful")], children: [] }],
+        },
+        { type: "bulletListItem", content: [text("two")], children: [] },
+      ],
+    },
+    {
+      name: "a hint inside a quote is a hint of that quote",
+      markdown: '> {% hint style="danger" %}\n> Stop\n> {% endhint %}\n',
+      expected: [
+        {
+          type: "quote",
+          content: [],
+          children: [{ type: "hint", props: { style: "danger" }, content: [text("Stop")] }],
+        },
+      ],
+    },
+    {
+      name: "an opening tag whose closing tag lies in another list item stays text",
+      markdown: "- {% hint %} a\n- b {% endhint %}\n",
+      expected: [
+        { type: "bulletListItem", content: [text("{% hint %} a")] },
+        { type: "bulletListItem", content: [text("b {% endhint %}")] },
+      ],
+    },
+    {
       name: "a fence left open holds everything after it",
       markdown: "```\ncode\n{% hint %}x{% endhint %}",
       expected: [{ type: "codeBlock" }],
