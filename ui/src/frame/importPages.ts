@@ -1,19 +1,19 @@
 // Imports into the page tree: a Markdown, Word or PDF file (chosen in a dialog or dropped on the sidebar) and a
 // whole folder of them. Failures go to the error bar; a cancelled dialog ends the import silently.
 
-import { readMdTree } from "../bridge/commands";
+import { readMdTree, readTextFile } from "../bridge/commands";
 import { fileOnDisk } from "../bridge/files";
 import { openDialog } from "../bridge/host";
 import { pageText } from "../content/pageFile";
 import { type DocumentData, documentFilters, documentKind, documentToBlocks, readDocument } from "../convert/documents";
-import { buildFolderImportTree } from "../convert/folderImport";
+import { buildFolderImportTree, fileFailure } from "../convert/folderImport";
 import type { MarkdownImport } from "../convert/importedPages";
 import { buildImportTree, type PageSave, stripDocExtension } from "../convert/importTree";
 import { inWorker, type MarkdownSource } from "../convert/conversionWorker";
 import { translateCurrent } from "../i18n";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import { appendNode } from "../lib/pageTree";
-import type { PageNode } from "../lib/records";
+import type { MdTreeEntry, PageNode } from "../lib/records";
 import type { ExchangeContext } from "./exchange";
 import { HeldImports } from "./heldImports";
 import { savePageFile } from "./pageSave";
@@ -158,9 +158,38 @@ export async function importFolderFromDialog(context: ExchangeContext): Promise<
   });
   if (typeof folder !== "string") return;
   try {
-    const { roots, saves } = await buildFolderImportTree(await readMdTree(folder));
+    const unread: string[] = [];
+    const entries = await withUnreadText(folder, await readMdTree(folder), unread);
+    const { roots, saves } = await buildFolderImportTree(entries);
     await insertImportedNodes(context, roots, pagesOfBlocks(saves), null);
+    if (unread.length > 0) context.showError(new Error(unread.join("; ")));
   } catch (reason) {
     context.showError(reason);
   }
+}
+
+/**
+ * The listing with its Markdown files that came without text read once more: the listing gives a file that
+ * cannot be read as text (not UTF-8, no permission) as an empty one. An empty file stays; one that cannot be
+ * read is left out of the import and its failure, naming it by its place in the folder, goes to `unread`.
+ */
+async function withUnreadText(folder: string, entries: readonly MdTreeEntry[], unread: string[], prefix = "") {
+  const kept: MdTreeEntry[] = [];
+  for (const entry of entries) {
+    const place = `${prefix}${entry.name}`;
+    if (entry.is_dir) {
+      kept.push({ ...entry, children: await withUnreadText(folder, entry.children, unread, `${place}/`) });
+      continue;
+    }
+    if (entry.kind !== "md" || entry.content !== "") {
+      kept.push(entry);
+      continue;
+    }
+    try {
+      kept.push({ ...entry, content: await readTextFile(`${folder}/${place}`) });
+    } catch (reason) {
+      unread.push(fileFailure(place, reason).message);
+    }
+  }
+  return kept;
 }
