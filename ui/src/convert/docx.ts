@@ -6,9 +6,9 @@ import { inWorker } from "./conversionWorker";
 import { mendWordHtml } from "./docxHtml";
 import { htmlToBlockList } from "./html";
 
-// About a tenth of a second of the editor's HTML reading: so much HTML, or so many blocks.
-const SLICE_LENGTH = 200_000;
-const SLICE_PIECES = 400;
+// Some tens of milliseconds of the editor's HTML reading: so much HTML, or so many blocks.
+const SLICE_LENGTH = 100_000;
+const SLICE_PIECES = 200;
 
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
