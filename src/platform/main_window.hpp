@@ -48,7 +48,7 @@ public:
     // Draws a diagram in the diagrams' own view (see DiagramView::draw).
     void draw_diagram(std::string request, DiagramView::Done done);
     // A request to close (the title bar, the window manager, the end of the desktop session): the page is
-    // asked to write what it still holds and the window goes once it answers, or after close_answer_limit
+    // asked to write what it still holds and the window goes once it answers, or after close_answer_limit_ms
     // when it does not.
     void request_close();
 
