@@ -96,6 +96,8 @@ Result<void> rename(const std::filesystem::path& from, const std::filesystem::pa
 
 Result<void> unlink(const std::filesystem::path& path) { return checked(::unlink(path.c_str())); }
 
+Result<void> access(const std::filesystem::path& path, int mode) { return checked(::access(path.c_str(), mode)); }
+
 Result<void> mkdir(const std::filesystem::path& path, mode_t mode) { return checked(::mkdir(path.c_str(), mode)); }
 
 Result<void> rmdir(const std::filesystem::path& path) { return checked(::rmdir(path.c_str())); }

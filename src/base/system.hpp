@@ -32,6 +32,8 @@ Result<struct statvfs> statvfs(const std::filesystem::path& path);
 
 Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to);
 Result<void> unlink(const std::filesystem::path& path);
+// Whether this process may use the file in `mode` (R_OK, W_OK, X_OK): the system's message when not.
+Result<void> access(const std::filesystem::path& path, int mode);
 Result<void> mkdir(const std::filesystem::path& path, mode_t mode);
 Result<void> rmdir(const std::filesystem::path& path);
 // The new folder's path: `pattern` with its six trailing "X" replaced.
