@@ -15,8 +15,11 @@ export interface Search {
   selectTag: (tag: string | null) => void;
 }
 
-/** The sidebar's search: the query, its hits 200 ms after the last keystroke, and the active tag. */
-export function useSearch(workspacePath: string | null): Search {
+/**
+ * The sidebar's search: the query, its hits 200 ms after the last keystroke, and the active tag. Each search
+ * first lets `ensureIndex` settle the workspace's index; where it says search cannot run, there are no hits.
+ */
+export function useSearch(workspacePath: string | null, ensureIndex: (path: string) => Promise<boolean>): Search {
   const [query, setQuery] = useState("");
   const [results, setResults] = useState<SearchHit[]>([]);
   const [activeTag, setActiveTag] = useState<string | null>(null);
@@ -38,19 +41,21 @@ export function useSearch(workspacePath: string | null): Search {
     }
     let current = true;
     const timer = setTimeout(() => {
-      searchPages(workspacePath, query).then(
-        (hits) => current && setResults(hits),
-        (reason) => {
-          console.error("search failed", reason);
-          if (current) setResults([]);
-        },
-      );
+      ensureIndex(workspacePath)
+        .then((searchable) => (searchable ? searchPages(workspacePath, query) : []))
+        .then(
+          (hits) => current && setResults(hits),
+          (reason) => {
+            console.error("search failed", reason);
+            if (current) setResults([]);
+          },
+        );
     }, SEARCH_DELAY_MS);
     return () => {
       current = false;
       clearTimeout(timer);
     };
-  }, [query, workspacePath]);
+  }, [query, workspacePath, ensureIndex]);
 
   return useMemo(
     () => ({ query, results, activeTag, changeQuery, selectTag }),
