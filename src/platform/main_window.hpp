@@ -46,6 +46,10 @@ public:
     // Moves the window with the pointer, from the last button press the web view saw.
     void start_dragging();
     void toggle_maximize();
+    // A request to close (the title bar, the window manager, the end of the desktop session): the page is
+    // asked to write what it still holds and the window goes once it answers, or after close_answer_limit
+    // when it does not.
+    void request_close();
 
 private:
     MainWindow() = default;
@@ -59,6 +63,8 @@ private:
 
     void close();
 
+    static void on_page_flushed(GObject* view, GAsyncResult* result, gpointer self);
+    static gboolean on_flush_overdue(gpointer self);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_web_view_close(WebKitWebView* view, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -74,6 +80,12 @@ private:
     std::function<void()> m_on_closed;
     std::optional<ButtonPress> m_last_press;
     bool m_closed = false;
+    // The page's answer to a close request, while one is awaited.
+    GObjectHandle<GCancellable> m_flush_wait;
+    guint m_flush_deadline = 0;
 };
+
+// How long a close request waits for the page to write what it holds.
+inline constexpr guint close_answer_limit_ms = 8000;
 
 } // namespace quorvel::platform

@@ -102,23 +102,33 @@ describe('the search index', () => {
     await app.keepScreenshot('search-after-import');
   });
 
+  async function openFolder(folder, name) {
+    await app.answerDialogs(folder);
+    await clickTopBarEntry(app, 'file', 'Open workspace folder…');
+    await waitFor(async () => (await textsOf(app, '.workspace-button'))[0] === name, { what: `the workspace ${name}` });
+  }
+
   test('a damaged index and a link at its path: saves succeed, search finds the pages, the page file stays', async () => {
     const damaged = join(root, 'damaged');
-    await writeWorkspace(damaged);
-    await app.answerDialogs(damaged);
-    await clickTopBarEntry(app, 'file', 'Open workspace folder…');
-    await waitFor(async () => (await textsOf(app, '.workspace-button'))[0] === 'damaged', { what: 'the workspace' });
-    await search('Zürich', 19);
-    // Damaged pages inside a sound header, made while the app is on another workspace.
     const linked = join(root, 'linked');
-    await writeWorkspace(linked);
-    await app.answerDialogs(linked);
-    await clickTopBarEntry(app, 'file', 'Open workspace folder…');
-    await waitFor(async () => (await textsOf(app, '.workspace-button'))[0] === 'linked', { what: 'the other workspace' });
+    const other = join(root, 'other');
+    // Each index is built by a first opening; the faults are made while the app is on a third workspace.
+    for (const [folder, name] of [
+      [damaged, 'damaged'],
+      [linked, 'linked'],
+    ]) {
+      await writeWorkspace(folder);
+      await openFolder(folder, name);
+      await search('Zürich', 19);
+    }
+    await mkdir(other);
+    await openFolder(other, 'other');
+    // Damaged pages inside a sound header.
     const file = join(damaged, '.lvindex.db');
     const bytes = await readFile(file);
     for (let offset = 4096; offset + 4096 <= bytes.length; offset += 4096) bytes.fill(0x5a, offset + 8, offset + 3000);
     await writeFile(file, bytes);
+    // A link to a page file of the workspace.
     await rm(join(linked, '.lvindex.db'));
     const pageFile = join(linked, 'pages', `${idOf(2)}.json`);
     const pageText = await readFile(pageFile, 'utf8');
@@ -128,10 +138,9 @@ describe('the search index', () => {
       [damaged, 'damaged'],
       [linked, 'linked'],
     ]) {
-      await app.answerDialogs(folder);
-      await clickTopBarEntry(app, 'file', 'Open workspace folder…');
-      await waitFor(async () => (await textsOf(app, '.workspace-button'))[0] === name, { what: name });
-      await app.invoke('save_page', { path: folder, id: idOf(19), content: '[]', title: 'Elsewhere', text: 'Zürich after all', links: [] });
+      await openFolder(folder, name);
+      const content = JSON.stringify([paragraph('p19', 'Zürich after all')]);
+      await app.invoke('save_page', { path: folder, id: idOf(19), content, title: 'Elsewhere', text: 'Zürich after all\n', links: [] });
       const titles = await search('Zürich', 20);
       assert.ok(titles.includes('Elsewhere'), `${name}: the page saved after the fault`);
       assert.match(await waitFor(note, { what: `${name}: the notice` }), /moved aside as \.lvindex\.db\.damaged-/);
@@ -156,13 +165,12 @@ describe('the search index', () => {
       execFileSync('chmod', ['-R', 'a-w', folder]);
     }
     try {
-      await app.answerDialogs(folder);
-      await clickTopBarEntry(app, 'file', 'Open workspace folder…');
-      await waitFor(async () => (await textsOf(app, '.workspace-button'))[0] === 'readonly', { what: 'the read-only workspace' });
+      await openFolder(folder, 'readonly');
       await (await app.waitForElement(`.tree-row[data-id="${idOf(3)}"]`)).click();
-      await waitFor(() => app.execute(`return document.querySelector('.bn-editor')?.textContent.includes('Page 3 was written') ?? false`), {
-        what: 'the page to show',
-      });
+      await waitFor(
+        () => app.execute(`return document.querySelector('.bn-editor')?.checkVisibility() && document.querySelector('.bn-editor').textContent.includes('Page 3 was written')`),
+        { what: 'the page to show' },
+      );
       const reason = superuser ? 'Read-only file system' : 'Permission denied';
       assert.equal(await waitFor(note, { what: 'the notice' }), `This workspace can only be read (${reason}), so search is off.`);
       assert.equal(await app.execute(`return document.querySelector('.search-input').disabled`), true);

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { searchPages } from "../lib/commands";
+import { searchPages } from "../bridge/commands";
 import type { SearchHit } from "../lib/records";
+import type { IndexReadiness } from "./useSearchIndex";
 
 const SEARCH_DELAY_MS = 200;
 
@@ -15,11 +16,24 @@ export interface Search {
   selectTag: (tag: string | null) => void;
 }
 
-/**
- * The sidebar's search: the query, its hits 200 ms after the last keystroke, and the active tag. Each search
- * first lets `ensureIndex` settle the workspace's index; where it says search cannot run, there are no hits.
- */
-export function useSearch(workspacePath: string | null, ensureIndex: (path: string) => Promise<boolean>): Search {
+// Each search first lets `ensureIndex` settle the workspace's index; where it says search cannot run, there are
+// no hits. A search that found the index damaged has it set aside and answers from a new, empty one: the index
+// is then rebuilt and the search asked again.
+async function searchWithIndex(
+  path: string,
+  query: string,
+  ensureIndex: (path: string) => Promise<IndexReadiness>,
+): Promise<SearchHit[]> {
+  if ((await ensureIndex(path)) === "off") return [];
+  const hits = await searchPages(path, query);
+  return (await ensureIndex(path)) === "rebuilt" ? searchPages(path, query) : hits;
+}
+
+/** The sidebar's search: the query, its hits 200 ms after the last keystroke, and the active tag. */
+export function useSearch(
+  workspacePath: string | null,
+  ensureIndex: (path: string) => Promise<IndexReadiness>,
+): Search {
   const [query, setQuery] = useState("");
   const [results, setResults] = useState<SearchHit[]>([]);
   const [activeTag, setActiveTag] = useState<string | null>(null);
@@ -41,15 +55,13 @@ export function useSearch(workspacePath: string | null, ensureIndex: (path: stri
     }
     let current = true;
     const timer = setTimeout(() => {
-      ensureIndex(workspacePath)
-        .then((searchable) => (searchable ? searchPages(workspacePath, query) : []))
-        .then(
-          (hits) => current && setResults(hits),
-          (reason) => {
-            console.error("search failed", reason);
-            if (current) setResults([]);
-          },
-        );
+      searchWithIndex(workspacePath, query, ensureIndex).then(
+        (hits) => current && setResults(hits),
+        (reason) => {
+          console.error("search failed", reason);
+          if (current) setResults([]);
+        },
+      );
     }, SEARCH_DELAY_MS);
     return () => {
       current = false;

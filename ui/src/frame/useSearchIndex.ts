@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { SearchIndexNote } from "../components/sidebar/sidebarProps";
 import { pageBlocksOrEmpty } from "../content/pageFile";
-import { indexState, readPage, rebuildIndex } from "../lib/commands";
+import { indexState, readPage, rebuildIndex } from "../bridge/commands";
 import { errorText } from "../lib/errorText";
 import { collectPageLinks, indexText } from "../lib/indexInputs";
 import { collectPages } from "../lib/pageTree";
@@ -16,10 +16,13 @@ import type { SessionRef } from "./session";
 const PROGRESS_STEP = 25;
 const PROGRESS_AFTER_MS = 500;
 
+/** Whether search can run in a workspace: its index as it was, rebuilt just now, or none to search. */
+export type IndexReadiness = "ready" | "rebuilt" | "off";
+
 export interface SearchIndex {
   note: SearchIndexNote | null;
   /** Settles whether search can run in the workspace, rebuilding its index first when it needs it. */
-  ensure: (path: string) => Promise<boolean>;
+  ensure: (path: string) => Promise<IndexReadiness>;
 }
 
 function pagesOf(manifest: Manifest): PageNode[] {
@@ -47,48 +50,48 @@ async function settleIndex(
   path: string,
   session: SessionRef,
   setNote: (note: SearchIndexNote | null) => void,
-): Promise<boolean> {
+): Promise<IndexReadiness> {
   const current = () => session.current?.path === path;
   const tell = (note: SearchIndexNote | null) => current() && setNote(note);
   try {
     const state = await indexState(path);
     if (state.readOnly !== null) {
       tell({ kind: "readOnly", reason: state.readOnly });
-      return false;
+      return "off";
     }
     if (state.unavailable !== null) {
       tell({ kind: "unavailable", reason: state.unavailable });
-      return false;
+      return "off";
     }
     const setAside = state.setAside;
     if (!state.built) {
       const manifest = session.current?.manifest;
-      if (!current() || manifest === undefined) return false;
+      if (!current() || manifest === undefined) return "off";
       const nodes = pagesOf(manifest);
       const started = performance.now();
       const pages = await readIndexInputs(path, nodes, (done) => {
         if (performance.now() - started >= PROGRESS_AFTER_MS) tell({ kind: "building", done, total: nodes.length });
         return current();
       });
-      if (pages === null) return false;
+      if (pages === null) return "off";
       await rebuildIndex(path, pages);
     }
     if (setAside !== null) tell({ kind: "setAside", name: setAside });
     else if (!state.built) tell(null);
-    return true;
+    return state.built ? "ready" : "rebuilt";
   } catch (reason) {
     tell({ kind: "unavailable", reason: errorText(reason) });
-    return false;
+    return "off";
   }
 }
 
 export function useSearchIndex(session: SessionRef, workspacePath: string | null): SearchIndex {
   const [note, setNote] = useState<SearchIndexNote | null>(null);
   // One settling at a time per workspace: searches typed during a rebuild wait for it.
-  const running = useRef<{ path: string; settled: Promise<boolean> } | null>(null);
+  const running = useRef<{ path: string; settled: Promise<IndexReadiness> } | null>(null);
 
   const ensure = useCallback(
-    (path: string): Promise<boolean> => {
+    (path: string): Promise<IndexReadiness> => {
       if (running.current?.path === path) return running.current.settled;
       const settled = settleIndex(path, session, setNote).finally(() => {
         if (running.current?.settled === settled) running.current = null;
