@@ -13,36 +13,18 @@
 // timer in the page; aim: none over 200 ms) and the web process's peak memory (aim: under 1.5 GiB).
 //   dbus-run-session -- xvfb-run -a node bench/word_pdf_bench.mjs [fidelity|hostile]
 import { execFile } from 'node:child_process';
-import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { promisify } from 'node:util';
 
+import { referenceText, wordsKept, writeGuidePdf, writeSettingsDocx } from '../tests/e2e/documentSamples.mjs';
 import { repoRoot, startApp } from '../tests/e2e/harness.mjs';
 import { webProcessMemory } from './processes.mjs';
 
 const run = promisify(execFile);
-const samples = join(repoRoot, 'ui/test/samples');
 const only = process.argv[2];
 const BIG = { maxBuffer: 256 * 1024 * 1024 };
-
-/** The words of a text, ligatures and letter case folded, as a count per word. */
-function wordCounts(text) {
-  const counts = new Map();
-  for (const word of text.normalize('NFKC').toLowerCase().match(/[\p{L}\p{N}]+/gu) ?? []) counts.set(word, (counts.get(word) ?? 0) + 1);
-  return counts;
-}
-
-function wordsKept(reference, text) {
-  const have = wordCounts(text);
-  let all = 0;
-  let kept = 0;
-  for (const [word, count] of wordCounts(reference)) {
-    all += count;
-    kept += Math.min(count, have.get(word) ?? 0);
-  }
-  return { all, kept };
-}
 
 const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
 
@@ -68,14 +50,9 @@ async function writeFidelityFiles(folder) {
     env: { ...process.env, HOME: office },
     ...BIG,
   });
-  await run('/usr/bin/python3', [join(samples, 'draw_png.py'), join(office, 'gear.png'), '6', '4', '0.1', '0.4', '0.8']);
-  const picture = (await readFile(join(office, 'gear.png'))).toString('base64');
-  await writeFile(join(office, 'settings.fodt'), (await readFile(join(samples, 'settings.fodt'), 'utf8')).replace('PICTURE', picture));
-  await run('soffice', ['--headless', '--convert-to', 'docx', '--outdir', office, join(office, 'settings.fodt')], { env: { ...process.env, HOME: office } });
+  await writeSettingsDocx(office);
   // PDF: LaTeX with dvipdfmx, groff, LibreOffice.
-  await copyFile(join(samples, 'guide.tex'), join(pdf, 'guide.tex'));
-  await run('latex', ['-interaction=batchmode', 'guide.tex'], { cwd: pdf });
-  await run('dvipdfmx', ['-q', 'guide.dvi'], { cwd: pdf });
+  await writeGuidePdf(pdf);
   await run('sh', ['-c', 'zcat /usr/share/man/man1/bash.1.gz | groff -man -Tps 2>/dev/null | ps2pdf - "$1"', 'sh', join(pdf, 'bash-groff.pdf')]);
   await run('soffice', ['--headless', '--convert-to', 'pdf', '--outdir', pdf, join(word, 'quorvel.docx')], { env: { ...process.env, HOME: pdf } });
   const list = async (dir, pattern) => (await readdir(dir)).filter((name) => pattern.test(name)).sort().map((name) => join(dir, name));
@@ -83,8 +60,8 @@ async function writeFidelityFiles(folder) {
 }
 
 async function reference(file) {
-  if (file.endsWith('.pdf')) return { text: (await run('pdftotext', [file, '-'], BIG)).stdout, pictures: null };
-  const text = (await run('pandoc', ['--from=docx', '--to=plain', file], BIG)).stdout;
+  const text = await referenceText(file);
+  if (file.endsWith('.pdf')) return { text, pictures: null };
   const markdown = (await run('pandoc', ['--from=docx', '--to=markdown', file], BIG)).stdout;
   return { text, pictures: (markdown.match(/!\[/g) ?? []).length };
 }

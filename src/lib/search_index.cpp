@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -258,11 +259,14 @@ Result<void> move_damaged_index_aside(const std::filesystem::path& workspace) {
         aside = stem + "-" + std::to_string(n);
     for (const auto suffix : index_side_suffixes) {
         const auto side = workspace / (std::string(index_file_name) + std::string(suffix));
-        if (system::lstat(side))
-            QUORVEL_TRY(system::rename(side, workspace / (aside + std::string(suffix))));
+        const auto moved = workspace / (aside + std::string(suffix));
+        if (auto renamed = system::rename(side, moved); !renamed && renamed.error().code != ENOENT)
+            return renamed;
     }
-    if (system::lstat(workspace / index_file_name))
-        QUORVEL_TRY(system::rename(workspace / index_file_name, workspace / aside));
+    // Only a side file may have stood in the way, with no index beside it.
+    if (auto renamed = system::rename(workspace / index_file_name, workspace / aside);
+        !renamed && renamed.error().code != ENOENT)
+        return renamed;
     const std::lock_guard lock(notes_lock);
     index_notes()[workspace.string()].set_aside = aside;
     return {};

@@ -11,11 +11,11 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { clickTopBarEntry, importFolderFromSidebar, rightClick, textsOf } from './actions.mjs';
+import { clickTopBarEntry, importFolderFromSidebar, openWorkspaceFromWelcome, rightClick, textsOf } from './actions.mjs';
+import { referenceText, wordsKept, writeGuidePdf, writeSettingsDocx } from './documentSamples.mjs';
 import { repoRoot, startApp, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
-const samples = join(repoRoot, 'ui/test/samples');
 
 let app;
 let root;
@@ -27,56 +27,14 @@ async function manifestOf() {
   return JSON.parse(await readFile(join(workspace, 'manifest.json'), 'utf8'));
 }
 
-/** The words of a text, ligatures and letter case folded, as a count per word. */
-function wordCounts(text) {
-  const counts = new Map();
-  for (const word of text.normalize('NFKC').toLowerCase().match(/[\p{L}\p{N}]+/gu) ?? []) {
-    counts.set(word, (counts.get(word) ?? 0) + 1);
-  }
-  return counts;
-}
-
-/** The share of the reference's words (each as often as it occurs there) that the text holds. */
-function wordsKept(reference, text) {
-  const have = wordCounts(text);
-  let all = 0;
-  let kept = 0;
-  for (const [word, count] of wordCounts(reference)) {
-    all += count;
-    kept += Math.min(count, have.get(word) ?? 0);
-  }
-  return all === 0 ? 1 : kept / all;
-}
-
 async function writeSamples() {
   const manuals = join(library, 'Manuals');
   await mkdir(manuals, { recursive: true });
   await writeFile(join(manuals, 'index.md'), '# Manuals\n\nThe manuals of the office suite.\n');
-  // LaTeX in Latin Modern, turned into PDF by dvipdfmx.
-  const tex = join(root, 'tex');
-  await mkdir(tex);
-  await copyFile(join(samples, 'guide.tex'), join(tex, 'guide.tex'));
-  await run('latex', ['-interaction=batchmode', 'guide.tex'], { cwd: tex });
-  await run('dvipdfmx', ['-q', 'guide.dvi'], { cwd: tex });
-  await copyFile(join(tex, 'guide.pdf'), join(manuals, 'guide.pdf'));
-  // LibreOffice: a link with a fragment, a picture in a sentence, a cell of two paragraphs.
-  const office = join(root, 'office');
-  await mkdir(office);
-  await run('/usr/bin/python3', [join(samples, 'draw_png.py'), join(office, 'gear.png'), '6', '4', '0.1', '0.4', '0.8']);
-  const picture = (await readFile(join(office, 'gear.png'))).toString('base64');
-  await writeFile(join(office, 'settings.fodt'), (await readFile(join(samples, 'settings.fodt'), 'utf8')).replace('PICTURE', picture));
-  await run('soffice', ['--headless', '--convert-to', 'docx', '--outdir', office, join(office, 'settings.fodt')], {
-    env: { ...process.env, HOME: office },
-  });
-  await copyFile(join(office, 'settings.docx'), join(manuals, 'settings.docx'));
+  await copyFile(await writeGuidePdf(join(root, 'tex')), join(manuals, 'guide.pdf'));
+  await copyFile(await writeSettingsDocx(join(root, 'office')), join(manuals, 'settings.docx'));
   // pandoc: the project's README, a long document of headings, lists, code and tables.
   await run('pandoc', ['--from=gfm', '--to=docx', `--output=${join(manuals, 'readme.docx')}`, join(repoRoot, 'README.md')]);
-}
-
-/** What pdftotext and pandoc read of the sample files: the words each export is measured against. */
-async function referenceText(file) {
-  if (file.endsWith('.pdf')) return (await run('pdftotext', [file, '-'])).stdout;
-  return (await run('pandoc', ['--from=docx', '--to=plain', file], { maxBuffer: 64 * 1024 * 1024 })).stdout;
 }
 
 async function menuEntry(label) {
@@ -144,10 +102,7 @@ before(async () => {
   await writeSamples();
   app = await startApp();
   await app.session.setTimeouts({ script: 120000 });
-  await app.waitForElement('.welcome');
-  await app.answerDialogs(workspace);
-  await app.click('.workspace-button');
-  await app.click('.switcher-open');
+  await openWorkspaceFromWelcome(app, workspace);
   await waitFor(async () => (await textsOf(app, '.workspace-button'))[0] === 'Office', { what: 'the workspace to open' });
 });
 
@@ -175,8 +130,8 @@ describe('a folder of Word and PDF files, exported and imported again', () => {
     });
     for (const file of files) {
       const markdown = await readFile(join(exported(), file.replace(/\.\w+$/, '.md')), 'utf8');
-      const kept = wordsKept(await referenceText(join(library, 'Manuals', file)), markdown);
-      assert.ok(kept >= 0.995, `${file}: ${(kept * 100).toFixed(2)} % of its words in the Markdown`);
+      const { share } = wordsKept(await referenceText(join(library, 'Manuals', file)), markdown);
+      assert.ok(share >= 0.995, `${file}: ${(share * 100).toFixed(2)} % of its words in the Markdown`);
     }
     const settings = await readFile(join(exported(), 'settings.md'), 'utf8');
     assert.match(settings, /\[installation guide\]\(https:\/\/example\.org\/guide\.html#install\)/);
@@ -188,8 +143,8 @@ describe('a folder of Word and PDF files, exported and imported again', () => {
     second = await importFolder(join(root, 'exported'));
     const guide = second.children.find((node) => node.title === 'guide');
     const text = await openPage(guide.id, 'Troubleshooting');
-    const kept = wordsKept(await referenceText(join(library, 'Manuals', 'guide.pdf')), text);
-    assert.ok(kept >= 0.995, `guide.pdf: ${(kept * 100).toFixed(2)} % of its words in the opened page`);
+    const { share } = wordsKept(await referenceText(join(library, 'Manuals', 'guide.pdf')), text);
+    assert.ok(share >= 0.995, `guide.pdf: ${(share * 100).toFixed(2)} % of its words in the opened page`);
     await writeFile(join(screenshots, 'word-pdf-guide.png'), await app.session.screenshot());
 
     const settings = second.children.find((node) => node.title === 'settings');

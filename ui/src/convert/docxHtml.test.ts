@@ -34,6 +34,11 @@ describe("mendWordHtml", () => {
       mended: `<p>${img("a")}</p><p>${img("b")}</p>`,
     },
     {
+      name: "a picture in a list item follows the item's text, before its nested list",
+      html: `<ul><li>Press ${img("gear")} here<ul><li>inner</li></ul></li><li>next ${img("b")}</li></ul>`,
+      mended: `<ul><li>Press here<p>${img("gear")}</p><ul><li>inner</li></ul></li><li>next <p>${img("b")}</p></li></ul>`,
+    },
+    {
       name: "a picture in a heading leaves the heading's text a heading",
       html: `<h2>Setup ${img("logo")}</h2>`,
       mended: `<h2>Setup</h2><p>${img("logo")}</p>`,

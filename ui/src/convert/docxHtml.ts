@@ -85,6 +85,23 @@ function liftOut(block: Element, lifted: readonly Element[]): void {
   if (!hasContent(block)) block.remove();
 }
 
+/**
+ * A list item keeps its text whole, and what is lifted out of it follows the text as blocks of the item's
+ * own: a split would make two items of one.
+ */
+function liftOutOfItem(item: Element, lifted: readonly Element[]): void {
+  const paragraphs = lifted.map((element) => {
+    // The spaces on both sides of the element would meet.
+    const [before, after] = [element.previousSibling, element.nextSibling];
+    if (before instanceof Text && after instanceof Text && /\s$/.test(before.data)) after.data = after.data.trimStart();
+    element.remove();
+    return ownParagraph(element);
+  });
+  const nested = [...item.children].find((child) => child.matches("ul, ol"));
+  if (nested === undefined) item.append(...paragraphs);
+  else nested.before(...paragraphs);
+}
+
 /** The outermost table an element lies in. */
 function outerTable(element: Element): Element | null {
   let table = element.closest("table");
@@ -120,7 +137,10 @@ function liftMedia(root: Element, lifted: Set<Element>): void {
     if (list === undefined) byBlock.set(block, [element]);
     else list.push(element);
   }
-  for (const [block, elements] of byBlock) liftOut(block, elements);
+  for (const [block, elements] of byBlock) {
+    if (block.tagName === "LI") liftOutOfItem(block, elements);
+    else liftOut(block, elements);
+  }
 }
 
 /** The paragraphs of a table cell kept apart by a line break, as the cell shows them. */
