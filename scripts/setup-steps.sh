@@ -89,20 +89,23 @@ install_npm_projects() {
   done
 }
 
-# Builds the web UI into dist/ unless dist/ is already built from the sources as they are: the stamp is
-# newer than every file and folder under ui/ (a folder's time changes when a file in it is added, removed
-# or renamed) and than the licence-list generator.
+# A digest of the web UI's inputs: the path, size and time of every file under ui/ (less what installing and
+# building write there) and of the licence-list generator. Files added, removed or renamed change it too.
+web_ui_inputs() {
+  (cd "$top" && find ui tools/generate-licenses.mjs \( -path ui/node_modules -o -path ui/src/generated \
+    -o -name '*.tsbuildinfo' \) -prune -o -type f -printf '%p %s %T@\n' | LC_ALL=C sort | md5sum)
+}
+
+# Builds the web UI into dist/ unless dist/ is already built from the inputs as they are now. The stamp holds
+# the inputs' digest from before the build, so that a file changed while it ran is built again next time.
 build_web_ui() {
-  local stamp=$top/ui/node_modules/.web-ui-built
-  if [[ -f $stamp && -f $top/dist/index.html ]] &&
-    [[ -z $(cd "$top" && find ui tools/generate-licenses.mjs \( -path ui/node_modules -o -path ui/src/generated \
-      -o -name '*.tsbuildinfo' \) -prune -o -newer "$stamp" -print -quit) ]]; then
+  local stamp=$top/ui/node_modules/.web-ui-built inputs
+  inputs=$(web_ui_inputs)
+  if [[ -f $top/dist/index.html && -f $stamp && $(<"$stamp") == "$inputs" ]]; then
     return 0
   fi
   say "building the web UI into dist/"
-  # Stamped with the time the build began, so that a file changed while it ran is built again next time.
   rm -f "$stamp"
-  touch "$stamp.new"
   (cd "$top/ui" && npm run --silent build) || stop "the web UI's build failed"
-  mv "$stamp.new" "$stamp"
+  echo "$inputs" >"$stamp"
 }

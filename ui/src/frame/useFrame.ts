@@ -23,6 +23,7 @@ import { usePageFields } from "./usePageFields";
 import { usePageSaves } from "./usePageSaves";
 import { usePageTreeActions } from "./usePageTreeActions";
 import { useSearch } from "./useSearch";
+import { useSearchIndex } from "./useSearchIndex";
 import { useTreeView, useViewStateRecord } from "./useTreeView";
 import { useWorkspaceSession } from "./useWorkspaceSession";
 
@@ -46,7 +47,8 @@ export function useFrame() {
       else page.closePage();
     },
   });
-  const search = useSearch(workspace.workspacePath);
+  const searchIndex = useSearchIndex(workspace.session, workspace.workspacePath);
+  const search = useSearch(workspace.workspacePath, searchIndex.ensure);
   const page = useOpenPage({
     session: workspace.session,
     saves,
@@ -152,6 +154,7 @@ export function useFrame() {
     dialogs,
     workspace,
     search,
+    searchNote: searchIndex.note,
     visibleResults,
     page,
     derived,
