@@ -29,7 +29,7 @@ describe("tables", () => {
     expect(areas).toEqual({
       common: 7,
       app: 49,
-      sidebar: 41,
+      sidebar: 45,
       topbar: 20,
       settings: 52,
       about: 10,
