@@ -1,5 +1,6 @@
-// The Markdown conversions other modules call. Large texts and pages are converted in the worker, so the
-// window keeps answering while a long document is read or written.
+// The Markdown conversions other modules call. Every text is read in the worker, and large pages are written
+// there, so the window keeps answering while a document is read or written: a short text can take the reader
+// long (a few kilobytes of nested list markers took seconds).
 import type { PageBlock } from "../content/blockShape";
 import { here, inWorker } from "./conversionWorker";
 import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
@@ -7,8 +8,7 @@ import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
 export { looksLikeMarkdown } from "./looksLikeMarkdown";
 export { normalizeNewlines } from "./markdownImport";
 
-// Below these sizes a conversion takes a few milliseconds, less than handing it to the worker.
-const WORKER_TEXT_LENGTH = 50_000;
+// Below this size a page is written in a few milliseconds, less than handing it to the worker.
 const WORKER_BLOCK_COUNT = 500;
 
 /** A page's blocks as Markdown text. */
@@ -17,8 +17,8 @@ export function blocksToMarkdown(blocks: readonly PageBlock[]): Promise<string> 
   return blocks.length >= WORKER_BLOCK_COUNT ? inWorker({ kind: "write", blocks }, write) : here(write);
 }
 
-/** Markdown text as blocks; hint regions outside fenced code become hints. */
+/** Markdown text as blocks, with hints, diagrams and charts. */
 export function markdownToBlocks(markdown: string): Promise<PageBlock[]> {
   const read = () => readMarkdownPage(markdown);
-  return markdown.length >= WORKER_TEXT_LENGTH ? inWorker({ kind: "read", markdown }, read) : here(read);
+  return inWorker({ kind: "read", markdown }, read);
 }

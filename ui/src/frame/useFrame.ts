@@ -15,6 +15,7 @@ import { useErrorBar } from "./useErrorBar";
 import { useExchange } from "./useExchange";
 import { useFlushBeforeClose } from "./useFlushBeforeClose";
 import { useFrameDialogs } from "./useFrameDialogs";
+import { useImportProgress } from "./importProgress";
 import { useMenuOpeners } from "./useMenuOpeners";
 import { useManifestDerived } from "./useManifestDerived";
 import { useOpenPage } from "./useOpenPage";
@@ -22,6 +23,7 @@ import { usePageFields } from "./usePageFields";
 import { usePageSaves } from "./usePageSaves";
 import { usePageTreeActions } from "./usePageTreeActions";
 import { useSearch } from "./useSearch";
+import { useSearchIndex } from "./useSearchIndex";
 import { useTreeView, useViewStateRecord } from "./useTreeView";
 import { useWorkspaceSession } from "./useWorkspaceSession";
 
@@ -45,7 +47,8 @@ export function useFrame() {
       else page.closePage();
     },
   });
-  const search = useSearch(workspace.workspacePath);
+  const searchIndex = useSearchIndex(workspace.session, workspace.workspacePath);
+  const search = useSearch(workspace.workspacePath, searchIndex.ensure);
   const page = useOpenPage({
     session: workspace.session,
     saves,
@@ -62,10 +65,12 @@ export function useFrame() {
   const bin = useBinActions(context);
   const fields = usePageFields(context);
 
+  const importProgress = useImportProgress();
   const exchange = useExchange({
     ...context,
     settings: appearance.settings,
     askMarkdownOptions: dialogs.askMarkdownOptions,
+    startImport: importProgress.start,
   });
 
   const contextMenu = useContextMenu(appearance.settings.zoom);
@@ -149,6 +154,7 @@ export function useFrame() {
     dialogs,
     workspace,
     search,
+    searchNote: searchIndex.note,
     visibleResults,
     page,
     derived,
@@ -156,6 +162,7 @@ export function useFrame() {
     contextMenu,
     menuOpeners,
     exchange,
+    importProgress,
     sidebar,
     onChooseWorkspace,
     onCreateTopPage,
