@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "lib/app_config.hpp"
 #include "platform/app_context.hpp"
+#include "platform/diagram_view.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/host_calls.hpp"
 #include "platform/internal_error.hpp"
@@ -12,8 +13,10 @@
 #include "platform/single_instance.hpp"
 #include "platform/window_state.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -77,7 +80,8 @@ int run(int argc, char** argv) {
     // 4. The command dispatcher, with the host's own calls beside the commands; the cloud commands get
     // the desktop's keyring and browser before any call can arrive.
     install_desktop_cloud_services();
-    const HostCalls host_calls(*dialogs, [&window] { return window.get(); });
+    DiagramView diagrams;
+    const HostCalls host_calls(*dialogs, diagrams, [&window] { return window.get(); });
     const HostCallHandler host_call_handler = std::cref(host_calls);
 
     // 5. The application context, on its own thread.
@@ -87,8 +91,14 @@ int run(int argc, char** argv) {
     if (!gtk_init_check(nullptr, nullptr))
         stop_on_internal_error(fill(texts::running_failed, {texts::no_display}));
     const WebViewFolders folders{app_folder(g_get_user_data_dir()), app_folder(g_get_user_cache_dir())};
-    auto created =
-        MainWindow::create(context, window_state, host_call_handler, folders, automation, [] { gtk_main_quit(); });
+    // The diagrams' view starts once the window's page is in, so that it is ready before a page shows a
+    // diagram and takes nothing from the window's own start; it goes with the window.
+    auto created = MainWindow::create(
+        context, window_state, host_call_handler, folders, automation, [&diagrams] { diagrams.prepare(); },
+        [&diagrams] {
+            diagrams.close();
+            gtk_main_quit();
+        });
     if (!created)
         stop_on_internal_error(fill(texts::running_failed, {created.error()}));
     window = std::move(*created);
@@ -96,6 +106,17 @@ int run(int argc, char** argv) {
         if (window)
             window->bring_forward();
     });
+    // The end of the desktop session (and a plain kill) closes the window as its close button does, so
+    // what the page still holds is written first.
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT})
+        g_unix_signal_add(
+            signal_number,
+            +[](gpointer data) -> gboolean {
+                if (auto& open = *static_cast<std::unique_ptr<MainWindow>*>(data))
+                    open->request_close();
+                return G_SOURCE_CONTINUE;
+            },
+            &window);
     gtk_main();
     window.reset();
     return 0;

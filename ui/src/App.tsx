@@ -55,6 +55,7 @@ export function App() {
             autoRenameId={frame.tree.autoRenameId}
             query={search.query}
             results={frame.visibleResults}
+            searchNote={frame.searchNote}
             tags={derived.tags}
             activeTag={search.activeTag}
             workspaces={workspace.workspaces}
@@ -72,6 +73,7 @@ export function App() {
             settings={settings}
             effectiveTheme={effectiveTheme}
             errorText={frame.errors.text}
+            importProgress={frame.importProgress.text}
             onDismissError={frame.errors.dismiss}
             onShowError={frame.errors.show}
             onChooseWorkspace={frame.onChooseWorkspace}

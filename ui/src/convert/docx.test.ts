@@ -92,9 +92,9 @@ describe("docxToBlocks", { timeout: 60_000 }, () => {
     const { docx, png } = writeLibreOfficeSample(folder);
     expect((await docxToBlocks(docx)).map(summary)).toEqual([
       ["paragraph", "Read the installation guide first.", ["https://example.org/guide.html#install"]],
-      ["paragraph", "Press the "],
+      ["paragraph", "Press the"],
       ["image", `data:image/png;base64,${base64(png)}`, "gear icon"],
-      ["paragraph", " icon to open the settings."],
+      ["paragraph", "icon to open the settings."],
       ["table", [["Home", "12 Example Street\nSpringfield"]]],
     ]);
   });

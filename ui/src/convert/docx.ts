@@ -6,8 +6,9 @@ import { inWorker } from "./conversionWorker";
 import { mendWordHtml } from "./docxHtml";
 import { htmlToBlockList } from "./html";
 
-// About a tenth of a second of the editor's HTML reading.
-const SLICE_LENGTH = 200_000;
+// Some tens of milliseconds of the editor's HTML reading: so much HTML, or so many blocks.
+const SLICE_LENGTH = 100_000;
+const SLICE_PIECES = 200;
 
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -23,7 +24,8 @@ export async function docxToBlocks(bytes: ArrayBuffer): Promise<PageBlock[]> {
   for (let start = 0; start < pieces.length; ) {
     let end = start + 1;
     let length = pieces[start].length;
-    while (end < pieces.length && length + pieces[end].length <= SLICE_LENGTH) length += pieces[end++].length;
+    while (end < pieces.length && end - start < SLICE_PIECES && length + pieces[end].length <= SLICE_LENGTH)
+      length += pieces[end++].length;
     if (start > 0) await nextTask();
     blocks.push(...htmlToBlockList(mendWordHtml(pieces.slice(start, end).join(""))));
     start = end;

@@ -65,7 +65,7 @@ describe("unpackDocx", () => {
     {
       what: "too many paragraphs",
       body: "<w:p><w:r><w:t>x</w:t></w:r></w:p>".repeat(PARAGRAPH_LIMIT + 1),
-      reason: "it holds more than 100,000 paragraphs",
+      reason: "it holds more than 50,000 paragraphs",
     },
     {
       what: "tables nested too deep",

@@ -26,7 +26,7 @@ describe("mendWordHtml", () => {
     {
       name: "a picture in a sentence gets a paragraph of its own between the sentence's parts",
       html: `<p>Press the <strong>${img("gear")} icon</strong> now</p>`,
-      mended: `<p>Press the <strong></strong></p><p>${img("gear")}</p><p><strong> icon</strong> now</p>`,
+      mended: `<p>Press the<strong></strong></p><p>${img("gear")}</p><p><strong>icon</strong> now</p>`,
     },
     {
       name: "two pictures side by side are two paragraphs",
@@ -34,9 +34,14 @@ describe("mendWordHtml", () => {
       mended: `<p>${img("a")}</p><p>${img("b")}</p>`,
     },
     {
+      name: "a picture in a list item follows the item's text, before its nested list",
+      html: `<ul><li>Press ${img("gear")} here<ul><li>inner</li></ul></li><li>next ${img("b")}</li></ul>`,
+      mended: `<ul><li>Press here<p>${img("gear")}</p><ul><li>inner</li></ul></li><li>next <p>${img("b")}</p></li></ul>`,
+    },
+    {
       name: "a picture in a heading leaves the heading's text a heading",
       html: `<h2>Setup ${img("logo")}</h2>`,
-      mended: `<h2>Setup </h2><p>${img("logo")}</p>`,
+      mended: `<h2>Setup</h2><p>${img("logo")}</p>`,
     },
     {
       name: "pictures in table cells follow the outermost table in order",
@@ -46,7 +51,7 @@ describe("mendWordHtml", () => {
     {
       name: "a chart's mark is a paragraph of its own",
       html: `<p>Before ${chart("Sales")} after</p><p>${chart("Chart")}</p>`,
-      mended: "<p>Before </p><p>Sales</p><p> after</p><p>Chart</p>",
+      mended: "<p>Before</p><p>Sales</p><p>after</p><p>Chart</p>",
     },
     {
       name: "the paragraphs of a cell are kept apart by line breaks",

@@ -53,6 +53,18 @@ function ownParagraph(element: Element): Element {
 const hasContent = (node: Node) =>
   (node.textContent ?? "").trim() !== "" || (node instanceof Element && node.querySelector("img") !== null);
 
+/** Drops the white space at one end of an element's text, where a split left it. */
+function trimEnd(element: Element, end: "start" | "end"): void {
+  const walker = element.ownerDocument.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  const texts: Text[] = [];
+  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) texts.push(node as Text);
+  if (end === "end") texts.reverse();
+  for (const text of texts) {
+    text.data = end === "end" ? text.data.replace(/\s+$/, "") : text.data.replace(/^\s+/, "");
+    if (text.data !== "") return;
+  }
+}
+
 /**
  * Splits the block around each lifted element it holds: the text before it stays a block of the block's
  * kind, the element becomes a paragraph of its own, the text after it follows in another block.
@@ -65,10 +77,29 @@ function liftOut(block: Element, lifted: readonly Element[]): void {
     const before = block.cloneNode(false) as Element;
     before.append(range.extractContents());
     element.remove();
+    trimEnd(before, "end");
+    trimEnd(block, "start");
     if (hasContent(before)) block.before(before);
     block.before(ownParagraph(element));
   }
   if (!hasContent(block)) block.remove();
+}
+
+/**
+ * A list item keeps its text whole, and what is lifted out of it follows the text as blocks of the item's
+ * own: a split would make two items of one.
+ */
+function liftOutOfItem(item: Element, lifted: readonly Element[]): void {
+  const paragraphs = lifted.map((element) => {
+    // The spaces on both sides of the element would meet.
+    const [before, after] = [element.previousSibling, element.nextSibling];
+    if (before instanceof Text && after instanceof Text && /\s$/.test(before.data)) after.data = after.data.trimStart();
+    element.remove();
+    return ownParagraph(element);
+  });
+  const nested = [...item.children].find((child) => child.matches("ul, ol"));
+  if (nested === undefined) item.append(...paragraphs);
+  else nested.before(...paragraphs);
 }
 
 /** The outermost table an element lies in. */
@@ -106,7 +137,10 @@ function liftMedia(root: Element, lifted: Set<Element>): void {
     if (list === undefined) byBlock.set(block, [element]);
     else list.push(element);
   }
-  for (const [block, elements] of byBlock) liftOut(block, elements);
+  for (const [block, elements] of byBlock) {
+    if (block.tagName === "LI") liftOutOfItem(block, elements);
+    else liftOut(block, elements);
+  }
 }
 
 /** The paragraphs of a table cell kept apart by a line break, as the cell shows them. */

@@ -20,7 +20,7 @@ describe("documentShapeWatcher", () => {
       {
         name: "one paragraph past the bound",
         text: "<w:p><w:pPr/></w:p>".repeat(PARAGRAPH_LIMIT) + '<w:p w:rsidR="1">',
-        refused: "The Word file is too large to import: it holds more than 100,000 paragraphs.",
+        refused: "The Word file is too large to import: it holds more than 50,000 paragraphs.",
       },
       { name: "tables nested to the bound", text: nested(TABLE_DEPTH_LIMIT), refused: null },
       {
@@ -43,7 +43,7 @@ describe("documentShapeWatcher", () => {
     const body = "<w:r><w:t>x</w:t></w:r>".repeat(ELEMENT_LIMIT / 2);
     expect(() => watch(`<?xml version="1.0"?><!-- note -->${body}`, 65536)).not.toThrow();
     expect(() => watch(`<w:body>${body}`, 65536)).toThrow(
-      "The Word file is too large to import: it holds more than 2,000,000 elements.",
+      "The Word file is too large to import: it holds more than 1,000,000 elements.",
     );
   });
 
@@ -51,6 +51,6 @@ describe("documentShapeWatcher", () => {
     const watcher = documentShapeWatcher();
     expect(watcher("word/styles.xml")).toBeNull();
     watcher("word/document.xml")?.(encode("<w:p/>".repeat(PARAGRAPH_LIMIT)));
-    expect(() => watcher("word/footnotes.xml")?.(encode("<w:p/>"))).toThrow("more than 100,000 paragraphs");
+    expect(() => watcher("word/footnotes.xml")?.(encode("<w:p/>"))).toThrow("more than 50,000 paragraphs");
   });
 });

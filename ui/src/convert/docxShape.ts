@@ -2,12 +2,12 @@
 // node for every element and the editor a block for every paragraph, so a document of millions of short
 // paragraphs, or of tables nested a hundred deep, is refused by its count before either reads it.
 //
-// Bounds: a manual of a thousand pages holds some 30,000 paragraphs and a million elements; Word nests
+// Bounds: a manual of a thousand pages holds some 30,000 paragraphs and half a million elements; Word nests
 // tables a few deep where a layout calls for it. No document a person reads passes these.
 import { DocxArchiveError } from "./docxArchive";
 
-export const ELEMENT_LIMIT = 2_000_000;
-export const PARAGRAPH_LIMIT = 100_000;
+export const ELEMENT_LIMIT = 1_000_000;
+export const PARAGRAPH_LIMIT = 50_000;
 export const TABLE_DEPTH_LIMIT = 16;
 
 /** The parts whose text mammoth reads; their elements count against one budget. */

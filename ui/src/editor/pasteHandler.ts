@@ -2,7 +2,7 @@
 import type { RefObject } from "react";
 import type { BlockNoteEditorOptions } from "@blocknote/core";
 import type { PageBlock } from "../content/pageFile";
-import { markdownToBlocks } from "../convert/markdown";
+import { markdownToBlocks } from "../convert/markdownConversions";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { cursorBlock, insertBlocksHere, plainParagraphs } from "./insertBlocks";
 import { pasteAction } from "./pasteRule";

@@ -13,7 +13,9 @@ import { useBinActions } from "./useBinActions";
 import { useContextMenu } from "./useContextMenu";
 import { useErrorBar } from "./useErrorBar";
 import { useExchange } from "./useExchange";
+import { useFlushBeforeClose } from "./useFlushBeforeClose";
 import { useFrameDialogs } from "./useFrameDialogs";
+import { useImportProgress } from "./importProgress";
 import { useMenuOpeners } from "./useMenuOpeners";
 import { useManifestDerived } from "./useManifestDerived";
 import { useOpenPage } from "./useOpenPage";
@@ -21,6 +23,7 @@ import { usePageFields } from "./usePageFields";
 import { usePageSaves } from "./usePageSaves";
 import { usePageTreeActions } from "./usePageTreeActions";
 import { useSearch } from "./useSearch";
+import { useSearchIndex } from "./useSearchIndex";
 import { useTreeView, useViewStateRecord } from "./useTreeView";
 import { useWorkspaceSession } from "./useWorkspaceSession";
 
@@ -44,7 +47,8 @@ export function useFrame() {
       else page.closePage();
     },
   });
-  const search = useSearch(workspace.workspacePath);
+  const searchIndex = useSearchIndex(workspace.session, workspace.workspacePath);
+  const search = useSearch(workspace.workspacePath, searchIndex.ensure);
   const page = useOpenPage({
     session: workspace.session,
     saves,
@@ -53,6 +57,7 @@ export function useFrame() {
     onOpening: () => search.changeQuery(""),
   });
   useViewStateRecord(workspace.workspacePath, page.selectedId, tree.collapsed);
+  useFlushBeforeClose(saves.saveEditorNow);
 
   const derived = useManifestDerived(workspace.manifest);
   const context = { workspace, saves, page, tree, showError: errors.show };
@@ -60,10 +65,12 @@ export function useFrame() {
   const bin = useBinActions(context);
   const fields = usePageFields(context);
 
+  const importProgress = useImportProgress();
   const exchange = useExchange({
     ...context,
     settings: appearance.settings,
     askMarkdownOptions: dialogs.askMarkdownOptions,
+    startImport: importProgress.start,
   });
 
   const contextMenu = useContextMenu(appearance.settings.zoom);
@@ -147,6 +154,7 @@ export function useFrame() {
     dialogs,
     workspace,
     search,
+    searchNote: searchIndex.note,
     visibleResults,
     page,
     derived,
@@ -154,6 +162,7 @@ export function useFrame() {
     contextMenu,
     menuOpeners,
     exchange,
+    importProgress,
     sidebar,
     onChooseWorkspace,
     onCreateTopPage,

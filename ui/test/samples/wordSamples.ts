@@ -10,7 +10,8 @@ import JSZip from "jszip";
 // Debian's interpreter, which has the cairo bindings; a python3 found first on PATH may not.
 const PYTHON = "/usr/bin/python3";
 
-const DRAW_PNG = join(dirname(fileURLToPath(import.meta.url)), "draw_png.py");
+const SAMPLES = dirname(fileURLToPath(import.meta.url));
+const DRAW_PNG = join(SAMPLES, "draw_png.py");
 
 /** A small red PNG picture. */
 export function writePng(file: string): Uint8Array {
@@ -101,14 +102,15 @@ export function arrayBufferOf(bytes: Uint8Array): ArrayBuffer {
 }
 
 /**
- * A document LibreOffice writes from its own flat format: a link with a fragment (which it saves as a
- * HYPERLINK field with the \\l switch), a picture with alternative text inside a sentence, and a table cell
- * of two paragraphs.
+ * A document LibreOffice writes from its own flat format (settings.fodt, its picture put in): a link with a
+ * fragment (which it saves as a HYPERLINK field with the \l switch), a picture with alternative text inside a
+ * sentence, and a table cell of two paragraphs.
  */
 export function writeLibreOfficeSample(folder: string): { docx: ArrayBuffer; png: Uint8Array } {
   const png = writePng(join(folder, "gear.png"));
   const picture = Buffer.from(png).toString("base64");
-  writeFileSync(join(folder, "settings.fodt"), LIBREOFFICE_SAMPLE.replace("PICTURE", picture));
+  const sample = readFileSync(join(SAMPLES, "settings.fodt"), "utf8");
+  writeFileSync(join(folder, "settings.fodt"), sample.replace("PICTURE", picture));
   execFileSync("soffice", ["--headless", "--convert-to", "docx", "--outdir", folder, join(folder, "settings.fodt")], {
     cwd: folder,
     stdio: "ignore",
@@ -116,22 +118,6 @@ export function writeLibreOfficeSample(folder: string): { docx: ArrayBuffer; png
   });
   return { docx: arrayBufferOf(readFileSync(join(folder, "settings.docx"))), png };
 }
-
-const LIBREOFFICE_SAMPLE = `<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
-  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
-  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
-  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3"
-  office:mimetype="application/vnd.oasis.opendocument.text">
- <office:body><office:text>
-  <text:p>Read the <text:a xlink:type="simple" xlink:href="https://example.org/guide.html#install">installation guide</text:a> first.</text:p>
-  <text:p>Press the <draw:frame draw:name="Gear" text:anchor-type="as-char" svg:width="0.4cm" svg:height="0.3cm"><draw:image><office:binary-data>PICTURE</office:binary-data></draw:image><svg:desc>gear icon</svg:desc></draw:frame> icon to open the settings.</text:p>
-  <table:table table:name="Addresses"><table:table-column table:number-columns-repeated="2"/>
-   <table:table-row><table:table-cell><text:p>Home</text:p></table:table-cell><table:table-cell><text:p>12 Example Street</text:p><text:p>Springfield</text:p></table:table-cell></table:table-row>
-  </table:table>
- </office:text></office:body>
-</office:document>
-`;
 
 /** Headings in paragraph styles of the document's own, based on Word's heading styles, one of them twice removed. */
 export function writeBasedHeadings(): Promise<ArrayBuffer> {

@@ -3,7 +3,7 @@ import type { Node as PMNode } from "prosemirror-model";
 import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 import type { HighlighterGeneric } from "shiki/core";
-import { distanceToView, whenIdle } from "../nearView";
+import { byDistanceToView, whenIdle } from "../nearView";
 import { changedCodeBlocks, forEachCodeBlock } from "./codeLineNumbers";
 
 // The token colours of code blocks, as decorations. A keystroke re-highlights only the code blocks whose text or
@@ -176,12 +176,6 @@ function nextState(tr: Transaction, current: HighlightState, highlighter: CodeHi
   return highlightBlocks(state, tr.doc, blocks, highlighter);
 }
 
-/** How far the code block at `pos` lies outside the window, in pixels; 0 when it is in view. */
-function codeDistanceToView(view: EditorView, pos: number): number {
-  const element = view.nodeDOM(pos);
-  return element instanceof Element ? distanceToView(element) : Number.POSITIVE_INFINITY;
-}
-
 /**
  * Dispatches the refresh once every load the state waits for has settled, and then highlights the stale code
  * blocks a batch per task: those in the window first, the others nearest to the view first when it is idle.
@@ -197,12 +191,10 @@ function refreshWhenLoaded(view: EditorView) {
     if (view.isDestroyed) return;
     const stale = codeHighlightingKey.getState(view.state)?.stale ?? [];
     if (stale.length === 0) return;
-    const ranked = stale
-      .map((pos) => ({ pos, distance: codeDistanceToView(view, pos) }))
-      .sort((a, b) => a.distance - b.distance);
+    const ranked = byDistanceToView(stale, (pos) => view.nodeDOM(pos));
     const batch = (idle ? ranked : ranked.filter(({ distance }) => distance === 0))
       .slice(0, BLOCKS_PER_TASK)
-      .map(({ pos }) => pos);
+      .map(({ item }) => item);
     if (batch.length === 0) {
       waitingForIdle = true;
       whenIdle(() => highlightNextBatch(true));

@@ -1,0 +1,758 @@
+// Markdown text to page blocks, read from the syntax tree of a CommonMark and GFM parser. The blocks come out
+// whole (ids, every property with its default, children), as the editor stores them. Pure: no editor, no
+// DOM, so it runs in a worker too.
+import type {
+  Blockquote,
+  Definition,
+  Html,
+  List,
+  ListItem,
+  Nodes,
+  Paragraph,
+  PhrasingContent,
+  Root,
+  RootContent,
+  Table,
+} from "mdast";
+import type { CompileContext, Extension as MdastExtension, Token } from "mdast-util-from-markdown";
+import { fromMarkdown } from "mdast-util-from-markdown";
+import { gfmFromMarkdown } from "mdast-util-gfm";
+import { gfm } from "micromark-extension-gfm";
+import { blockDefaults, styleDefaults } from "../content/blockDefaults";
+import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
+import { allowedInline } from "../content/markRules";
+import { linkOrText } from "../content/linkAddress";
+import { isHintStyle } from "../content/hintStyles";
+import { type HintRegion, withHintRegions } from "./hintRegions";
+import { splitSupSub } from "./ownFormsFromMarkdown";
+import { markdownPieces } from "./longTextPieces";
+
+/**
+ * Deeper than this many levels the editor cannot show a nesting; what lies deeper joins the deepest level
+ * as following siblings, so no text is lost and no block is added.
+ */
+export const MAX_NESTING = 100;
+
+// An escaped "^" or "~" is a literal marker, never one half of a superscript or subscript. The reader keeps
+// it as a private character while the markers are looked for, then puts the marker back.
+const LITERAL_CARET = "\uFDD0";
+const LITERAL_TILDE = "\uFDD1";
+
+/** Text whose "^" and "~" are literal markers. */
+const literal = (text: string) => text.replaceAll("^", LITERAL_CARET).replaceAll("~", LITERAL_TILDE);
+
+/** Text whose footnote labels, [^label], defined or not, hold a literal caret, never half of a superscript. */
+const footnoteCarets = (text: string) =>
+  text.includes("[^") ? text.replace(/\[\^(?=[^\]\s]+\])/g, `[${LITERAL_CARET}`) : text;
+
+const literalMarkers: MdastExtension = {
+  exit: {
+    characterEscapeValue(this: CompileContext, token: Token) {
+      const tail = this.stack.pop() as { value: string; position?: { end: unknown } };
+      const value = this.sliceSerialize(token);
+      tail.value += value === "^" ? LITERAL_CARET : value === "~" ? LITERAL_TILDE : value;
+      if (tail.position) tail.position.end = { ...token.end };
+    },
+  },
+};
+
+// A single "~" is subscript in these pages, never strikethrough; "~~" is.
+const syntax = [gfm({ singleTilde: false })];
+const treeSteps = [gfmFromMarkdown(), literalMarkers];
+
+/** The parser's own tree of the text: CommonMark with GFM tables, strikethrough, task items and autolinks. */
+export function parseMarkdownTree(text: string): Root {
+  return fromMarkdown(text, { extensions: syntax, mdastExtensions: treeSteps });
+}
+
+type Styles = Record<string, true>;
+interface LinkItem {
+  type: "link";
+  href: string;
+  content: StyledText[];
+}
+type InlineItem = StyledText | LinkItem;
+/** An image met in running text: the paragraph is cut there and the image becomes a block of its own. */
+interface ImageMark {
+  image: PageBlock;
+}
+/** Where an HTML <a href> opened: what follows up to its </a> becomes the link's text. */
+interface HtmlLinkStart {
+  htmlLink: string;
+}
+type Piece = InlineItem | ImageMark | HtmlLinkStart;
+
+interface Definitions {
+  get(label: string): Definition | undefined;
+}
+
+const blockProps = () => blockDefaults("paragraph");
+
+function newBlock(type: string, props: Record<string, unknown>, content: unknown, children: PageBlock[] = []) {
+  const block: PageBlock = { id: crypto.randomUUID(), type, props };
+  if (content !== undefined) block.content = content;
+  block.children = children;
+  return block;
+}
+
+// The text of a link to a picture that has no alternative text.
+const PICTURE_SIGN = "\u{1F5BC}";
+
+/** A picture; the title of a Markdown image is its caption, as the writer puts it there. */
+function imageBlock(url: string, alt: string, caption = ""): PageBlock {
+  return newBlock("image", { ...blockDefaults("image"), name: alt, url, caption }, undefined);
+}
+
+const HTML_STYLES: Record<string, string> = {
+  b: "bold",
+  strong: "bold",
+  i: "italic",
+  em: "italic",
+  u: "underline",
+  s: "strike",
+  del: "strike",
+  strike: "strike",
+  code: "code",
+  sup: "superscript",
+  sub: "subscript",
+};
+
+const ENTITIES: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'", nbsp: "\u00a0" };
+
+function decodeEntities(text: string): string {
+  return text.replace(/&(#x[0-9a-f]+|#[0-9]+|[a-z]+);/gi, (whole, name: string) => {
+    if (name[0] === "#") {
+      const code = name[1] === "x" || name[1] === "X" ? Number.parseInt(name.slice(2), 16) : Number(name.slice(1));
+      return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : whole;
+    }
+    return ENTITIES[name.toLowerCase()] ?? whole;
+  });
+}
+
+/** The visible text of raw HTML: tags and comments removed, entities decoded, white space folded. */
+export function htmlText(html: string): string {
+  const text = html.replace(/<!--[\s\S]*?-->/g, " ").replace(/<[^>]*>/g, " ");
+  return decodeEntities(text).replace(/\s+/g, " ").trim();
+}
+
+const HTML_TAG = /^<(\/?)([a-z][a-z0-9-]*)\b[^>]*?(\/?)>$/i;
+
+// A collapsible section, <details> with a <summary>, is a toggle item; the HTML blocks between it and its
+// </details> are its children.
+const DETAILS_OPEN = /^\s*<details\b[^>]*>\s*<summary\b[^>]*>([\s\S]*?)<\/summary\s*>([\s\S]*)$/i;
+const DETAILS_CLOSE = /^\s*<\/details\s*>([\s\S]*)$/i;
+const LINE_BREAK_ONLY = /^\s*<br\s*\/?>\s*$/i;
+const HREF = /\bhref\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))/i;
+
+/**
+ * A summary's HTML as phrasing content: its tags as inline HTML, the text between them decoded. HTML knows
+ * no ^x^ or ~x~, so its markers stay literal.
+ */
+function summaryPhrasing(html: string): PhrasingContent[] {
+  const root: PhrasingContent[] = [];
+  let into = root;
+  for (const token of html.trim().split(/(<[^>]*>)/)) {
+    if (token === "") continue;
+    const tag = HTML_TAG.exec(token);
+    if (tag === null) {
+      into.push({ type: "text", value: literal(decodeEntities(token)) });
+    } else if (tag[2].toLowerCase() === "a" && tag[1] === "" && into === root) {
+      const href = HREF.exec(token);
+      const link: PhrasingContent = {
+        type: "link",
+        url: decodeEntities(href?.[1] ?? href?.[2] ?? href?.[3] ?? ""),
+        children: [],
+      };
+      root.push(link);
+      into = link.children;
+    } else if (tag[2].toLowerCase() === "a" && tag[1] === "/") {
+      into = root;
+    } else into.push({ type: "html", value: token });
+  }
+  return root;
+}
+
+// The editor lists a text's styles in the order of its marks.
+const STYLE_ORDER = ["bold", "italic", "underline", "strike", "code", "superscript", "subscript"];
+
+function inEditorOrder(styles: Styles): Styles {
+  const ordered: Styles = {};
+  for (const name of STYLE_ORDER) if (styles[name]) ordered[name] = true;
+  return ordered;
+}
+
+class InlineReader {
+  private html: Styles = {};
+  constructor(private readonly definitions: Definitions) {}
+
+  /** Phrasing content as inline items and pictures. */
+  readAll(nodes: readonly PhrasingContent[]): (InlineItem | ImageMark)[] {
+    const out: Piece[] = [];
+    this.read(nodes, {}, out);
+    return out as (InlineItem | ImageMark)[];
+  }
+
+  private read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
+    const saved = this.html;
+    const start = out.length;
+    // The styles of HTML tags open around these nodes (<sup> around a link, <u> around bold) hold inside.
+    const inherited = { ...styles, ...saved };
+    this.html = {};
+    for (const node of nodes) this.node(node, inherited, out);
+    this.html = saved;
+    // An <a> never closed is no link: its text stays as text.
+    for (let index = out.length - 1; index >= start; index--) if ("htmlLink" in out[index]) out.splice(index, 1);
+  }
+
+  private text(value: string, styles: Styles, out: Piece[]): void {
+    if (value !== "") out.push(textItem(value, inEditorOrder({ ...styles, ...this.html })));
+  }
+
+  private link(url: string, children: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
+    const inner: Piece[] = [];
+    // An address shown as its own link's text (an autolink) is taken as it is: no ^x^ or ~x~ in it.
+    const [only] = children;
+    const address =
+      children.length === 1 && only.type === "text" && (only.value === url || `mailto:${only.value}` === url);
+    this.read(address ? [{ type: "text", value: literal(only.value) }] : children, styles, inner);
+    this.linkOf(url, inner, styles, out);
+  }
+
+  /** A link holding the pieces read as its text; its pictures follow it as blocks. */
+  private linkOf(url: string, inner: readonly Piece[], styles: Styles, out: Piece[]): void {
+    const content: StyledText[] = [];
+    const images: ImageMark[] = [];
+    for (const piece of inner) {
+      if ("image" in piece) images.push(piece);
+      else if ("htmlLink" in piece) continue;
+      else if (piece.type === "text") content.push(piece);
+      else content.push(...piece.content);
+    }
+    // A link around pictures alone (a badge) keeps its address, with the pictures' text as its own.
+    if (content.length === 0 && images.length > 0) {
+      const names = images.map(({ image }) => (image.props as { name: string }).name || PICTURE_SIGN);
+      content.push(textItem(literal(names.join(" ")), inEditorOrder(styles)));
+    }
+    if (content.length > 0) out.push(...linkOrText(url, content));
+    out.push(...images);
+  }
+
+  private node(node: PhrasingContent, styles: Styles, out: Piece[]): void {
+    switch (node.type) {
+      case "text":
+        this.text(footnoteCarets(node.value.replace(/[ \t]*\n[ \t]*/g, " ")), styles, out);
+        return;
+      case "break":
+        this.text("\n", styles, out);
+        return;
+      case "inlineCode":
+        this.text(node.value.replace(/\n/g, " "), { ...styles, code: true }, out);
+        return;
+      case "emphasis":
+        this.read(node.children, { ...styles, italic: true }, out);
+        return;
+      case "strong":
+        this.read(node.children, { ...styles, bold: true }, out);
+        return;
+      case "delete":
+        this.read(node.children, { ...styles, strike: true }, out);
+        return;
+      case "link":
+        this.link(node.url, node.children, styles, out);
+        return;
+      case "linkReference": {
+        const definition = this.definitions.get(node.identifier);
+        if (definition) this.link(definition.url, node.children, styles, out);
+        else this.read(node.children, styles, out);
+        return;
+      }
+      case "image":
+        out.push({ image: imageBlock(node.url, node.alt ?? "", node.title ?? "") });
+        return;
+      case "imageReference": {
+        const definition = this.definitions.get(node.identifier);
+        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "", definition.title ?? "") });
+        else this.text(node.alt ?? "", styles, out);
+        return;
+      }
+      case "html":
+        this.inlineHtml(node, styles, out);
+        return;
+      case "footnoteReference":
+        // A reference is its own text: its caret is no half of a superscript.
+        this.text(literal(`[^${node.label ?? node.identifier}]`), styles, out);
+        return;
+    }
+  }
+
+  // <a href="…"> opens a link that </a> closes; an <a> without an address is no link.
+  private htmlLink(html: string, closing: boolean, styles: Styles, out: Piece[]): void {
+    if (!closing) {
+      const href = HREF.exec(html);
+      const url = href?.[1] ?? href?.[2] ?? href?.[3];
+      if (url !== undefined) out.push({ htmlLink: decodeEntities(url) });
+      return;
+    }
+    let start = out.length - 1;
+    while (start >= 0 && !("htmlLink" in out[start])) start--;
+    if (start < 0) return;
+    const { htmlLink } = out[start] as HtmlLinkStart;
+    const inner = out.splice(start);
+    this.linkOf(htmlLink, inner.slice(1), styles, out);
+  }
+
+  // Inline HTML keeps its meaning where the page has one (line breaks, emphasis, superscript...); other
+  // tags are dropped, their text stays.
+  private inlineHtml(node: Html, styles: Styles, out: Piece[]): void {
+    const tag = HTML_TAG.exec(node.value.trim());
+    if (tag === null) {
+      this.text(htmlText(node.value), styles, out);
+      return;
+    }
+    const name = tag[2].toLowerCase();
+    if (name === "a" && tag[3] !== "/") {
+      this.htmlLink(node.value, tag[1] === "/", styles, out);
+      return;
+    }
+    if (name === "br") {
+      this.text("\n", styles, out);
+      return;
+    }
+    const style = HTML_STYLES[name];
+    if (style === undefined || tag[3] === "/") return;
+    if (tag[1] === "/") {
+      const { [style]: _, ...rest } = this.html;
+      this.html = rest as Styles;
+    } else this.html = { ...this.html, [style]: true };
+  }
+}
+
+function sameStyles(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
+}
+
+const restoreMarkers = (text: string) =>
+  text.includes(LITERAL_CARET) || text.includes(LITERAL_TILDE)
+    ? text.replaceAll(LITERAL_CARET, "^").replaceAll(LITERAL_TILDE, "~")
+    : text;
+
+// Adjacent runs of the same styles are one run, as in the editor; then ^x^ and ~x~ become superscript and
+// subscript outside code, and escaped markers become literal ones.
+function finishText(items: readonly StyledText[]): StyledText[] {
+  const merged: StyledText[] = [];
+  for (const item of items) {
+    const last = merged.at(-1);
+    if (last !== undefined && sameStyles(last.styles, item.styles))
+      merged[merged.length - 1] = textItem(last.text + item.text, last.styles);
+    else merged.push(item);
+  }
+  return merged.flatMap((item) => {
+    const split = item.styles.code === true || !/[\^~]/.test(item.text) ? null : splitSupSub(item.text, item.styles);
+    return (split ?? [item]).map((part) => {
+      const text = restoreMarkers(part.text);
+      return text === part.text ? part : textItem(text, part.styles);
+    });
+  });
+}
+
+function finishInline(items: readonly InlineItem[]): InlineItem[] {
+  const result: InlineItem[] = [];
+  let run: StyledText[] = [];
+  for (const item of items) {
+    if (item.type === "text") run.push(item);
+    else {
+      result.push(...finishText(run), { ...item, content: finishText(item.content) });
+      run = [];
+    }
+  }
+  result.push(...finishText(run));
+  // Code that sits in a link or beside other styles gives way to them, as the editor would refuse it.
+  return allowedInline(result) as InlineItem[];
+}
+
+const isBlank = (items: readonly InlineItem[]) =>
+  items.every((item) => item.type === "text" && item.text.trim() === "");
+
+class BlockReader {
+  private readonly inline: InlineReader;
+  constructor(definitions: Definitions) {
+    this.inline = new InlineReader(definitions);
+  }
+
+  /** Phrasing content as runs of inline items cut at images. */
+  private pieces(nodes: readonly PhrasingContent[]): (InlineItem[] | PageBlock)[] {
+    const pieces = this.inline.readAll(nodes);
+    const parts: (InlineItem[] | PageBlock)[] = [];
+    let run: InlineItem[] = [];
+    for (const piece of pieces) {
+      if ("image" in piece) {
+        if (!isBlank(run)) parts.push(finishInline(run));
+        parts.push(piece.image);
+        run = [];
+      } else run.push(piece);
+    }
+    if (!isBlank(run) || parts.length === 0) parts.push(finishInline(run));
+    return parts;
+  }
+
+  /**
+   * Text without blocks of its own (a table cell): a picture becomes a link to it, its alternative text the
+   * link's text, taken as it is; a picture without one is shown as a picture sign, so its address stays an
+   * address and adds no words to the text.
+   */
+  private cellContent(nodes: readonly PhrasingContent[]): InlineItem[] {
+    const pieces = this.inline.readAll(nodes);
+    return finishInline(
+      pieces.flatMap((piece) => {
+        if (!("image" in piece)) return [piece];
+        const { name, url } = piece.image.props as { name: string; url: string };
+        return linkOrText(url, [textItem(name === "" ? PICTURE_SIGN : literal(name))]);
+      }),
+    );
+  }
+
+  private paragraph(node: Paragraph, type = "paragraph", props = blockProps): PageBlock[] {
+    const parts = this.pieces(node.children);
+    if (parts.length === 1 && Array.isArray(parts[0]) && isBlank(parts[0]) && type === "paragraph") return [];
+    return parts.map((part) => (Array.isArray(part) ? newBlock(type, props(), part) : part));
+  }
+
+  /** A block holding the first paragraph as its text and the rest as its children (list items, quotes). */
+  private container(
+    type: string,
+    props: Record<string, unknown>,
+    nodes: readonly RootContent[],
+    depth: number,
+  ): PageBlock[] {
+    let content: unknown[] = [];
+    let rest: PageBlock[] = [];
+    let others = withHintRegions(nodes);
+    const first = others[0];
+    if (first?.type === "paragraph") {
+      const parts = this.pieces(first.children);
+      if (Array.isArray(parts[0])) content = parts.shift() as InlineItem[];
+      rest = parts as PageBlock[];
+      others = others.slice(1);
+    }
+    if (depth + 1 < MAX_NESTING) {
+      const children = [...rest, ...this.flow(others, depth + 1)];
+      return [newBlock(type, props, content, children)];
+    }
+    return [newBlock(type, props, content), ...rest, ...this.flow(others, depth)];
+  }
+
+  private list(node: List, depth: number): PageBlock[] {
+    return node.children.flatMap((item: ListItem, index) => {
+      if (typeof item.checked === "boolean")
+        return this.container("checkListItem", { ...blockProps(), checked: item.checked }, item.children, depth);
+      if (!node.ordered) return this.container("bulletListItem", blockProps(), item.children, depth);
+      const start = index === 0 && typeof node.start === "number" && node.start !== 1 ? { start: node.start } : {};
+      return this.container("numberedListItem", { ...blockProps(), ...start }, item.children, depth);
+    });
+  }
+
+  private quote(node: Blockquote, depth: number): PageBlock[] {
+    return this.container("quote", blockDefaults("quote"), node.children, depth);
+  }
+
+  private table(node: Table): PageBlock[] {
+    const alignment = node.align ?? [];
+    const rows = node.children.map((row) => ({
+      cells: row.children.map((cell, column) => ({
+        type: "tableCell",
+        content: this.cellContent(cell.children),
+        props: {
+          ...styleDefaults(),
+          colspan: 1,
+          rowspan: 1,
+          ...(alignment[column] && { textAlignment: alignment[column] }),
+        },
+      })),
+    }));
+    const columns = Math.max(0, ...rows.map((row) => row.cells.length));
+    const content = { type: "tableContent", columnWidths: Array(columns).fill(null), headerRows: 1, rows };
+    return [newBlock("table", blockDefaults("table"), content)];
+  }
+
+  /**
+   * The toggle item that nodes[start], a <details> block, opens, and the index after its </details>; null
+   * when it has no summary or is never closed.
+   */
+  private details(nodes: readonly (RootContent | Nodes | HintRegion)[], start: number, depth: number) {
+    const first = nodes[start];
+    const opening = first.type === "html" ? DETAILS_OPEN.exec(first.value) : null;
+    if (opening === null) return null;
+    const text = (html: string) => {
+      const value = htmlText(html);
+      return value === "" ? [] : [newBlock("paragraph", blockProps(), [textItem(value)])];
+    };
+    // A summary holds no pictures (an <img> tag is no Markdown image), so it is one run of text.
+    const content = this.pieces(summaryPhrasing(opening[1]))[0] as InlineItem[];
+    const toggle = (body: PageBlock[], after: PageBlock[]): PageBlock[] =>
+      depth + 1 < MAX_NESTING
+        ? [newBlock("toggleListItem", blockProps(), content, body), ...after]
+        : [newBlock("toggleListItem", blockProps(), content), ...body, ...after];
+    const closedAt = opening[2].search(/<\/details\s*>/i);
+    if (closedAt >= 0) {
+      const after = DETAILS_CLOSE.exec(opening[2].slice(closedAt))?.[1] ?? "";
+      return { blocks: toggle(text(opening[2].slice(0, closedAt)), text(after)), next: start + 1 };
+    }
+    let unclosed = 1;
+    for (let index = start + 1; index < nodes.length; index++) {
+      const node = nodes[index];
+      if (node.type !== "html") continue;
+      if (DETAILS_OPEN.test(node.value)) unclosed += 1;
+      const closing = DETAILS_CLOSE.exec(node.value);
+      if (closing === null || --unclosed > 0) continue;
+      const level = depth + 1 < MAX_NESTING ? depth + 1 : depth;
+      const body = [...text(opening[2]), ...this.flow(nodes.slice(start + 1, index), level)];
+      return { blocks: toggle(body, text(closing[1])), next: index + 1 };
+    }
+    return null;
+  }
+
+  /** A hint from a region: the text of its paragraphs becomes the hint's lines, its other blocks its children. */
+  private hint(region: HintRegion, depth: number): PageBlock {
+    const content: unknown[] = [];
+    const children: PageBlock[] = [];
+    let paragraphs = 0;
+    for (const block of this.flow(region.children, depth + 1)) {
+      // An empty paragraph is a block of the hint's, not an empty line of its text.
+      if (block.type === "paragraph" && Array.isArray(block.content) && block.content.length > 0) {
+        if (paragraphs > 0) content.push(textItem("\n"));
+        content.push(...block.content);
+        children.push(...(block.children as PageBlock[]));
+        paragraphs += 1;
+      } else children.push(block);
+    }
+    return newBlock("hint", { style: isHintStyle(region.style) ? region.style : "info" }, content, children);
+  }
+
+  flow(container: readonly (RootContent | Nodes | HintRegion)[], depth: number): PageBlock[] {
+    const blocks: PageBlock[] = [];
+    const nodes = withHintRegions(container as RootContent[]);
+    for (let index = 0; index < nodes.length; index++) {
+      const node = nodes[index];
+      switch (node.type) {
+        case "hintRegion":
+          blocks.push(this.hint(node, depth));
+          break;
+        case "paragraph":
+          blocks.push(...this.paragraph(node));
+          break;
+        case "heading": {
+          const level = node.depth;
+          blocks.push(
+            ...this.paragraph({ type: "paragraph", children: node.children }, "heading", () => ({
+              ...blockProps(),
+              level,
+              isToggleable: false,
+            })),
+          );
+          break;
+        }
+        case "list":
+          blocks.push(...this.list(node, depth));
+          break;
+        case "blockquote":
+          blocks.push(...this.quote(node, depth));
+          break;
+        case "code":
+          blocks.push(
+            newBlock("codeBlock", { language: node.lang ?? "text" }, node.value === "" ? [] : [textItem(node.value)]),
+          );
+          break;
+        case "table":
+          blocks.push(...this.table(node));
+          break;
+        case "thematicBreak":
+          blocks.push(newBlock("divider", {}, undefined));
+          break;
+        case "html": {
+          const toggle = this.details(nodes, index, depth);
+          if (toggle !== null) {
+            blocks.push(...toggle.blocks);
+            index = toggle.next - 1;
+            break;
+          }
+          if (LINE_BREAK_ONLY.test(node.value)) {
+            blocks.push(newBlock("paragraph", blockProps(), []));
+            break;
+          }
+          blocks.push(...(htmlTable(node.value) ?? htmlFlow(node.value)));
+          break;
+        }
+        case "footnoteDefinition": {
+          const label: Paragraph = {
+            type: "paragraph",
+            children: [{ type: "text", value: literal(`[^${node.label ?? node.identifier}]: `) }],
+          };
+          const [first, ...rest] = node.children;
+          const lead =
+            first?.type === "paragraph" ? { ...label, children: [...label.children, ...first.children] } : label;
+          blocks.push(...this.paragraph(lead), ...this.flow(first?.type === "paragraph" ? rest : node.children, depth));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    return blocks;
+  }
+}
+
+const IMG_TAG = /(<img\b[^>]*>)/i;
+const attribute = (tag: string, name: string) => {
+  const found = new RegExp(`\\b${name}\\s*=\\s*(?:"([^"]*)"|'([^']*)'|([^\\s>]+))`, "i").exec(tag);
+  const value = found?.[1] ?? found?.[2] ?? found?.[3];
+  return value === undefined ? undefined : decodeEntities(value);
+};
+
+/** An HTML block as its text and its pictures, in the order they stand. */
+function htmlFlow(html: string): PageBlock[] {
+  return html.split(IMG_TAG).flatMap((part, index) => {
+    if (index % 2 === 1) {
+      const url = attribute(part, "src");
+      return url === undefined ? [] : [imageBlock(url, attribute(part, "alt") ?? "")];
+    }
+    const text = htmlText(part);
+    return text === "" ? [] : [newBlock("paragraph", blockProps(), [textItem(text)])];
+  });
+}
+
+const ROW = /<tr\b[^>]*>([\s\S]*?)<\/tr\s*>/gi;
+const CELL = /<(t[dh])\b[^>]*>([\s\S]*?)<\/t[dh]\s*>/gi;
+
+const tableCell = (text: string) => ({
+  type: "tableCell",
+  content: text === "" ? [] : [textItem(text)],
+  props: { ...styleDefaults(), colspan: 1, rowspan: 1 },
+});
+
+/**
+ * A whole HTML table as a table block of its cells' text, or null when the block holds none. Every row gets
+ * as many cells as the widest, as a Markdown table's rows do.
+ */
+function htmlTable(html: string): PageBlock[] | null {
+  if (!/^\s*<table\b/i.test(html) || !/<\/table\s*>\s*$/i.test(html)) return null;
+  const found = [...html.matchAll(ROW)].map((row) => [...row[1].matchAll(CELL)]);
+  const columns = Math.max(0, ...found.map((cells) => cells.length));
+  if (columns === 0) return null;
+  const header = found[0].length > 0 && found[0].every(([, kind]) => kind.toLowerCase() === "th");
+  const rows = found.map((cells) => ({
+    cells: Array.from({ length: columns }, (_, column) => tableCell(cells[column] ? htmlText(cells[column][2]) : "")),
+  }));
+  const content = {
+    type: "tableContent",
+    columnWidths: Array(columns).fill(null),
+    ...(header ? { headerRows: 1 } : {}),
+    rows,
+  };
+  return [newBlock("table", blockDefaults("table"), content)];
+}
+
+function collectDefinitions(root: Root): Map<string, Definition> {
+  const found = new Map<string, Definition>();
+  const visit = (node: Nodes) => {
+    if (node.type === "definition") {
+      if (!found.has(node.identifier)) found.set(node.identifier, node);
+      return;
+    }
+    if ("children" in node) for (const child of node.children) visit(child as Nodes);
+  };
+  visit(root);
+  return found;
+}
+
+/**
+ * What a reader hands each run of blocks to once it has read them, giving what is kept in their place: a long
+ * text's blocks need not all be held at once.
+ */
+export type KeepBlocks<T> = (blocks: PageBlock[]) => T[];
+
+/**
+ * The readers' default: the blocks themselves, which is what their `T` defaults to; a caller that names another
+ * `T` passes its own `keep`.
+ */
+export const keepAll = <T>(blocks: PageBlock[]) => blocks as T[];
+
+/**
+ * The pieces of one Markdown text as page blocks: link definitions hold in all of them. The parser takes
+ * "[text][label]" as a link only where the label is defined in what it reads, so a piece that lacks some
+ * of the text's definitions is read again behind them (any address does: the links take the first
+ * definition of the whole text). Each piece's tree is let go once read: only a piece that may refer to a
+ * definition first met in a later piece is read once more at the end, behind all of them. Each piece's blocks
+ * go to `keep` once read.
+ */
+export function readMarkdownPieces<T = PageBlock>(pieces: readonly string[], keep: KeepBlocks<T> = keepAll): T[] {
+  const definitions = new Map<string, Definition>();
+  const reader = new BlockReader(definitions);
+  const read = (piece: string, own: ReadonlyMap<string, Definition>, root: Root | null) => {
+    const missing = [...definitions.values()].filter((definition) => !own.has(definition.identifier));
+    if (missing.length === 0 || !piece.includes("]"))
+      return keep(reader.flow((root ?? parseMarkdownTree(piece)).children, 0));
+    const labels = missing.map((definition) => `[${definition.label ?? definition.identifier}]: x\n`).join("");
+    return keep(reader.flow(parseMarkdownTree(`${labels}\n${piece}`).children, 0));
+  };
+  // The definitions come in text order, so a piece read when the map had its final size lacked exactly
+  // what it would lack behind all of them.
+  const found = parsedPieces(pieces).map(({ piece, root }) => {
+    const own = collectDefinitions(root);
+    for (const [label, definition] of own) if (!definitions.has(label)) definitions.set(label, definition);
+    return { piece, kept: read(piece, own, root), own, known: definitions.size };
+  });
+  return found.flatMap(({ piece, kept, own, known }) =>
+    known === definitions.size || !piece.includes("]") ? kept : read(piece, own, null),
+  );
+}
+
+const ORDERED_ITEM = /^\d{1,9}[.)](?:[ \t]|$)/;
+const FIRST_ITEM = /^0*1[.)]/;
+const FENCE_START = /^[ \t]*(?:`{3}|~{3})/;
+
+/**
+ * Where the parser misreads a list: an ordered list that starts at another number than 1 right after indented
+ * code at the top level is taken for a paragraph (the parser still counts itself inside the code, where only
+ * a list starting at 1 may begin). Read from its first item on, the text is the list it is. The offset of that
+ * paragraph, or null.
+ */
+function misreadList(piece: string, root: Root): number | null {
+  const nodes = root.children;
+  for (let index = 1; index < nodes.length; index++) {
+    const [code, paragraph] = [nodes[index - 1], nodes[index]];
+    if (code.type !== "code" || paragraph.type !== "paragraph") continue;
+    const codeStart = code.position?.start.offset;
+    const start = paragraph.position?.start.offset;
+    if (codeStart === undefined || start === undefined || FENCE_START.test(piece.slice(codeStart, codeStart + 40)))
+      continue;
+    const head = piece.slice(start, start + 12);
+    if (ORDERED_ITEM.test(head) && !FIRST_ITEM.test(head)) return start;
+  }
+  return null;
+}
+
+/** The pieces with their trees, each cut where the parser would misread a list. */
+function parsedPieces(pieces: readonly string[]): { piece: string; root: Root }[] {
+  const parsed: { piece: string; root: Root }[] = [];
+  for (const whole of pieces) {
+    let piece = whole;
+    for (;;) {
+      const root = parseMarkdownTree(piece);
+      const cut = misreadList(piece, root);
+      if (cut === null) {
+        parsed.push({ piece, root });
+        break;
+      }
+      const head = piece.slice(0, cut);
+      parsed.push({ piece: head, root: parseMarkdownTree(head) });
+      piece = piece.slice(cut);
+    }
+  }
+  return parsed;
+}
+
+/** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */
+export function readMarkdown<T = PageBlock>(text: string, keep: KeepBlocks<T> = keepAll): T[] {
+  return readMarkdownPieces(markdownPieces(text), keep);
+}
