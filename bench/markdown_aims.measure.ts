@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
-import { readMarkdownPage, writeMarkdownPage } from "../ui/src/convert/markdownConvert";
+import { readMarkdownPage, writeMarkdownPage } from "../ui/src/convert/pageMarkdown";
 
 const CORPUS = join(__dirname, "../tests/corpus/markdown");
 const LIMIT_MS = Number(process.env.MARKDOWN_AIMS_LIMIT_S ?? 10) * 1000;

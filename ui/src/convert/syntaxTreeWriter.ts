@@ -28,7 +28,7 @@ import {
   type StyledText,
   stylesOf,
 } from "../content/blockShape";
-import { SUP_SUB_PATTERN } from "./markdownImport";
+import { SUP_SUB_PATTERN } from "./ownFormsFromMarkdown";
 
 // Nodes of our own, written by the handlers below.
 interface LiteralMarker {

@@ -2,8 +2,8 @@
 // went out: one case per form that the editor package's converters lost or changed.
 import { describe, expect, it } from "vitest";
 import type { PageBlock } from "../content/blockShape";
-import { blocksToMarkdown, markdownToBlocks } from "./markdown";
-import { MAX_NESTING } from "./markdownRead";
+import { blocksToMarkdown, markdownToBlocks } from "./markdownConversions";
+import { MAX_NESTING } from "./syntaxTreeReader";
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
 const paragraph = (...content: unknown[]): PageBlock => ({ type: "paragraph", content });

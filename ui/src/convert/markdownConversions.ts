@@ -3,10 +3,10 @@
 // long (a few kilobytes of nested list markers took seconds).
 import type { PageBlock } from "../content/blockShape";
 import { here, inWorker } from "./conversionWorker";
-import { readMarkdownPage, writeMarkdownPage } from "./markdownConvert";
+import { readMarkdownPage, writeMarkdownPage } from "./pageMarkdown";
 
 export { looksLikeMarkdown } from "./looksLikeMarkdown";
-export { normalizeNewlines } from "./markdownImport";
+export { normalizeNewlines } from "./ownFormsFromMarkdown";
 
 // Below this size a page is written in a few milliseconds, less than handing it to the worker.
 const WORKER_BLOCK_COUNT = 500;
