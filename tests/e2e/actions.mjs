@@ -88,3 +88,17 @@ export async function copyToClipboard(app, value, { html = false } = {}) {
   await withControl(app, 'c');
   await app.execute(`document.querySelector('.clipboard-source').remove()`);
 }
+
+/** Starts collecting the page's script errors and unhandled rejections; `scriptErrors` reads them. */
+export function collectScriptErrors(app) {
+  return app.execute(
+    `window.suiteErrors = [];
+     addEventListener('error', (event) => window.suiteErrors.push(String(event.message)));
+     addEventListener('unhandledrejection', (event) => window.suiteErrors.push(String(event.reason?.message ?? event.reason)));`,
+  );
+}
+
+/** The script errors of the page since `collectScriptErrors`. */
+export function scriptErrors(app) {
+  return app.execute('return window.suiteErrors ?? []');
+}
