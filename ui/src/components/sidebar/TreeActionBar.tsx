@@ -7,6 +7,10 @@ import { cn } from "../../lib/utils";
 import { Button } from "../ui/button";
 import type { SidebarImports } from "./sidebarProps";
 
+// Three columns leave little room: the buttons keep their padding and gaps small so that a label fits beside its
+// icon in either language at the sidebar's usual widths.
+const ACTION = "min-w-0 gap-1 px-1.5 has-[>svg]:px-1.5";
+
 export function TreeActionBar(props: {
   onNewPage: (parentId: string | null) => void;
   onNewFolder: (parentId: string | null) => void;
@@ -16,24 +20,24 @@ export function TreeActionBar(props: {
   const [importMenuOpen, setImportMenuOpen] = useState(false);
   return (
     <div className="tree-actions grid grid-cols-3 gap-1.5 px-2 pt-2">
-      <Button variant="outline" size="sm" className="new-page" onClick={() => props.onNewPage(null)}>
+      <Button variant="outline" size="sm" className={cn("new-page", ACTION)} onClick={() => props.onNewPage(null)}>
         <Plus />
-        {t("sidebar.page")}
+        <Label>{t("sidebar.page")}</Label>
       </Button>
-      <Button variant="outline" size="sm" className="new-folder" onClick={() => props.onNewFolder(null)}>
+      <Button variant="outline" size="sm" className={cn("new-folder", ACTION)} onClick={() => props.onNewFolder(null)}>
         <FolderPlus />
-        {t("sidebar.folder")}
+        <Label>{t("sidebar.folder")}</Label>
       </Button>
       <div className="relative">
         <Button
           variant="outline"
           size="sm"
-          className="import-button w-full"
+          className={cn("import-button w-full", ACTION)}
           disabled={props.imports.onImportFile === undefined && props.imports.onImportFolder === undefined}
           onClick={() => setImportMenuOpen((open) => !open)}
         >
           <Import />
-          {t("sidebar.import")}
+          <Label>{t("sidebar.import")}</Label>
         </Button>
         {importMenuOpen && (
           <div
@@ -65,6 +69,11 @@ export function TreeActionBar(props: {
       </div>
     </div>
   );
+}
+
+/** A button's text, cut with an ellipsis when the sidebar is too narrow for it, never running past the button. */
+function Label(props: { children: ReactNode }) {
+  return <span className="min-w-0 truncate">{props.children}</span>;
 }
 
 function MenuEntry(props: { className: string; disabled: boolean; onClick: () => void; children: ReactNode }) {
