@@ -7,9 +7,10 @@ import { cn } from "../../lib/utils";
 import { Button } from "../ui/button";
 import type { SidebarImports } from "./sidebarProps";
 
-// Three columns leave little room: the buttons keep their padding and gaps small so that a label fits beside its
-// icon in either language at the sidebar's usual widths.
-const ACTION = "min-w-0 gap-1 px-1.5 has-[>svg]:px-1.5";
+// Three columns leave little room: the buttons keep their padding, gaps, icons and text small, so that each label
+// fits beside its icon in either language at every zoom down to the sidebar's least width. The columns are equal
+// while the labels fit; a longer label widens its own column rather than run past its button.
+const ACTION = "gap-1 px-1.5 text-xs has-[>svg]:px-1.5 [&_svg:not([class*='size-'])]:size-3.5";
 
 export function TreeActionBar(props: {
   onNewPage: (parentId: string | null) => void;
@@ -19,14 +20,14 @@ export function TreeActionBar(props: {
   const { t } = useI18n();
   const [importMenuOpen, setImportMenuOpen] = useState(false);
   return (
-    <div className="tree-actions grid grid-cols-3 gap-1.5 px-2 pt-2">
+    <div className="tree-actions grid grid-cols-[1fr_1fr_1fr] gap-1.5 px-2 pt-2">
       <Button variant="outline" size="sm" className={cn("new-page", ACTION)} onClick={() => props.onNewPage(null)}>
         <Plus />
-        <Label>{t("sidebar.page")}</Label>
+        {t("sidebar.page")}
       </Button>
       <Button variant="outline" size="sm" className={cn("new-folder", ACTION)} onClick={() => props.onNewFolder(null)}>
         <FolderPlus />
-        <Label>{t("sidebar.folder")}</Label>
+        {t("sidebar.folder")}
       </Button>
       <div className="relative">
         <Button
@@ -37,7 +38,7 @@ export function TreeActionBar(props: {
           onClick={() => setImportMenuOpen((open) => !open)}
         >
           <Import />
-          <Label>{t("sidebar.import")}</Label>
+          {t("sidebar.import")}
         </Button>
         {importMenuOpen && (
           <div
@@ -69,11 +70,6 @@ export function TreeActionBar(props: {
       </div>
     </div>
   );
-}
-
-/** A button's text, cut with an ellipsis when the sidebar is too narrow for it, never running past the button. */
-function Label(props: { children: ReactNode }) {
-  return <span className="min-w-0 truncate">{props.children}</span>;
 }
 
 function MenuEntry(props: { className: string; disabled: boolean; onClick: () => void; children: ReactNode }) {
