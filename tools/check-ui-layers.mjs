@@ -1,5 +1,7 @@
 // Holds the web UI's lower layers in place: the page format (src/content) and the converters (src/convert)
-// never reach the editor, the frame, a view module, a stylesheet or a React package, however indirectly.
+// never reach the editor, the frame, the host bridge (src/bridge: calls to the host, dialogs, file reads and
+// saves), a view module, a stylesheet or a React package, however indirectly. The converters take sources and
+// give back blocks and page texts; what reads and writes through the host is the frame's and the worker entry's.
 // Every module a product file of either folder imports is followed; tests (and their support in ui/test)
 // may import what they need.
 //   node tools/check-ui-layers.mjs [<ui/src folder>]

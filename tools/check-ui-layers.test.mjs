@@ -30,6 +30,8 @@ const base = {
   "i18n/context.tsx": 'import { createContext } from "react";\nexport const Texts = createContext(null);\n',
   "i18n/index.ts": 'export { translate } from "./translate";\nexport { Texts } from "./context";\n',
   "editor/schema.ts": "export const schema = {};\n",
+  "bridge/host.ts": "export const invoke = async (name: string) => name;\n",
+  "bridge/commands.ts": 'import { invoke } from "./host";\nexport const readTextFile = (path: string) => invoke(path);\n',
 };
 
 describe("checkLayers", () => {
@@ -56,6 +58,18 @@ describe("checkLayers", () => {
       name: "a converter importing the editor",
       files: { "convert/markdown.ts": 'import { schema } from "../editor/schema";\n' },
       problems: ["convert/markdown.ts -> editor/schema.ts: convert/ may import only content/, convert/, lib/, i18n/"],
+    },
+    {
+      name: "a converter reading a file through the host bridge, directly or behind a pure module",
+      files: {
+        "convert/importedPages.ts": 'import { readTextFile } from "../bridge/commands";\n',
+        "lib/pageSaves.ts": 'export { invoke } from "../bridge/host";\n',
+        "content/pageFile.ts": 'import type { invoke } from "../lib/pageSaves";\n',
+      },
+      problems: [
+        "content/pageFile.ts -> lib/pageSaves.ts -> bridge/host.ts: content/ may import only content/, lib/, i18n/",
+        "convert/importedPages.ts -> bridge/commands.ts: convert/ may import only content/, convert/, lib/, i18n/",
+      ],
     },
     {
       name: "the page format importing a converter",

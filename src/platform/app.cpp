@@ -12,8 +12,10 @@
 #include "platform/single_instance.hpp"
 #include "platform/window_state.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -97,6 +99,17 @@ int run(int argc, char** argv) {
         if (window)
             window->bring_forward();
     });
+    // The end of the desktop session (and a plain kill) closes the window as its close button does, so
+    // what the page still holds is written first.
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT})
+        g_unix_signal_add(
+            signal_number,
+            +[](gpointer data) -> gboolean {
+                if (auto& open = *static_cast<std::unique_ptr<MainWindow>*>(data))
+                    open->request_close();
+                return G_SOURCE_CONTINUE;
+            },
+            &window);
     gtk_main();
     window.reset();
     return 0;

@@ -125,12 +125,48 @@ void MainWindow::close() {
     if (m_closed)
         return;
     m_closed = true;
+    if (m_flush_wait)
+        g_cancellable_cancel(m_flush_wait.get());
+    if (m_flush_deadline != 0)
+        g_source_remove(std::exchange(m_flush_deadline, 0));
     m_diagrams.close();
     m_window_state->save();
     gtk_widget_destroy(GTK_WIDGET(std::exchange(m_window, nullptr)));
     m_view = nullptr;
     if (m_on_closed)
         m_on_closed();
+}
+
+void MainWindow::request_close() {
+    if (m_closed || m_flush_wait)
+        return;
+    // The page answers once its pending saves have reached the core; a page without the hook (still
+    // loading, or failed) answers at once.
+    static constexpr const char* flush_script =
+        "const flush = globalThis.quorvelFlushBeforeClose; if (flush) await flush(); return null;";
+    m_flush_wait = GObjectHandle<GCancellable>::adopt(g_cancellable_new());
+    m_flush_deadline = g_timeout_add(close_answer_limit_ms, &MainWindow::on_flush_overdue, this);
+    webkit_web_view_call_async_javascript_function(m_view, flush_script, -1, nullptr, nullptr, nullptr,
+                                                   m_flush_wait.get(), &MainWindow::on_page_flushed, this);
+}
+
+void MainWindow::on_page_flushed(GObject* view, GAsyncResult* result, gpointer data) {
+    GErrorHandle error;
+    auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, error.out());
+    if (value)
+        g_object_unref(value);
+    // A cancelled wait belongs to a window that is gone already.
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    // A script error still ends the wait: the window closes as asked.
+    static_cast<MainWindow*>(data)->close();
+}
+
+gboolean MainWindow::on_flush_overdue(gpointer data) {
+    auto& self = *static_cast<MainWindow*>(data);
+    self.m_flush_deadline = 0;
+    self.close();
+    return G_SOURCE_REMOVE;
 }
 
 void MainWindow::bring_forward() {
@@ -175,10 +211,12 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<MainWindow*>(self)->close();
+    static_cast<MainWindow*>(self)->request_close();
     return TRUE;
 }
 
+// The page itself, or an automation session ending, closes the view: that closing is already decided, and the
+// automation waits for the window to be gone at once.
 void MainWindow::on_web_view_close(WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->close(); }
 
 gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {

@@ -47,6 +47,10 @@ public:
     void toggle_maximize();
     // Draws a diagram in the diagrams' own view (see DiagramView::draw).
     void draw_diagram(std::string request, DiagramView::Done done);
+    // A request to close (the title bar, the window manager, the end of the desktop session): the page is
+    // asked to write what it still holds and the window goes once it answers, or after close_answer_limit
+    // when it does not.
+    void request_close();
 
 private:
     MainWindow() = default;
@@ -60,6 +64,8 @@ private:
 
     void close();
 
+    static void on_page_flushed(GObject* view, GAsyncResult* result, gpointer self);
+    static gboolean on_flush_overdue(gpointer self);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_web_view_close(WebKitWebView* view, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -75,7 +81,13 @@ private:
     std::function<void()> m_on_closed;
     std::optional<ButtonPress> m_last_press;
     bool m_closed = false;
+    // The page's answer to a close request, while one is awaited.
+    GObjectHandle<GCancellable> m_flush_wait;
+    guint m_flush_deadline = 0;
 };
+
+// How long a close request waits for the page to write what it holds.
+inline constexpr guint close_answer_limit_ms = 8000;
 
 // Whether a navigation may happen: only the application origin, and the empty documents of frames.
 bool navigation_allowed(std::string_view uri);

@@ -259,7 +259,7 @@ describe('importing a folder', () => {
     await run('cp', [join(inputs, 'Letter.DOCX'), join(source, 'Guides', 'letter.docx')]);
     await run('cp', [join(inputs, 'headings.pdf'), join(source, 'report.pdf')]);
     await writeFile(join(source, 'ignored.txt'), 'not a document');
-    // Bytes that are not UTF-8 cannot be read as Markdown: the file still becomes a page, an empty one.
+    // Bytes that are not UTF-8 cannot be read as Markdown: the file becomes no page, and the error bar names it.
     await writeFile(join(source, 'Guides', 'latin.md'), Buffer.from([0x43, 0x61, 0x66, 0xe9, 0xff]));
 
     const before = await manifestOf();
@@ -269,7 +269,8 @@ describe('importing a folder', () => {
     assert.equal(asked.title, 'Import folder (.md, .docx, .pdf)');
     const [handbook] = await newTopNodes(before, 1, 'the folder import');
     assert.equal(await optionsTitle(), null, 'no options are asked');
-    assert.deepEqual(shape([handbook]), [['page:Handbook', [['folder:Guides', [['folder:Deep', ['page:notes']], 'page:latin', 'page:letter', 'page:setup']], 'page:report']]]);
+    assert.deepEqual(shape([handbook]), [['page:Handbook', [['folder:Guides', [['folder:Deep', ['page:notes']], 'page:letter', 'page:setup']], 'page:report']]]);
+    assert.equal(await errorText(), '"Handbook/Guides/latin.md": stream did not contain valid UTF-8 (click to dismiss)');
     folderIndexId = handbook.id;
     await pageOpened(handbook.id);
     const home = await waitFor(() => pageBlocks(handbook.id).catch(() => false), { what: 'the index page' });
@@ -376,7 +377,6 @@ describe('exporting pages and subtrees', () => {
       'Handbook/Guides',
       'Handbook/Guides/Deep',
       'Handbook/Guides/Deep/notes.md',
-      'Handbook/Guides/latin.md',
       'Handbook/Guides/letter.md',
       'Handbook/Guides/setup.md',
       'Handbook/index.md',

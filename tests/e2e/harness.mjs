@@ -137,12 +137,13 @@ export async function activeWindow() {
   return match ? Number(match[1]) : null;
 }
 
-// Openbox's own settings with one key added: F11 toggles full screen, as a user would ask the window
-// manager for it.
+// Openbox's own settings with two keys added, as a user would ask the window manager: F11 toggles full
+// screen, Alt+F4 asks the active window to close.
 const OPENBOX_CONFIG = `<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <keyboard>
     <keybind key="F11"><action name="ToggleFullscreen"/></keybind>
+    <keybind key="A-F4"><action name="Close"/></keybind>
   </keyboard>
 </openbox_config>
 `;
@@ -161,6 +162,15 @@ export async function startWindowManager() {
     manager.kill('SIGTERM');
     await new Promise((done) => (manager.exitCode !== null ? done() : manager.once('exit', done)));
     await rm(folder, { recursive: true, force: true });
+  };
+}
+
+// Keeps one core busy, as other programs keep a user's machine, until the returned function is called.
+export function startCpuLoad() {
+  const load = spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' });
+  return async () => {
+    load.kill('SIGKILL');
+    await new Promise((done) => (load.exitCode !== null || load.signalCode !== null ? done() : load.once('exit', done)));
   };
 }
 
@@ -190,6 +200,14 @@ export class App {
     await this.session.delete();
     this.session = null;
     await waitFor(async () => (await childrenOf(this.driver.pid)).length === 0, { what: 'the app to exit' });
+  }
+
+  // Waits until the app has ended by itself (its window closed by the user or the window manager).
+  async waitForExit({ timeout = 30000 } = {}) {
+    await waitFor(async () => (await childrenOf(this.driver.pid)).length === 0, { timeout, what: 'the app to exit' });
+    // The driver still counts the session of the app that has gone until it is ended.
+    await this.session.delete().catch(() => {});
+    this.session = null;
   }
 
   // Closes the app and starts it again with the same folders.

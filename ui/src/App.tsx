@@ -78,6 +78,7 @@ export function App() {
             effectiveTheme={effectiveTheme}
             errorText={frame.errors.text}
             onDismissError={frame.errors.dismiss}
+            onShowError={frame.errors.show}
             onChooseWorkspace={frame.onChooseWorkspace}
             onCreatePage={frame.onCreateTopPage}
             onExportNode={exchange.exportNode}

@@ -18,6 +18,9 @@ export function renderEditor(
       mdPaste="ask"
       theme="light"
       autoFocus={false}
+      onError={(reason) => {
+        throw reason;
+      }}
     />,
     language,
   );

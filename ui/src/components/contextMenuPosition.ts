@@ -21,9 +21,24 @@ const ITEM_HEIGHT = 32;
 const EDGE = 4;
 
 /**
- * Where a menu opened at a pointer position is drawn, in the frame's own zoomed coordinates: the pointer
- * position divided by the zoom, pulled back so the menu stays inside the window.
+ * Where a menu of this size opened at a pointer position is drawn, in the page's own zoomed coordinates: the
+ * pointer position divided by the zoom, pulled back so the menu stays inside the window.
  */
+export function placeMenu(
+  x: number,
+  y: number,
+  zoom: number,
+  windowWidth: number,
+  windowHeight: number,
+  size: { width: number; height: number },
+): { x: number; y: number } {
+  return {
+    x: Math.max(EDGE, Math.min(x / zoom, windowWidth / zoom - size.width)),
+    y: Math.max(EDGE, Math.min(y / zoom, windowHeight / zoom - size.height)),
+  };
+}
+
+/** Where the frame's context menu of `itemCount` entries opened at a pointer position is drawn. */
 export function clampMenuPosition(
   x: number,
   y: number,
@@ -32,9 +47,6 @@ export function clampMenuPosition(
   windowWidth: number,
   windowHeight: number,
 ): { x: number; y: number } {
-  const z = zoomPercent / 100;
-  return {
-    x: Math.max(EDGE, Math.min(x / z, windowWidth / z - MENU_WIDTH)),
-    y: Math.max(EDGE, Math.min(y / z, windowHeight / z - (MENU_CHROME + ITEM_HEIGHT * itemCount))),
-  };
+  const size = { width: MENU_WIDTH, height: MENU_CHROME + ITEM_HEIGHT * itemCount };
+  return placeMenu(x, y, zoomPercent / 100, windowWidth, windowHeight, size);
 }

@@ -33,6 +33,15 @@ export function textItem(text: string, styles: Record<string, unknown> = {}): St
   return { type: "text", text, styles };
 }
 
+/**
+ * Inline content as a list of inline items, in either stored form: a list as it is, a plain text (as the
+ * partial blocks of imports hold it) as one unstyled item, anything else (a table's content, none) as none.
+ */
+export function inlineItemsOf(content: unknown): unknown[] {
+  if (Array.isArray(content)) return content;
+  return typeof content === "string" && content !== "" ? [textItem(content)] : [];
+}
+
 /** The block itself, or a copy of it with `convert` applied to its children when it has any. */
 export function withConvertedChildren(block: PageBlock, convert: (children: PageBlock[]) => PageBlock[]): PageBlock {
   const children = childrenOf(block);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { pageBlocksOrEmpty, parsePageContent, writePageContent } from "./pageFile";
+import { indexText } from "../lib/indexInputs";
+import { pageBlocksOrEmpty, pageText, parsePageContent, SavedBlock } from "./pageFile";
 
 const block = { id: "b1", type: "paragraph", props: {}, content: [], children: [] };
 
@@ -59,10 +60,40 @@ describe("pageBlocksOrEmpty", () => {
   }
 });
 
-describe("writePageContent", () => {
+describe("pageText", () => {
   it("writes compact JSON that reads back as the same blocks", () => {
-    const text = writePageContent([block]);
+    const text = pageText("T", [block]).content;
     expect(text).toBe('[{"id":"b1","type":"paragraph","props":{},"content":[],"children":[]}]');
     expect(parsePageContent(text)).toEqual([block]);
+  });
+
+  const link = (pageId: string) => ({ type: "pageLink", props: { pageId, label: `to ${pageId}` } });
+  const blocks = [
+    { type: "heading", props: { level: 2 }, content: [{ type: "text", text: "Top", styles: {} }], children: [] },
+    { type: "paragraph", props: {}, content: [link("b"), link("a")], children: [] },
+    {
+      type: "bulletListItem",
+      props: {},
+      content: [link("a")],
+      children: [{ type: "paragraph", props: {}, content: [link("c")], children: [] }],
+    },
+  ];
+  const whole = {
+    content: JSON.stringify(blocks),
+    title: "Top",
+    text: indexText(blocks),
+    links: ["b", "a", "c"],
+  };
+
+  it.each([
+    ["blocks as they are", blocks],
+    ["blocks already saved", blocks.map((one) => new SavedBlock(one))],
+    ["some of each", [blocks[0], new SavedBlock(blocks[1]), blocks[2]]],
+  ])("gives the stored text, index text and links of %s as of the blocks read whole", (_, given) => {
+    expect(pageText("Top", given)).toEqual(whole);
+  });
+
+  it("a page without blocks is an empty list with no text", () => {
+    expect(pageText("", [])).toEqual({ content: "[]", title: "", text: "", links: [] });
   });
 });

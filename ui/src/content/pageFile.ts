@@ -1,9 +1,43 @@
+import { collectPageLinks, indexText } from "../lib/indexInputs";
+
 /** A block of page content as stored: the editor's full blocks, or the partial blocks of imports. */
 export type PageBlock = Record<string, unknown>;
 
-/** A page file's text: the page's blocks as compact JSON, as the core stores it unchanged. */
-export function writePageContent(blocks: readonly unknown[]): string {
-  return JSON.stringify(blocks);
+/**
+ * What a page's save writes: the page file's text (the blocks as compact JSON, which the core stores
+ * unchanged), the title, and the index inputs (the plain search text and the ids of the linked pages).
+ */
+export interface PageText {
+  content: string;
+  title: string;
+  text: string;
+  links: string[];
+}
+
+/**
+ * A top-level block's share of its page's saved text, made once. A large import keeps its blocks in this
+ * form until their page is saved, a small part of the memory of the blocks themselves.
+ */
+export class SavedBlock {
+  readonly json: string;
+  readonly text: string;
+  readonly links: string[];
+  constructor(block: unknown) {
+    this.json = JSON.stringify(block);
+    this.text = indexText([block]);
+    this.links = collectPageLinks([block]);
+  }
+}
+
+/** The saved text of a page with this title and these top-level blocks, any of them already saved blocks. */
+export function pageText(title: string, blocks: readonly unknown[]): PageText {
+  const saved = blocks.map((block) => (block instanceof SavedBlock ? block : new SavedBlock(block)));
+  return {
+    content: `[${saved.map((block) => block.json).join(",")}]`,
+    title,
+    text: saved.map((block) => block.text).join(""),
+    links: [...new Set(saved.flatMap((block) => block.links))],
+  };
 }
 
 /**

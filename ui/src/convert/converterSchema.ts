@@ -1,16 +1,12 @@
-// The schema the converters run on: the page format's blocks, inline content and styles without the editor's
+// The schema the converters run on: the page format's schema (content/pageSchema.ts) without the editor's
 // views. The package's HTML and Markdown readers take their parse rules from the same configs as the
 // editor's specs, so both schemas read the same blocks; its writers only need plain elements. The Markdown
 // export replaces hints, diagrams, charts and most page links before the writer sees them; a page link left
 // inside a table cell is written as its label.
 import {
-  BlockNoteSchema,
   createBlockSpec,
   createCodeBlockSpec,
   createInlineContentSpec,
-  defaultBlockSpecs,
-  defaultInlineContentSpecs,
-  defaultStyleSpecs,
   type BlockNoteEditor,
   type PartialBlock,
 } from "@blocknote/core";
@@ -21,15 +17,14 @@ import {
   hintBlockConfig,
   pageLinkConfig,
 } from "../content/blockConfigs";
-import { subscriptStyleSpec, superscriptStyleSpec } from "../content/styles";
+import { createPageSchema } from "../content/pageSchema";
 
 function emptyElement() {
   return { dom: document.createElement("div") };
 }
 
-export const converterSchema = BlockNoteSchema.create({
-  blockSpecs: {
-    ...defaultBlockSpecs,
+export const converterSchema = createPageSchema(
+  {
     codeBlock: createCodeBlockSpec(codeBlockOptions),
     hint: createBlockSpec(hintBlockConfig, {
       render: () => {
@@ -40,8 +35,7 @@ export const converterSchema = BlockNoteSchema.create({
     diagram: createBlockSpec(diagramBlockConfig, { render: emptyElement })(),
     chart: createBlockSpec(chartBlockConfig, { render: emptyElement })(),
   },
-  inlineContentSpecs: {
-    ...defaultInlineContentSpecs,
+  {
     pageLink: createInlineContentSpec(pageLinkConfig, {
       render: (link) => {
         const dom = document.createElement("span");
@@ -50,12 +44,7 @@ export const converterSchema = BlockNoteSchema.create({
       },
     }),
   },
-  styleSpecs: {
-    ...defaultStyleSpecs,
-    superscript: superscriptStyleSpec,
-    subscript: subscriptStyleSpec,
-  },
-});
+);
 
 type ConverterSchema = typeof converterSchema;
 export type ConverterEditor = BlockNoteEditor<

@@ -4,7 +4,16 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { arrayBufferOf, writeEmpty, writeFieldNotes, writePng, writeReport } from "../../test/samples/wordSamples";
+import {
+  arrayBufferOf,
+  writeBasedHeadings,
+  writeChartSample,
+  writeEmpty,
+  writeFieldNotes,
+  writeLibreOfficeSample,
+  writePng,
+  writeReport,
+} from "../../test/samples/wordSamples";
 import type { PageBlock } from "../content/pageFile";
 import { docxToBlocks } from "./docx";
 
@@ -14,7 +23,7 @@ beforeAll(() => {
 });
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
-type Inline = { text?: string; content?: Inline[] };
+type Inline = { type?: string; text?: string; href?: string; content?: Inline[] };
 
 function textOf(content: unknown): string {
   return Array.isArray(content) ? (content as Inline[]).map((item) => item.text ?? textOf(item.content)).join("") : "";
@@ -27,13 +36,17 @@ function summary(block: PageBlock): unknown[] {
     case "heading":
       return ["heading", props.level, textOf(block.content)];
     case "image":
-      return ["image", props.url];
+      return props.name ? ["image", props.url, props.name] : ["image", props.url];
     case "table": {
       const rows = (block.content as { rows: { cells: { content: unknown }[] }[] }).rows;
       return ["table", rows.map((row) => row.cells.map((cell) => textOf(cell.content)))];
     }
-    default:
-      return [block.type, textOf(block.content)];
+    default: {
+      const links = Array.isArray(block.content)
+        ? (block.content as Inline[]).filter((item) => item.type === "link").map((item) => item.href)
+        : [];
+      return links.length > 0 ? [block.type, textOf(block.content), links] : [block.type, textOf(block.content)];
+    }
   }
 }
 
@@ -72,6 +85,37 @@ describe("docxToBlocks", { timeout: 60_000 }, () => {
       ["quote", "Simplicity is the soul of efficiency."],
       ["quote", "Measure twice, cut once."],
       ["image", `data:image/png;base64,${base64(png)}`],
+    ]);
+  });
+
+  test("LibreOffice's document: a link with a fragment, a picture in a sentence, a cell of two paragraphs", async () => {
+    const { docx, png } = writeLibreOfficeSample(folder);
+    expect((await docxToBlocks(docx)).map(summary)).toEqual([
+      ["paragraph", "Read the installation guide first.", ["https://example.org/guide.html#install"]],
+      ["paragraph", "Press the"],
+      ["image", `data:image/png;base64,${base64(png)}`, "gear icon"],
+      ["paragraph", "icon to open the settings."],
+      ["table", [["Home", "12 Example Street\nSpringfield"]]],
+    ]);
+  });
+
+  test("paragraph styles based on a heading style are headings of its level", async () => {
+    expect((await docxToBlocks(await writeBasedHeadings())).map(summary)).toEqual([
+      ["heading", 1, "Getting started"],
+      ["heading", 2, "Tools"],
+      ["heading", 1, "Going further"],
+      ["paragraph", "A style based on itself is text."],
+    ]);
+  });
+
+  test.each([
+    { title: "Sales by quarter", mark: "Sales by quarter" },
+    { title: null, mark: "Chart" },
+  ])("a chart leaves its title, or the word Chart, as a paragraph: $mark", async ({ title, mark }) => {
+    expect((await docxToBlocks(await writeChartSample(folder, title))).map(summary)).toEqual([
+      ["paragraph", "Before the chart."],
+      ["paragraph", mark],
+      ["paragraph", "After the chart."],
     ]);
   });
 

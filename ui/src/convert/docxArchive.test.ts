@@ -6,7 +6,8 @@ import { join } from "node:path";
 import JSZip from "jszip";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { docxToBlocks } from "./docx";
-import { boundedDocxArchive, PART_LIMIT } from "./docxArchive";
+import { PART_LIMIT, packDocx, unpackDocx } from "./docxArchive";
+import { PARAGRAPH_LIMIT, TABLE_DEPTH_LIMIT } from "./docxShape";
 import { DOCUMENT_PART, declaringSize, writeWordBomb } from "../../test/samples/wordBombs";
 
 let folder = "";
@@ -27,7 +28,7 @@ async function archiveOf(parts: Record<string, string>, declared?: number): Prom
   return bufferOf(declared === undefined ? bytes : declaringSize(bytes, declared));
 }
 
-describe("boundedDocxArchive", () => {
+describe("unpackDocx", () => {
   it("refuses a part whose declared size passes the bound, before inflating it", async () => {
     await expect(docxToBlocks(bufferOf(bomb))).rejects.toThrow(
       "The Word file is too large to import: word/document.xml unpacks to more than 128 MiB.",
@@ -48,21 +49,40 @@ describe("boundedDocxArchive", () => {
     for (let at = 0; at + 46 < zip.byteLength; at++) {
       if (view.getUint32(at, true) === 0x02014b50) view.setUint32(at + 24, 120 * 1024 * 1024, true);
     }
-    await expect(boundedDocxArchive(zip.buffer)).rejects.toThrow(
+    await expect(unpackDocx(zip.buffer)).rejects.toThrow(
       "The Word file is too large to import: it unpacks to more than 512 MiB.",
     );
   });
 
   it("calls a small part that inflates past its declared size damaged", async () => {
     const file = await archiveOf({ [DOCUMENT_PART]: "<w:document/>".repeat(100) }, 10);
-    await expect(boundedDocxArchive(file)).rejects.toThrow(
+    await expect(unpackDocx(file)).rejects.toThrow(
       "The Word file is damaged: word/document.xml unpacks to more than the 10 bytes it declares.",
     );
   });
 
+  it.each([
+    {
+      what: "too many paragraphs",
+      body: "<w:p><w:r><w:t>x</w:t></w:r></w:p>".repeat(PARAGRAPH_LIMIT + 1),
+      reason: "it holds more than 50,000 paragraphs",
+    },
+    {
+      what: "tables nested too deep",
+      body:
+        "<w:tbl><w:tr><w:tc>".repeat(TABLE_DEPTH_LIMIT + 1) +
+        "<w:p/>" +
+        "</w:tc></w:tr></w:tbl>".repeat(TABLE_DEPTH_LIMIT + 1),
+      reason: "its tables are nested more than 16 deep",
+    },
+  ])("refuses a document of $what, named as the reason", async ({ body, reason }) => {
+    const file = await archiveOf({ [DOCUMENT_PART]: `<w:document><w:body>${body}</w:body></w:document>` });
+    await expect(docxToBlocks(file)).rejects.toThrow(`The Word file is too large to import: ${reason}.`);
+  });
+
   it("hands on every part of a sound file as it was", async () => {
     const parts = { "[Content_Types].xml": "<Types/>", [DOCUMENT_PART]: "<w:document>text</w:document>" };
-    const repacked = await JSZip.loadAsync(await boundedDocxArchive(await archiveOf(parts)));
+    const repacked = await JSZip.loadAsync(await packDocx(await unpackDocx(await archiveOf(parts))));
     const texts = await Promise.all(Object.keys(parts).map((name) => repacked.file(name)?.async("string")));
     expect(texts).toEqual(Object.values(parts));
   });

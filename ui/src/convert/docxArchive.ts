@@ -25,7 +25,8 @@ interface Entry {
   localOffset: number;
 }
 
-class DocxArchiveError extends Error {}
+/** A file refused for a bound it passes or for damage; its message names the reason. */
+export class DocxArchiveError extends Error {}
 
 const damaged = (why: string) => new DocxArchiveError(`The Word file is damaged: ${why}.`);
 
@@ -105,7 +106,7 @@ function compressedData(bytes: Uint8Array, entry: Entry): Uint8Array {
 }
 
 /** Inflates a part, stopping as soon as it passes its declared size: a size that lies is a damaged file. */
-async function inflate(entry: Entry, data: Uint8Array): Promise<Uint8Array> {
+async function inflate(entry: Entry, data: Uint8Array, watch: PartWatch): Promise<Uint8Array> {
   const input = new ReadableStream<Uint8Array>({
     start(controller) {
       controller.enqueue(data);
@@ -122,13 +123,17 @@ async function inflate(entry: Entry, data: Uint8Array): Promise<Uint8Array> {
       if (done) break;
       size += value.byteLength;
       if (size > entry.size) {
-        await reader.cancel();
         throw damaged(`${entry.name} unpacks to more than the ${entry.size} bytes it declares`);
       }
+      watch?.(value);
       chunks.push(value);
     }
   } catch (error) {
-    if (error instanceof DocxArchiveError) throw error;
+    if (error instanceof DocxArchiveError) {
+      // The rest of the part is not inflated.
+      await reader.cancel().catch(() => undefined);
+      throw error;
+    }
     throw damaged(`${entry.name} cannot be unpacked`);
   }
   const part = new Uint8Array(size);
@@ -140,28 +145,45 @@ async function inflate(entry: Entry, data: Uint8Array): Promise<Uint8Array> {
   return part;
 }
 
-async function unpack(bytes: Uint8Array, entry: Entry): Promise<Uint8Array> {
+async function unpack(bytes: Uint8Array, entry: Entry, watch: PartWatch): Promise<Uint8Array> {
   const data = compressedData(bytes, entry);
   if (entry.method === STORED) {
     if (data.byteLength !== entry.size) throw damaged(`${entry.name} has two sizes`);
+    watch?.(data);
     return data;
   }
   if (entry.method !== DEFLATED) throw damaged(`${entry.name} is packed in a way Word never uses`);
-  return inflate(entry, data);
+  return inflate(entry, data, watch);
 }
 
+/** What looks at a part's bytes as they are unpacked, and throws a DocxArchiveError to refuse the file. */
+type PartWatch = ((chunk: Uint8Array) => void) | null;
+
+/** The unpacked parts of a Word file, by name. */
+export type DocxParts = Map<string, Uint8Array>;
+
 /**
- * The Word file's parts, unpacked within the bounds and packed again without compression; rejects with the
- * reason for a file past a bound or damaged.
+ * The Word file's parts, unpacked within the bounds; `watch` names what looks at each part as it is
+ * unpacked. Rejects with the reason for a file past a bound or damaged.
  */
-export async function boundedDocxArchive(file: ArrayBuffer): Promise<ArrayBuffer> {
+export async function unpackDocx(
+  file: ArrayBuffer,
+  watch: (name: string) => PartWatch = () => null,
+): Promise<DocxParts> {
   const bytes = new Uint8Array(file);
   const entries = await listParts(file, bytes);
   checkDeclaredSizes(entries);
-  const packed = new JSZip();
+  const parts: DocxParts = new Map();
   for (const entry of entries) {
     if (entry.name.endsWith("/")) continue;
-    packed.file(entry.name, await unpack(bytes, entry), { compression: "STORE" });
+    parts.set(entry.name, await unpack(bytes, entry, watch(entry.name)));
   }
+  return parts;
+}
+
+/** The parts packed again without compression, so that mammoth inflates nothing itself. */
+export function packDocx(parts: DocxParts): Promise<ArrayBuffer> {
+  const packed = new JSZip();
+  for (const [name, part] of parts) packed.file(name, part, { compression: "STORE" });
   return packed.generateAsync({ type: "arraybuffer", compression: "STORE" });
 }

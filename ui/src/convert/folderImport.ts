@@ -1,6 +1,8 @@
 // What an imported folder becomes in the page tree: a tree that mirrors it, its documents converted by kind.
 import type { MdTreeEntry, PageNode } from "../lib/records";
 import type { PageBlock } from "../content/blockShape";
+import { translateCurrent } from "../i18n/translate";
+import { errorText } from "../lib/errorText";
 import { base64ToArrayBuffer } from "./base64";
 import { documentToBlocks } from "./documents";
 import { type ImportResult, newId, pageNode, type PageSave, stripDocExtension } from "./importTree";
@@ -15,6 +17,18 @@ export function treeEntryToBlocks(entry: MdTreeEntry): Promise<PageBlock[]> {
   );
 }
 
+/** The failure of one file of an import, told with the file's name. */
+export function fileFailure(name: string, reason: unknown): Error {
+  return new Error(translateCurrent("app.importFileFailed", { name, error: errorText(reason) }));
+}
+
+/** The file's blocks; a file that cannot be converted fails the import with its name. */
+function namedBlocks(entry: MdTreeEntry): Promise<PageBlock[]> {
+  return treeEntryToBlocks(entry).catch((reason: unknown) => {
+    throw fileFailure(entry.name, reason);
+  });
+}
+
 /**
  * A folder listing as a tree that mirrors it: a folder with an index file becomes a page holding that file,
  * one without a folder node; every other file a page. The entries of one folder convert at the same time;
@@ -26,14 +40,14 @@ export async function buildFolderImportTree(entries: readonly MdTreeEntry[]): Pr
     const id = newId();
     if (!entry.is_dir) {
       const title = stripDocExtension(entry.name);
-      const blocks = await treeEntryToBlocks(entry);
+      const blocks = await namedBlocks(entry);
       saves.push({ id, title, blocks });
       return pageNode(id, title);
     }
     const index = entry.children.find((child) => !child.is_dir && INDEX_FILE.test(child.name));
     const [children, blocks] = await Promise.all([
       Promise.all(entry.children.filter((child) => child !== index).map(convert)),
-      index === undefined ? null : treeEntryToBlocks(index),
+      index === undefined ? null : namedBlocks(index),
     ]);
     if (blocks === null) return { id, title: entry.name, kind: "folder", children };
     saves.push({ id, title: entry.name, blocks });

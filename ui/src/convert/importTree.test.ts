@@ -198,6 +198,13 @@ describe("buildFolderImportTree", { timeout: 60_000 }, () => {
     children,
   });
 
+  it("fails with the name of a file that cannot be converted", async () => {
+    const broken: MdTreeEntry = { name: "broken.docx", is_dir: false, kind: "docx", content: "UEsgbm8=", children: [] };
+    await expect(buildFolderImportTree([file("a.md", "a"), folder("Docs", [broken])])).rejects.toThrow(
+      /^"broken\.docx": ./,
+    );
+  });
+
   it("makes a folder with an index file a page holding it, and one without a folder node", async () => {
     const listing = [folder("Guide", [file("Index.MD", "# Welcome"), file("b.md", "bee"), folder("img", [])])];
     const result = await buildFolderImportTree(listing);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PageBlock } from "../content/blockShape";
+import { indexText } from "../lib/indexInputs";
 import { htmlToBlocks } from "./html";
 import { blocksToMarkdown, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdown";
 
@@ -104,6 +105,70 @@ describe("blocksToMarkdown", () => {
   }
 });
 
+describe("blocks whose content is a plain text, as imports store them", () => {
+  const cases: { name: string; blocks: PageBlock[]; expected: string }[] = [
+    {
+      name: "headings, paragraphs and list items",
+      blocks: [
+        { type: "heading", props: { level: 2 }, content: "Annual Report" },
+        { type: "paragraph", content: "The year brought *steady* work." },
+        { type: "bulletListItem", content: "first" },
+        { type: "numberedListItem", content: "step" },
+        { type: "checkListItem", props: { checked: true }, content: "done" },
+        { type: "quote", content: "quoted" },
+      ],
+      expected:
+        "## Annual Report\n\nThe year brought \\*steady\\* work.\n\n* first\n\n1. step\n\n* [x] done\n\n> quoted\n",
+    },
+    {
+      name: "a hint, a toggle and a code block",
+      blocks: [
+        { type: "hint", props: { style: "info" }, content: "Mind the gap" },
+        { type: "toggleListItem", content: "More" },
+        { type: "codeBlock", props: { language: "sh" }, content: "ls -l" },
+      ],
+      expected:
+        '{% hint style="info" %}\n\nMind the gap\n\n{% endhint %}\n\n<details>\n<summary>More</summary>\n\n</details>\n\n```sh\nls -l\n```\n',
+    },
+    {
+      name: "table cells",
+      blocks: [
+        {
+          type: "table",
+          content: { type: "tableContent", rows: [{ cells: ["A", { type: "tableCell", content: "B" }] }] },
+        },
+      ],
+      expected: "| A | B |\n| - | - |\n",
+    },
+    {
+      name: "an empty text is an empty paragraph",
+      blocks: [
+        { type: "paragraph", content: "" },
+        { type: "paragraph", content: "end" },
+      ],
+      expected: "<br>\n\nend\n",
+    },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      expect(await blocksToMarkdown(c.blocks)).toBe(c.expected);
+    });
+  }
+
+  it("writes every word of a page's search text and reads them back", async () => {
+    const blocks: PageBlock[] = [
+      { type: "heading", props: { level: 1 }, content: "Installation guide" },
+      { type: "paragraph", content: "Unpack the archive into a folder of your choice." },
+      { type: "bulletListItem", content: "Linux needs glibc 2.36" },
+      { type: "paragraph", content: "Steps: run [setup] and #check the_log" },
+    ];
+    const words = (text: string) => text.split(/\s+/).filter((word) => word !== "");
+    const markdown = await blocksToMarkdown(blocks);
+    const back = indexText(await markdownToBlocks(markdown));
+    expect(words(back)).toEqual(words(indexText(blocks)));
+  });
+});
+
 describe("markdownToBlocks", () => {
   const cases: { name: string; markdown: string; expected: unknown[] }[] = [
     {
@@ -169,6 +234,64 @@ describe("markdownToBlocks", () => {
       name: "a tilde fence is not closed by backticks",
       markdown: "~~~\n```\n{% hint %}x{% endhint %}\n~~~",
       expected: [{ type: "codeBlock", content: [text("```\n{% hint %}x{% endhint %}")] }],
+    },
+    {
+      name: "a fence of four backticks holds a line of three and the hint text after it",
+      markdown: "````md\n```\n{% hint %}\nx\n{% endhint %}\n```\n````\n\nafter",
+      expected: [
+        { type: "codeBlock", content: [text("```\n{% hint %}\nx\n{% endhint %}\n```")] },
+        { type: "paragraph", content: [text("after")] },
+      ],
+    },
+    {
+      name: "hint text in a code block of a list item stays code of that item",
+      markdown: "-   item\n\n    ```\n    {% hint %}\n    x\n    {% endhint %}\n    ```\n",
+      expected: [
+        {
+          type: "bulletListItem",
+          content: [text("item")],
+          children: [{ type: "codeBlock", content: [text("{% hint %}\nx\n{% endhint %}")] }],
+        },
+      ],
+    },
+    {
+      name: "hint text in an indented code block is code",
+      markdown: "text\n\n    {% hint %}\n    x\n    {% endhint %}\n",
+      expected: [
+        { type: "paragraph", content: [text("text")] },
+        { type: "codeBlock", content: [text("{% hint %}\nx\n{% endhint %}")] },
+      ],
+    },
+    {
+      name: "a hint inside a list item stays in that item and the list stays one",
+      markdown: '- one\n\n  {% hint style="warning" %}\n  careful\n  {% endhint %}\n- two\n',
+      expected: [
+        {
+          type: "bulletListItem",
+          content: [text("one")],
+          children: [{ type: "hint", props: { style: "warning" }, content: [text("careful")], children: [] }],
+        },
+        { type: "bulletListItem", content: [text("two")], children: [] },
+      ],
+    },
+    {
+      name: "a hint inside a quote is a hint of that quote",
+      markdown: '> {% hint style="danger" %}\n> Stop\n> {% endhint %}\n',
+      expected: [
+        {
+          type: "quote",
+          content: [],
+          children: [{ type: "hint", props: { style: "danger" }, content: [text("Stop")] }],
+        },
+      ],
+    },
+    {
+      name: "an opening tag whose closing tag lies in another list item stays text",
+      markdown: "- {% hint %} a\n- b {% endhint %}\n",
+      expected: [
+        { type: "bulletListItem", content: [text("{% hint %} a")] },
+        { type: "bulletListItem", content: [text("b {% endhint %}")] },
+      ],
     },
     {
       name: "a fence left open holds everything after it",

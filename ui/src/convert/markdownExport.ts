@@ -2,7 +2,14 @@
 // Markdown form of their own, so they become blocks it can write.
 // Every step copies what it changes and leaves its input as it was.
 import { isHintStyle } from "../content/hintStyles";
-import { childrenOf, type PageBlock, propsOf, textItem, withConvertedChildren } from "../content/blockShape";
+import {
+  childrenOf,
+  inlineItemsOf,
+  type PageBlock,
+  propsOf,
+  textItem,
+  withConvertedChildren,
+} from "../content/blockShape";
 
 export const MERMAID_LANGUAGE = "mermaid";
 export const CHART_LANGUAGE = "quorvel-chart";
@@ -47,8 +54,8 @@ export function expandHintsForMarkdown(blocks: readonly PageBlock[]): PageBlock[
   return blocks.flatMap((block): PageBlock[] => {
     if (block.type !== "hint") return [withConvertedChildren(block, expandHintsForMarkdown)];
     const opening: PageBlock = { type: "paragraph", content: [textItem(hintOpeningTag(propsOf(block).style))] };
-    const text: PageBlock[] =
-      Array.isArray(block.content) && block.content.length > 0 ? [{ type: "paragraph", content: block.content }] : [];
+    const content = inlineItemsOf(block.content);
+    const text: PageBlock[] = content.length > 0 ? [{ type: "paragraph", content }] : [];
     const closing: PageBlock = { type: "paragraph", content: [textItem(HINT_CLOSING_TAG)] };
     return [opening, ...text, ...expandHintsForMarkdown(childrenOf(block)), closing];
   });

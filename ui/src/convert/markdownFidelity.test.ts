@@ -7,11 +7,105 @@ import { MAX_NESTING } from "./markdownRead";
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
 const paragraph = (...content: unknown[]): PageBlock => ({ type: "paragraph", content });
+const cell = (value: string, spans: Record<string, number> = {}) => ({
+  type: "tableCell",
+  content: [text(value)],
+  props: { colspan: 1, rowspan: 1, ...spans },
+});
 const withoutIds = (blocks: unknown) =>
   JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
 
 describe("reading", () => {
   const cases: { name: string; markdown: string; expected: unknown[] }[] = [
+    {
+      name: "an ordered list starting at 2 right after indented code is a list",
+      markdown: "Intro:\n\n    code here\n\n2. Run the tests.\n3. Ship it.\n",
+      expected: [
+        paragraph(text("Intro:")),
+        { type: "codeBlock", content: [text("code here")] },
+        { type: "numberedListItem", props: { start: 2 }, content: [text("Run the tests.")] },
+        { type: "numberedListItem", content: [text("Ship it.")] },
+      ],
+    },
+    {
+      name: "items after indented code keep their fenced blocks and a later definition",
+      markdown:
+        "    $ make\n\n4. Build:\n\n   ```sh\n   make [all]\n   ```\n5. See [docs].\n\n[docs]: https://example.com/d\n",
+      expected: [
+        { type: "codeBlock", content: [text("$ make")] },
+        {
+          type: "numberedListItem",
+          props: { start: 4 },
+          content: [text("Build:")],
+          children: [{ type: "codeBlock", props: { language: "sh" }, content: [text("make [all]")] }],
+        },
+        {
+          type: "numberedListItem",
+          content: [text("See "), { type: "link", href: "https://example.com/d", content: [text("docs")] }, text(".")],
+        },
+      ],
+    },
+    {
+      name: "two footnote references stay references and a superscript after them stays one",
+      markdown: "Uses namespaces[^1] and cgroups[^2], x^2^.\n\n[^1]: Linux namespaces.\n",
+      expected: [
+        paragraph(text("Uses namespaces[^1] and cgroups[^2], x"), text("2", { superscript: true }), text(".")),
+        paragraph(text("[^1]: Linux namespaces.")),
+      ],
+    },
+    {
+      name: "an HTML link keeps its address and its styles",
+      markdown: 'Read <a href="https://example.com/g?a=1&amp;b=2">the **guide**</a> first.',
+      expected: [
+        paragraph(
+          text("Read "),
+          {
+            type: "link",
+            href: "https://example.com/g?a=1&b=2",
+            content: [text("the "), text("guide", { bold: true })],
+          },
+          text(" first."),
+        ),
+      ],
+    },
+    {
+      name: "an HTML link never closed is its text",
+      markdown: 'Read <a href="https://example.com">on',
+      expected: [paragraph(text("Read on"))],
+    },
+    {
+      name: "a centred HTML paragraph with a picture keeps the picture",
+      markdown: '<p align="center">\n  <img src="docs/logo.png" alt="Logo" width="200">\n</p>\n\nText',
+      expected: [{ type: "image", props: { url: "docs/logo.png", name: "Logo" } }, paragraph(text("Text"))],
+    },
+    {
+      name: "a badge keeps its link and its picture",
+      markdown: "[![Build](https://ci.example.com/badge.svg)](https://ci.example.com/run)",
+      expected: [
+        paragraph({ type: "link", href: "https://ci.example.com/run", content: [text("Build")] }),
+        { type: "image", props: { url: "https://ci.example.com/badge.svg", name: "Build" } },
+      ],
+    },
+    {
+      name: "an HTML table is a table with a header row, its short rows filled",
+      markdown:
+        "<table>\n<tr><th>Name</th><th>Use</th></tr>\n<tr><td><b>cmake</b></td><td>build &amp; test</td></tr>\n<tr><td>x</td></tr>\n</table>",
+      expected: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            columnWidths: [null, null],
+            headerRows: 1,
+            rows: [
+              { cells: [{ content: [text("Name")] }, { content: [text("Use")] }] },
+              { cells: [{ content: [text("cmake")] }, { content: [text("build & test")] }] },
+              { cells: [{ content: [text("x")] }, { content: [] }] },
+            ],
+          },
+        },
+      ],
+    },
     {
       name: "a list item wrapped over two lines is one paragraph",
       markdown: "- item one\n  continued\n- item two",
@@ -56,9 +150,23 @@ describe("reading", () => {
       expected: [{ type: "heading", props: { level: 1 }, content: [text("Title")] }],
     },
     {
-      name: "a link whose text is inline code keeps its address",
+      // The editor holds no code inside a link: the text and the address stay, the code style gives way.
+      name: "a link whose text is inline code keeps its text and its address",
       markdown: "[`fixup!`](https://example.com/f)",
-      expected: [paragraph({ type: "link", href: "https://example.com/f", content: [text("fixup!", { code: true })] })],
+      expected: [paragraph({ type: "link", href: "https://example.com/f", content: [text("fixup!")] })],
+    },
+    {
+      name: "code beside bold, italic or strike gives way to them",
+      markdown: "**`make`** builds *`it`* ~~`now`~~",
+      expected: [
+        paragraph(
+          text("make", { bold: true }),
+          text(" builds "),
+          text("it", { italic: true }),
+          text(" "),
+          text("now", { strike: true }),
+        ),
+      ],
     },
     {
       name: "a soft line break is a space, a hard one a line break",
@@ -174,6 +282,23 @@ describe("reading", () => {
 
 describe("writing", () => {
   const cases: { name: string; blocks: PageBlock[]; expected: string }[] = [
+    {
+      name: "a merged cell leaves the places it covers empty, so later cells keep their columns",
+      blocks: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            rows: [
+              { cells: [cell("a", { colspan: 2 }), cell("b")] },
+              { cells: [cell("c", { rowspan: 2 }), cell("d"), cell("e")] },
+              { cells: [cell("f"), cell("g")] },
+            ],
+          },
+        },
+      ],
+      expected: "| a |   | b |\n| - | - | - |\n| c | d | e |\n|   | f | g |\n",
+    },
     {
       name: "text that reads as Markdown is escaped where it would change meaning",
       blocks: [
@@ -302,6 +427,44 @@ describe("round trips", () => {
         { type: "hint", props: { style: "info" }, content: [text("note")], children: [paragraph()] },
         paragraph(text("b")),
       ],
+    },
+    {
+      name: "superscript over a link and subscript over bold",
+      blocks: [
+        paragraph(
+          text("see ", { superscript: true }),
+          { type: "link", href: "https://example.com/x", content: [text("x", { superscript: true })] },
+          text(" here", { superscript: true }),
+          text(" and "),
+          text("a", { subscript: true }),
+          text("b", { subscript: true, bold: true }),
+        ),
+      ],
+    },
+    {
+      name: "underline over bold",
+      blocks: [paragraph(text("under ", { underline: true }), text("bold", { underline: true, bold: true }))],
+    },
+    {
+      name: "a paragraph and a list item that end or begin with a line break",
+      blocks: [
+        paragraph(text("last line\n")),
+        paragraph(text("\nfirst line")),
+        { type: "bulletListItem", content: [text("item\n")] },
+      ],
+    },
+    {
+      name: "a numbered list that starts again at 7",
+      blocks: [
+        { type: "numberedListItem", props: { start: 3 }, content: [text("three")] },
+        { type: "numberedListItem", content: [text("four")] },
+        { type: "numberedListItem", props: { start: 7 }, content: [text("seven")] },
+        { type: "numberedListItem", content: [text("eight")] },
+      ],
+    },
+    {
+      name: "an image with a caption",
+      blocks: [{ type: "image", props: { url: "a.png", name: "Plan", caption: "The plan, drawn" } }],
     },
     {
       name: "underline, strike and bold italic",

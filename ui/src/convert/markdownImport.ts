@@ -1,5 +1,5 @@
-// The steps of the Markdown import around the reader: line ends, hint regions, fenced ranges, superscript
-// and subscript, diagrams and charts. Every step copies what it changes and leaves its input as it was.
+// The steps of the Markdown import around the reader: line ends, superscript and subscript, diagrams and
+// charts. Every step copies what it changes and leaves its input as it was.
 import { isRecord } from "../lib/json";
 import {
   childrenOf,
@@ -16,48 +16,8 @@ export function normalizeNewlines(text: string): string {
   return text.replace(/\r\n?/g, "\n");
 }
 
-/** A hint region: opening tag with an optional style, the shortest body, the first closing tag. */
-export const HINT_PATTERN = /\{%\s*hint(?:\s+style="(\w+)")?\s*%\}(?:\s*\\)?\n?([\s\S]*?)\{%\s*endhint\s*%\}/g;
-
 /** Text between two "^" (superscript) or two "~" (subscript), not beginning or ending with white space. */
 export const SUP_SUB_PATTERN = /\^([^^\s](?:[^^]*[^^\s])?)\^|~([^~\s](?:[^~]*[^~\s])?)~/g;
-
-export interface TextRange {
-  start: number;
-  end: number;
-}
-
-const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})/;
-const FENCE_CLOSE = /^ {0,3}(`{3,}|~{3,})\s*$/;
-
-/**
- * The regions of the text that belong to fenced code blocks, from the opening line's start to the end of
- * the closing line. Only the fence character must match; an unclosed fence runs to the end of the text.
- */
-export function findFenceRanges(text: string): TextRange[] {
-  const ranges: TextRange[] = [];
-  let open: { start: number; char: string } | null = null;
-  let lineStart = 0;
-  while (lineStart <= text.length) {
-    const newline = text.indexOf("\n", lineStart);
-    const lineEnd = newline === -1 ? text.length : newline;
-    const line = text.slice(lineStart, lineEnd);
-    if (open === null) {
-      const opening = FENCE_OPEN.exec(line);
-      if (opening) open = { start: lineStart, char: opening[1][0] };
-    } else {
-      const closing = FENCE_CLOSE.exec(line);
-      if (closing && closing[1][0] === open.char) {
-        ranges.push({ start: open.start, end: lineEnd });
-        open = null;
-      }
-    }
-    if (newline === -1) break;
-    lineStart = newline + 1;
-  }
-  if (open !== null) ranges.push({ start: open.start, end: text.length });
-  return ranges;
-}
 
 /**
  * The text split around ^x^ and ~x~ into styled items, or null when it holds neither. The marked text is

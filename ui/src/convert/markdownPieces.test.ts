@@ -30,6 +30,12 @@ describe("markdownPieces", () => {
       text: `${filler}\n\n<details><summary>s</summary>\n\n# in\n\n</details>\n`,
       pieces: 1,
     },
+    {
+      name: "never inside a hint region",
+      text: `${filler}\n\n{% hint style="info" %}\n\n# in\n\n{% endhint %}\n`,
+      pieces: 1,
+    },
+    { name: "after a hint region closes", text: `{% hint %}\nx\n{% endhint %}\n${filler}\n\n# Next\n`, pieces: 2 },
     { name: "never where the heading follows a line of text", text: `${filler}\n# Next\n`, pieces: 1 },
   ];
   for (const c of cases)

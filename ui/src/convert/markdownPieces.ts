@@ -2,7 +2,8 @@
 // tokenizer copies all the events read so far each time a container (a list, a quote) closes, so one long
 // document takes time that grows with the square of its length; read in pieces, it takes time in
 // proportion. A piece ends before a heading line at the left margin that follows a blank line, outside
-// fenced code, HTML comments, raw HTML blocks and collapsible sections: nothing of the text is open there.
+// fenced code, HTML comments, raw HTML blocks, collapsible sections and hint regions: nothing of the text is
+// open there.
 
 /** Texts up to this length are read whole; longer ones in pieces of at least this length. */
 export const PIECE_LENGTH = 100_000;
@@ -16,6 +17,8 @@ const COMMENT = /^ {0,3}<!--/;
 const COMMENT_END = /-->/;
 const DETAILS = /^ {0,3}<details\b/i;
 const DETAILS_END = /<\/details\s*>/gi;
+// A hint region is found in the tree of the piece that holds it, so no piece ends between its tags.
+const HINT_TAG = /\{%\s*(hint|endhint)\b[^%]*%\}/g;
 
 export function markdownPieces(text: string): string[] {
   if (text.length <= PIECE_LENGTH) return [text];
@@ -24,6 +27,7 @@ export function markdownPieces(text: string): string[] {
   let fence: { character: string; length: number } | null = null;
   let htmlEnd: RegExp | null = null;
   let details = 0;
+  let inHint = false;
   let afterBlank = true;
   let lineStart = 0;
   while (lineStart < text.length) {
@@ -37,10 +41,12 @@ export function markdownPieces(text: string): string[] {
     } else if (htmlEnd !== null) {
       if (htmlEnd.test(line)) htmlEnd = null;
     } else {
-      if (details === 0 && afterBlank && lineStart - pieceStart >= PIECE_LENGTH && HEADING.test(line)) {
+      if (details === 0 && !inHint && afterBlank && lineStart - pieceStart >= PIECE_LENGTH && HEADING.test(line)) {
         pieces.push(text.slice(pieceStart, lineStart));
         pieceStart = lineStart;
       }
+      // The first closing tag ends a region, as in the tree.
+      if (line.includes("{%")) for (const tag of line.matchAll(HINT_TAG)) inHint = tag[1] === "hint";
       const opening = FENCE.exec(line);
       // A backtick fence's info string holds no backtick; such a line is inline code.
       if (opening && !(opening[1][0] === "`" && opening[2].includes("`")))

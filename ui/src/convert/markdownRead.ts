@@ -18,7 +18,12 @@ import type { CompileContext, Extension as MdastExtension, Token } from "mdast-u
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
+import { blockDefaults, styleDefaults } from "../content/blockDefaults";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
+import { allowedInline } from "../content/markRules";
+import { linkOrText } from "../content/linkAddress";
+import { isHintStyle } from "../content/hintStyles";
+import { type HintRegion, withHintRegions } from "./markdownHints";
 import { splitSupSub } from "./markdownImport";
 import { markdownPieces } from "./markdownPieces";
 
@@ -35,6 +40,10 @@ const LITERAL_TILDE = "\uFDD1";
 
 /** Text whose "^" and "~" are literal markers. */
 const literal = (text: string) => text.replaceAll("^", LITERAL_CARET).replaceAll("~", LITERAL_TILDE);
+
+/** Text whose footnote labels, [^label], defined or not, hold a literal caret, never half of a superscript. */
+const footnoteCarets = (text: string) =>
+  text.includes("[^") ? text.replace(/\[\^(?=[^\]\s]+\])/g, `[${LITERAL_CARET}`) : text;
 
 const literalMarkers: MdastExtension = {
   exit: {
@@ -67,14 +76,17 @@ type InlineItem = StyledText | LinkItem;
 interface ImageMark {
   image: PageBlock;
 }
-type Piece = InlineItem | ImageMark;
+/** Where an HTML <a href> opened: what follows up to its </a> becomes the link's text. */
+interface HtmlLinkStart {
+  htmlLink: string;
+}
+type Piece = InlineItem | ImageMark | HtmlLinkStart;
 
 interface Definitions {
   get(label: string): Definition | undefined;
 }
 
-const colours = () => ({ backgroundColor: "default", textColor: "default" });
-const blockProps = () => ({ backgroundColor: "default", textColor: "default", textAlignment: "left" });
+const blockProps = () => blockDefaults("paragraph");
 
 function newBlock(type: string, props: Record<string, unknown>, content: unknown, children: PageBlock[] = []) {
   const block: PageBlock = { id: crypto.randomUUID(), type, props };
@@ -86,12 +98,9 @@ function newBlock(type: string, props: Record<string, unknown>, content: unknown
 // The text of a link to a picture that has no alternative text.
 const PICTURE_SIGN = "\u{1F5BC}";
 
-function imageBlock(url: string, alt: string): PageBlock {
-  return newBlock(
-    "image",
-    { textAlignment: "left", backgroundColor: "default", name: alt, url, caption: "", showPreview: true },
-    undefined,
-  );
+/** A picture; the title of a Markdown image is its caption, as the writer puts it there. */
+function imageBlock(url: string, alt: string, caption = ""): PageBlock {
+  return newBlock("image", { ...blockDefaults("image"), name: alt, url, caption }, undefined);
 }
 
 const HTML_STYLES: Record<string, string> = {
@@ -176,11 +185,23 @@ class InlineReader {
   private html: Styles = {};
   constructor(private readonly definitions: Definitions) {}
 
-  read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
+  /** Phrasing content as inline items and pictures. */
+  readAll(nodes: readonly PhrasingContent[]): (InlineItem | ImageMark)[] {
+    const out: Piece[] = [];
+    this.read(nodes, {}, out);
+    return out as (InlineItem | ImageMark)[];
+  }
+
+  private read(nodes: readonly PhrasingContent[], styles: Styles, out: Piece[]): void {
     const saved = this.html;
+    const start = out.length;
+    // The styles of HTML tags open around these nodes (<sup> around a link, <u> around bold) hold inside.
+    const inherited = { ...styles, ...saved };
     this.html = {};
-    for (const node of nodes) this.node(node, styles, out);
+    for (const node of nodes) this.node(node, inherited, out);
     this.html = saved;
+    // An <a> never closed is no link: its text stays as text.
+    for (let index = out.length - 1; index >= start; index--) if ("htmlLink" in out[index]) out.splice(index, 1);
   }
 
   private text(value: string, styles: Styles, out: Piece[]): void {
@@ -194,21 +215,32 @@ class InlineReader {
     const address =
       children.length === 1 && only.type === "text" && (only.value === url || `mailto:${only.value}` === url);
     this.read(address ? [{ type: "text", value: literal(only.value) }] : children, styles, inner);
+    this.linkOf(url, inner, styles, out);
+  }
+
+  /** A link holding the pieces read as its text; its pictures follow it as blocks. */
+  private linkOf(url: string, inner: readonly Piece[], styles: Styles, out: Piece[]): void {
     const content: StyledText[] = [];
     const images: ImageMark[] = [];
     for (const piece of inner) {
       if ("image" in piece) images.push(piece);
+      else if ("htmlLink" in piece) continue;
       else if (piece.type === "text") content.push(piece);
       else content.push(...piece.content);
     }
-    if (content.length > 0) out.push({ type: "link", href: url, content });
+    // A link around pictures alone (a badge) keeps its address, with the pictures' text as its own.
+    if (content.length === 0 && images.length > 0) {
+      const names = images.map(({ image }) => (image.props as { name: string }).name || PICTURE_SIGN);
+      content.push(textItem(literal(names.join(" ")), inEditorOrder(styles)));
+    }
+    if (content.length > 0) out.push(...linkOrText(url, content));
     out.push(...images);
   }
 
   private node(node: PhrasingContent, styles: Styles, out: Piece[]): void {
     switch (node.type) {
       case "text":
-        this.text(node.value.replace(/[ \t]*\n[ \t]*/g, " "), styles, out);
+        this.text(footnoteCarets(node.value.replace(/[ \t]*\n[ \t]*/g, " ")), styles, out);
         return;
       case "break":
         this.text("\n", styles, out);
@@ -235,11 +267,11 @@ class InlineReader {
         return;
       }
       case "image":
-        out.push({ image: imageBlock(node.url, node.alt ?? "") });
+        out.push({ image: imageBlock(node.url, node.alt ?? "", node.title ?? "") });
         return;
       case "imageReference": {
         const definition = this.definitions.get(node.identifier);
-        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "") });
+        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "", definition.title ?? "") });
         else this.text(node.alt ?? "", styles, out);
         return;
       }
@@ -247,9 +279,26 @@ class InlineReader {
         this.inlineHtml(node, styles, out);
         return;
       case "footnoteReference":
-        this.text(`[^${node.label ?? node.identifier}]`, styles, out);
+        // A reference is its own text: its caret is no half of a superscript.
+        this.text(literal(`[^${node.label ?? node.identifier}]`), styles, out);
         return;
     }
+  }
+
+  // <a href="…"> opens a link that </a> closes; an <a> without an address is no link.
+  private htmlLink(html: string, closing: boolean, styles: Styles, out: Piece[]): void {
+    if (!closing) {
+      const href = HREF.exec(html);
+      const url = href?.[1] ?? href?.[2] ?? href?.[3];
+      if (url !== undefined) out.push({ htmlLink: decodeEntities(url) });
+      return;
+    }
+    let start = out.length - 1;
+    while (start >= 0 && !("htmlLink" in out[start])) start--;
+    if (start < 0) return;
+    const { htmlLink } = out[start] as HtmlLinkStart;
+    const inner = out.splice(start);
+    this.linkOf(htmlLink, inner.slice(1), styles, out);
   }
 
   // Inline HTML keeps its meaning where the page has one (line breaks, emphasis, superscript...); other
@@ -261,6 +310,10 @@ class InlineReader {
       return;
     }
     const name = tag[2].toLowerCase();
+    if (name === "a" && tag[3] !== "/") {
+      this.htmlLink(node.value, tag[1] === "/", styles, out);
+      return;
+    }
     if (name === "br") {
       this.text("\n", styles, out);
       return;
@@ -314,7 +367,8 @@ function finishInline(items: readonly InlineItem[]): InlineItem[] {
     }
   }
   result.push(...finishText(run));
-  return result;
+  // Code that sits in a link or beside other styles gives way to them, as the editor would refuse it.
+  return allowedInline(result) as InlineItem[];
 }
 
 const isBlank = (items: readonly InlineItem[]) =>
@@ -328,8 +382,7 @@ class BlockReader {
 
   /** Phrasing content as runs of inline items cut at images. */
   private pieces(nodes: readonly PhrasingContent[]): (InlineItem[] | PageBlock)[] {
-    const pieces: Piece[] = [];
-    this.inline.read(nodes, {}, pieces);
+    const pieces = this.inline.readAll(nodes);
     const parts: (InlineItem[] | PageBlock)[] = [];
     let run: InlineItem[] = [];
     for (const piece of pieces) {
@@ -349,13 +402,12 @@ class BlockReader {
    * address and adds no words to the text.
    */
   private cellContent(nodes: readonly PhrasingContent[]): InlineItem[] {
-    const pieces: Piece[] = [];
-    this.inline.read(nodes, {}, pieces);
+    const pieces = this.inline.readAll(nodes);
     return finishInline(
-      pieces.map((piece) => {
-        if (!("image" in piece)) return piece;
+      pieces.flatMap((piece) => {
+        if (!("image" in piece)) return [piece];
         const { name, url } = piece.image.props as { name: string; url: string };
-        return { type: "link", href: url, content: [textItem(name === "" ? PICTURE_SIGN : literal(name))] };
+        return linkOrText(url, [textItem(name === "" ? PICTURE_SIGN : literal(name))]);
       }),
     );
   }
@@ -375,13 +427,13 @@ class BlockReader {
   ): PageBlock[] {
     let content: unknown[] = [];
     let rest: PageBlock[] = [];
-    let others = nodes;
-    const first = nodes[0];
+    let others = withHintRegions(nodes);
+    const first = others[0];
     if (first?.type === "paragraph") {
       const parts = this.pieces(first.children);
       if (Array.isArray(parts[0])) content = parts.shift() as InlineItem[];
       rest = parts as PageBlock[];
-      others = nodes.slice(1);
+      others = others.slice(1);
     }
     if (depth + 1 < MAX_NESTING) {
       const children = [...rest, ...this.flow(others, depth + 1)];
@@ -401,7 +453,7 @@ class BlockReader {
   }
 
   private quote(node: Blockquote, depth: number): PageBlock[] {
-    return this.container("quote", colours(), node.children, depth);
+    return this.container("quote", blockDefaults("quote"), node.children, depth);
   }
 
   private table(node: Table): PageBlock[] {
@@ -411,23 +463,23 @@ class BlockReader {
         type: "tableCell",
         content: this.cellContent(cell.children),
         props: {
+          ...styleDefaults(),
           colspan: 1,
           rowspan: 1,
-          ...colours(),
-          textAlignment: alignment[column] ?? "left",
+          ...(alignment[column] && { textAlignment: alignment[column] }),
         },
       })),
     }));
     const columns = Math.max(0, ...rows.map((row) => row.cells.length));
     const content = { type: "tableContent", columnWidths: Array(columns).fill(null), headerRows: 1, rows };
-    return [newBlock("table", { textColor: "default" }, content)];
+    return [newBlock("table", blockDefaults("table"), content)];
   }
 
   /**
    * The toggle item that nodes[start], a <details> block, opens, and the index after its </details>; null
    * when it has no summary or is never closed.
    */
-  private details(nodes: readonly (RootContent | Nodes)[], start: number, depth: number) {
+  private details(nodes: readonly (RootContent | Nodes | HintRegion)[], start: number, depth: number) {
     const first = nodes[start];
     const opening = first.type === "html" ? DETAILS_OPEN.exec(first.value) : null;
     if (opening === null) return null;
@@ -460,11 +512,32 @@ class BlockReader {
     return null;
   }
 
-  flow(nodes: readonly (RootContent | Nodes)[], depth: number): PageBlock[] {
+  /** A hint from a region: the text of its paragraphs becomes the hint's lines, its other blocks its children. */
+  private hint(region: HintRegion, depth: number): PageBlock {
+    const content: unknown[] = [];
+    const children: PageBlock[] = [];
+    let paragraphs = 0;
+    for (const block of this.flow(region.children, depth + 1)) {
+      // An empty paragraph is a block of the hint's, not an empty line of its text.
+      if (block.type === "paragraph" && Array.isArray(block.content) && block.content.length > 0) {
+        if (paragraphs > 0) content.push(textItem("\n"));
+        content.push(...block.content);
+        children.push(...(block.children as PageBlock[]));
+        paragraphs += 1;
+      } else children.push(block);
+    }
+    return newBlock("hint", { style: isHintStyle(region.style) ? region.style : "info" }, content, children);
+  }
+
+  flow(container: readonly (RootContent | Nodes | HintRegion)[], depth: number): PageBlock[] {
     const blocks: PageBlock[] = [];
+    const nodes = withHintRegions(container as RootContent[]);
     for (let index = 0; index < nodes.length; index++) {
       const node = nodes[index];
       switch (node.type) {
+        case "hintRegion":
+          blocks.push(this.hint(node, depth));
+          break;
         case "paragraph":
           blocks.push(...this.paragraph(node));
           break;
@@ -507,14 +580,13 @@ class BlockReader {
             blocks.push(newBlock("paragraph", blockProps(), []));
             break;
           }
-          const text = htmlText(node.value);
-          if (text !== "") blocks.push(newBlock("paragraph", blockProps(), [textItem(text)]));
+          blocks.push(...(htmlTable(node.value) ?? htmlFlow(node.value)));
           break;
         }
         case "footnoteDefinition": {
           const label: Paragraph = {
             type: "paragraph",
-            children: [{ type: "text", value: `[^${node.label ?? node.identifier}]: ` }],
+            children: [{ type: "text", value: literal(`[^${node.label ?? node.identifier}]: `) }],
           };
           const [first, ...rest] = node.children;
           const lead =
@@ -528,6 +600,56 @@ class BlockReader {
     }
     return blocks;
   }
+}
+
+const IMG_TAG = /(<img\b[^>]*>)/i;
+const attribute = (tag: string, name: string) => {
+  const found = new RegExp(`\\b${name}\\s*=\\s*(?:"([^"]*)"|'([^']*)'|([^\\s>]+))`, "i").exec(tag);
+  const value = found?.[1] ?? found?.[2] ?? found?.[3];
+  return value === undefined ? undefined : decodeEntities(value);
+};
+
+/** An HTML block as its text and its pictures, in the order they stand. */
+function htmlFlow(html: string): PageBlock[] {
+  return html.split(IMG_TAG).flatMap((part, index) => {
+    if (index % 2 === 1) {
+      const url = attribute(part, "src");
+      return url === undefined ? [] : [imageBlock(url, attribute(part, "alt") ?? "")];
+    }
+    const text = htmlText(part);
+    return text === "" ? [] : [newBlock("paragraph", blockProps(), [textItem(text)])];
+  });
+}
+
+const ROW = /<tr\b[^>]*>([\s\S]*?)<\/tr\s*>/gi;
+const CELL = /<(t[dh])\b[^>]*>([\s\S]*?)<\/t[dh]\s*>/gi;
+
+const tableCell = (text: string) => ({
+  type: "tableCell",
+  content: text === "" ? [] : [textItem(text)],
+  props: { ...styleDefaults(), colspan: 1, rowspan: 1 },
+});
+
+/**
+ * A whole HTML table as a table block of its cells' text, or null when the block holds none. Every row gets
+ * as many cells as the widest, as a Markdown table's rows do.
+ */
+function htmlTable(html: string): PageBlock[] | null {
+  if (!/^\s*<table\b/i.test(html) || !/<\/table\s*>\s*$/i.test(html)) return null;
+  const found = [...html.matchAll(ROW)].map((row) => [...row[1].matchAll(CELL)]);
+  const columns = Math.max(0, ...found.map((cells) => cells.length));
+  if (columns === 0) return null;
+  const header = found[0].length > 0 && found[0].every(([, kind]) => kind.toLowerCase() === "th");
+  const rows = found.map((cells) => ({
+    cells: Array.from({ length: columns }, (_, column) => tableCell(cells[column] ? htmlText(cells[column][2]) : "")),
+  }));
+  const content = {
+    type: "tableContent",
+    columnWidths: Array(columns).fill(null),
+    ...(header ? { headerRows: 1 } : {}),
+    rows,
+  };
+  return [newBlock("table", blockDefaults("table"), content)];
 }
 
 function collectDefinitions(root: Root): Map<string, Definition> {
@@ -575,15 +697,59 @@ export function readMarkdownPieces<T = PageBlock>(pieces: readonly string[], kee
   };
   // The definitions come in text order, so a piece read when the map had its final size lacked exactly
   // what it would lack behind all of them.
-  const found = pieces.map((piece) => {
-    const root = parseMarkdownTree(piece);
+  const found = parsedPieces(pieces).map(({ piece, root }) => {
     const own = collectDefinitions(root);
     for (const [label, definition] of own) if (!definitions.has(label)) definitions.set(label, definition);
-    return { kept: read(piece, own, root), own, known: definitions.size };
+    return { piece, kept: read(piece, own, root), own, known: definitions.size };
   });
-  return found.flatMap(({ kept, own, known }, index) =>
-    known === definitions.size || !pieces[index].includes("]") ? kept : read(pieces[index], own, null),
+  return found.flatMap(({ piece, kept, own, known }) =>
+    known === definitions.size || !piece.includes("]") ? kept : read(piece, own, null),
   );
+}
+
+const ORDERED_ITEM = /^\d{1,9}[.)](?:[ \t]|$)/;
+const FIRST_ITEM = /^0*1[.)]/;
+const FENCE_START = /^[ \t]*(?:`{3}|~{3})/;
+
+/**
+ * Where the parser misreads a list: an ordered list that starts at another number than 1 right after indented
+ * code at the top level is taken for a paragraph (the parser still counts itself inside the code, where only
+ * a list starting at 1 may begin). Read from its first item on, the text is the list it is. The offset of that
+ * paragraph, or null.
+ */
+function misreadList(piece: string, root: Root): number | null {
+  const nodes = root.children;
+  for (let index = 1; index < nodes.length; index++) {
+    const [code, paragraph] = [nodes[index - 1], nodes[index]];
+    if (code.type !== "code" || paragraph.type !== "paragraph") continue;
+    const codeStart = code.position?.start.offset;
+    const start = paragraph.position?.start.offset;
+    if (codeStart === undefined || start === undefined || FENCE_START.test(piece.slice(codeStart, codeStart + 40)))
+      continue;
+    const head = piece.slice(start, start + 12);
+    if (ORDERED_ITEM.test(head) && !FIRST_ITEM.test(head)) return start;
+  }
+  return null;
+}
+
+/** The pieces with their trees, each cut where the parser would misread a list. */
+function parsedPieces(pieces: readonly string[]): { piece: string; root: Root }[] {
+  const parsed: { piece: string; root: Root }[] = [];
+  for (const whole of pieces) {
+    let piece = whole;
+    for (;;) {
+      const root = parseMarkdownTree(piece);
+      const cut = misreadList(piece, root);
+      if (cut === null) {
+        parsed.push({ piece, root });
+        break;
+      }
+      const head = piece.slice(0, cut);
+      parsed.push({ piece: head, root: parseMarkdownTree(head) });
+      piece = piece.slice(cut);
+    }
+  }
+  return parsed;
 }
 
 /** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */

@@ -18,30 +18,27 @@ import type {
 import { gfmToMarkdown } from "mdast-util-gfm";
 import { type Handle, type Options, type State, toMarkdown, type Unsafe } from "mdast-util-to-markdown";
 import { isRecord } from "../lib/json";
-import { childrenOf, isStyledText, type PageBlock, propsOf, type StyledText, stylesOf } from "../content/blockShape";
+import {
+  childrenOf,
+  inlineItemsOf,
+  isStyledText,
+  type PageBlock,
+  propsOf,
+  type StyledText,
+  stylesOf,
+} from "../content/blockShape";
 import { SUP_SUB_PATTERN } from "./markdownImport";
 
 // Nodes of our own, written by the handlers below.
-interface Marked {
-  type: "superscript" | "subscript";
-  children: PhrasingContent[];
-}
 interface LiteralMarker {
   type: "literalMarker";
   value: string;
 }
 declare module "mdast" {
   interface PhrasingContentMap {
-    superscript: Marked;
-    subscript: Marked;
     literalMarker: LiteralMarker;
   }
 }
-
-const marked =
-  (marker: string): Handle =>
-  (node: Marked, _parent, state, info) =>
-    marker + state.containerPhrasing(node as never, { ...info, before: marker, after: marker }) + marker;
 
 // Strikethrough's own rule escapes every "~" of the text; here a "~" is escaped only where it would pair up.
 const gfm = gfmToMarkdown();
@@ -99,8 +96,6 @@ const options: Options = {
   extensions: extensions ?? [],
   handlers: {
     text,
-    superscript: marked("^"),
-    subscript: marked("~"),
     literalMarker: (node: LiteralMarker) => `\\${node.value}`,
   } as Options["handlers"],
 };
@@ -143,6 +138,9 @@ function appendEscaped(nodes: PhrasingContent[], text: string): void {
   if (last < text.length) append(nodes, { type: "text", value: text.slice(last) });
 }
 
+// Text that ^x^ or ~x~ holds as read back: no space at either end, no marker of its own kind.
+const MARKABLE = { superscript: /^[^\s^](?:[^^]*[^\s^])?$/, subscript: /^[^\s~](?:[^~]*[^\s~])?$/ };
+
 class InlineWriter {
   constructor(private readonly inCell: boolean) {}
 
@@ -184,10 +182,17 @@ class InlineWriter {
       default: {
         // Plain text in markers is written as text, one run with its neighbours: the writer escapes it
         // once, and superscript costs no more to write than the text around it.
+        // Around a link or other styles, or around text that begins or ends with a space or holds a marker of
+        // its kind, ^x^ would not pair when read back: there the HTML element of the style is written, which holds
+        // whatever lies inside it.
         const marker = style === "superscript" ? "^" : "~";
-        if (children.every((child) => child.type === "text"))
-          append(nodes, { type: "text", value: marker + children.map((child) => child.value).join("") + marker });
-        else nodes.push({ type: style, children });
+        const tag = style === "superscript" ? "sup" : "sub";
+        const plain = children.every((child) => child.type === "text")
+          ? children.map((child) => child.value).join("")
+          : "";
+        if (plain !== "" && MARKABLE[style].test(plain))
+          append(nodes, { type: "text", value: marker + plain + marker });
+        else nodes.push({ type: "html", value: `<${tag}>` }, ...children, { type: "html", value: `</${tag}>` });
       }
     }
   }
@@ -269,17 +274,27 @@ const flowText = new InlineWriter(false);
 const cellText = new InlineWriter(true);
 
 function inlineOf(block: PageBlock, writer = flowText): PhrasingContent[] {
-  return Array.isArray(block.content) ? writer.phrasing(mergeRuns(block.content)) : [];
+  return writer.phrasing(mergeRuns(inlineItemsOf(block.content)));
+}
+
+// A line break at either end of a paragraph has no Markdown form of its own (a backslash there is a
+// literal one); as HTML it reads back as the break it is.
+function withEdgeBreaks(children: PhrasingContent[]): PhrasingContent[] {
+  const edge = (node: PhrasingContent | undefined) => node?.type === "break";
+  if (!edge(children[0]) && !edge(children.at(-1))) return children;
+  return children.map((node, index) =>
+    node.type === "break" && (index === 0 || index === children.length - 1) ? { type: "html", value: "<br>" } : node,
+  );
 }
 
 function paragraphOf(block: PageBlock): Paragraph {
-  return { type: "paragraph", children: inlineOf(block) };
+  return { type: "paragraph", children: withEdgeBreaks(inlineOf(block)) };
 }
 
 function codeText(block: PageBlock): string {
-  if (typeof block.content === "string") return block.content;
-  if (!Array.isArray(block.content)) return "";
-  return block.content.map((item) => (isStyledText(item) ? item.text : "")).join("");
+  return inlineItemsOf(block.content)
+    .map((item) => (isStyledText(item) ? item.text : ""))
+    .join("");
 }
 
 const LIST_TYPES = new Set(["bulletListItem", "checkListItem", "numberedListItem"]);
@@ -288,7 +303,7 @@ const isOrdered = (block: PageBlock) => block.type === "numberedListItem";
 function listItem(block: PageBlock): ListItem {
   const checked = block.type === "checkListItem" ? propsOf(block).checked === true : null;
   const children: BlockContent[] = [];
-  const text = inlineOf(block);
+  const text = withEdgeBreaks(inlineOf(block));
   if (text.length > 0) children.push({ type: "paragraph", children: text });
   children.push(...(flow(childrenOf(block)) as BlockContent[]));
   return { type: "listItem", spread: false, checked, children };
@@ -335,9 +350,8 @@ function inlineHtml(items: readonly InlineItem[]): string {
  * references.
  */
 function toggle(block: PageBlock): RootContent[] {
-  const summary = inlineHtml(Array.isArray(block.content) ? mergeRuns(block.content) : []).replace(
-    /^ +| +$/g,
-    (spaces) => "&#32;".repeat(spaces.length),
+  const summary = inlineHtml(mergeRuns(inlineItemsOf(block.content))).replace(/^ +| +$/g, (spaces) =>
+    "&#32;".repeat(spaces.length),
   );
   return [
     { type: "html", value: `<details>\n<summary>${summary}</summary>` },
@@ -346,14 +360,41 @@ function toggle(block: PageBlock): RootContent[] {
   ];
 }
 
+const spanOf = (cell: unknown, name: "colspan" | "rowspan") => {
+  const value = isRecord(cell) && isRecord(cell.props) ? cell.props[name] : undefined;
+  return typeof value === "number" && value > 1 ? Math.floor(value) : 1;
+};
+
+/**
+ * The rows' cells in their columns: a merged cell leaves out the places it covers, to the right and below,
+ * which Markdown has no form for; they are written as empty cells, so every later cell keeps its column.
+ */
+function spannedGrid(rows: readonly unknown[][]): unknown[][] {
+  const grid: unknown[][] = rows.map(() => []);
+  const taken = rows.map(() => new Set<number>());
+  rows.forEach((cells, row) => {
+    let column = 0;
+    for (const cell of cells) {
+      while (taken[row].has(column)) column += 1;
+      grid[row][column] = cell;
+      for (let down = 0; down < spanOf(cell, "rowspan") && row + down < rows.length; down++)
+        for (let across = 0; across < spanOf(cell, "colspan"); across++) taken[row + down].add(column + across);
+      column += spanOf(cell, "colspan");
+    }
+    const width = Math.max(grid[row].length, ...[...taken[row]].map((place) => place + 1));
+    for (let place = 0; place < width; place++) grid[row][place] ??= null;
+  });
+  return grid;
+}
+
 function table(block: PageBlock): Table | null {
   const content = block.content;
   if (!isRecord(content) || !Array.isArray(content.rows)) return null;
-  const rows = content.rows.filter(isRecord).map((row) => (Array.isArray(row.cells) ? row.cells : []));
+  const rows = spannedGrid(content.rows.filter(isRecord).map((row) => (Array.isArray(row.cells) ? row.cells : [])));
   const columns = Math.max(0, ...rows.map((cells) => cells.length));
   if (columns === 0) return null;
   const cell = (value: unknown): TableCell => {
-    const items = Array.isArray(value) ? value : isRecord(value) && Array.isArray(value.content) ? value.content : [];
+    const items = inlineItemsOf(isRecord(value) ? value.content : value);
     return { type: "tableCell", children: cellText.phrasing(mergeRuns(items)) };
   };
   const alignmentOf = (value: unknown) => {
@@ -432,8 +473,10 @@ function flow(blocks: readonly PageBlock[]): RootContent[] {
   for (const block of blocks) {
     if (LIST_TYPES.has(block.type as string)) {
       const ordered = isOrdered(block);
-      if (list === null || list.ordered !== ordered) {
-        const start = propsOf(block).start;
+      const start = propsOf(block).start;
+      // A numbered item with a start of its own begins a list anew: the writer marks a list that follows
+      // another with the other delimiter, so the two stay apart.
+      if (list === null || list.ordered !== ordered || (ordered && typeof start === "number")) {
         list = {
           type: "list",
           ordered,

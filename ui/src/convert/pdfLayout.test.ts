@@ -59,6 +59,16 @@ describe("groupTextLines", () => {
       texts: ["a b"],
     },
     { what: "a wider gap is a space", runs: [run("a", 0, 100, 5), run("b", 7.6, 100, 5)], texts: ["a b"] },
+    {
+      what: "at a change of size, a space of the smaller font is a space, either way round",
+      runs: [run("SHELL", 0, 100, 30, 9), run("below", 32.3, 100, 25, 10), run("NAME", 59.6, 100, 20, 9)],
+      texts: ["SHELL below NAME"],
+    },
+    {
+      what: "at a change of size, a gap under a quarter of the smaller size adds nothing",
+      runs: [run("x", 0, 100, 5, 10), run("2", 6.2, 102, 3, 6)],
+      texts: ["x2"],
+    },
     { what: "a run's own space is kept once", runs: [run("a", 0, 100, 5), run(" b", 20, 100, 5)], texts: ["a b"] },
     {
       what: "runs are read in x order",

@@ -87,8 +87,10 @@ function joinLine(runs: TextRun[]): TextLine {
   let previous: TextRun | undefined;
   for (const run of runs) {
     // Runs that sit apart by more than a quarter of the size are separate words even without a space of their own.
+    // Where the size changes, the space may be the smaller font's (groff's names in small capitals).
     if (previous && text !== "" && !text.endsWith(" ") && !run.str.startsWith(" ")) {
-      if (run.x - (previous.x + previous.w) > (WORD_GAP - WORD_GAP_TOLERANCE) * run.size) text += " ";
+      const size = Math.min(run.size, previous.size);
+      if (run.x - (previous.x + previous.w) > (WORD_GAP - WORD_GAP_TOLERANCE) * size) text += " ";
     }
     text += run.str;
     weighted += run.size * run.str.length;

@@ -105,6 +105,7 @@ describe("Editor", () => {
         mdPaste="ask"
         theme="light"
         autoFocus={false}
+        onError={vi.fn()}
       />
     );
     show(pageEditor("first"));
@@ -138,6 +139,7 @@ describe("Editor", () => {
         mdPaste="ask"
         theme="light"
         autoFocus={false}
+        onError={vi.fn()}
       />
     );
     show(pageEditor("first"));

@@ -50,6 +50,8 @@ export interface EditorProps {
   theme: "light" | "dark";
   autoFocus: boolean;
   onAutoFocused?: () => void;
+  /** Shows a failure of the editor's own work that the user must hear of (a paste that could not be read). */
+  onError: (reason: unknown) => void;
   /** Filled with a function that saves a pending change at once, for hosts that close the editor. */
   saveNowRef?: RefObject<(() => void) | null>;
 }
@@ -63,7 +65,9 @@ export function Editor(props: EditorProps) {
   const mdPasteRef = useLatest(props.mdPaste);
   const pagesRef = useLatest(props.pages);
   const [pastePrompt, setPastePrompt] = useState<PastePromptState | null>(null);
-  const [pasteHandler] = useState(() => createPasteHandler(mdPasteRef, setPastePrompt));
+  const onErrorRef = useLatest(props.onError);
+  const [pasteFailed] = useState(() => (reason: unknown) => onErrorRef.current(reason));
+  const [pasteHandler] = useState(() => createPasteHandler(mdPasteRef, setPastePrompt, pasteFailed));
   const blockMenu = useBlockMenu();
   const [loader] = useState(() => new PieceLoader(props.initialContent));
   const editor: QuorvelEditor = useCreateBlockNote({
@@ -162,7 +166,7 @@ export function Editor(props: EditorProps) {
       {pastePrompt !== null && (
         <PastePrompt
           onPlain={() => pasteAsPlainText(editor, pastePrompt.text, pastePrompt.blockId)}
-          onMarkdown={() => void pasteAsMarkdown(editor, pastePrompt.text, pastePrompt.blockId)}
+          onMarkdown={() => void pasteAsMarkdown(editor, pastePrompt.text, pastePrompt.blockId, pasteFailed)}
           onClose={() => setPastePrompt(null)}
         />
       )}

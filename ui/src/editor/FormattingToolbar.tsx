@@ -3,12 +3,12 @@ import {
   FormattingToolbar,
   DesktopFormattingToolbarController,
   getFormattingToolbarItems,
-  useBlockNoteEditor,
   useComponentsContext,
   useEditorState,
 } from "@blocknote/react";
+import { usePageEditor } from "./usePageEditor";
 import { useI18n } from "../i18n";
-import type { EditorSchema, QuorvelEditor } from "./schema";
+import type { QuorvelEditor } from "./schema";
 
 type ToggleStyle = "superscript" | "subscript";
 
@@ -28,11 +28,7 @@ export function onlyDrawingsSelected(types: readonly string[]): boolean {
 /** A toolbar button that switches a boolean style of the application over the selection. */
 export function StyleToggleButton(props: { styleKey: ToggleStyle; label: string; title: string }) {
   const Components = useComponentsContext()!;
-  const editor = useBlockNoteEditor<
-    EditorSchema["blockSchema"],
-    EditorSchema["inlineContentSchema"],
-    EditorSchema["styleSchema"]
-  >();
+  const editor = usePageEditor();
   const active = useEditorState({
     editor,
     selector: ({ editor: current }) => {
@@ -62,11 +58,7 @@ export function StyleToggleButton(props: { styleKey: ToggleStyle; label: string;
 
 function ToolbarWithStyles() {
   const { t } = useI18n();
-  const editor = useBlockNoteEditor<
-    EditorSchema["blockSchema"],
-    EditorSchema["inlineContentSchema"],
-    EditorSchema["styleSchema"]
-  >();
+  const editor = usePageEditor();
   const hidden = useEditorState({
     editor,
     selector: ({ editor: current }) => {

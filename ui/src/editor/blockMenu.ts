@@ -1,18 +1,19 @@
 // The block context menu: its items, its target block and where it opens.
-import type { MenuItem } from "../components/contextMenuPosition";
+import { type MenuItem, placeMenu } from "../components/contextMenuPosition";
 import type { TextKey } from "../i18n";
 import { blocksToMarkdown } from "../convert/markdown";
-import { chooseDocumentToImport, documentBlocks } from "../convert/documentFiles";
+import { documentBlocks, documentFilters } from "../convert/documents";
+import { fileOnDisk } from "../bridge/files";
+import { openDialog } from "../bridge/host";
+import { translateCurrent } from "../i18n/translate";
 import { cursorBlock, insertBlocksHere, placeNewBlock } from "./insertBlocks";
 import { newBlockOfType, newChart, newDiagram, newHeading, newHint } from "./newBlocks";
 import type { PageBlock } from "../content/pageFile";
 import type { QuorvelEditor } from "./schema";
 import { selectWholeDocument } from "./selectAll";
 
-// The menu is kept this far from the window's right and bottom edges, so it opens inside the window.
-const MENU_WIDTH = 230;
-const MENU_HEIGHT = 260;
-const EDGE = 4;
+// The block menu's size, which keeps it inside the window's right and bottom edges.
+const MENU_SIZE = { width: 230, height: 260 };
 
 /** Where the menu opens for a pointer at (clientX, clientY), in the zoomed page's pixels. */
 export function blockMenuPosition(
@@ -22,10 +23,7 @@ export function blockMenuPosition(
   innerWidth: number,
   innerHeight: number,
 ): { x: number; y: number } {
-  return {
-    x: Math.max(EDGE, Math.min(clientX / zoom, innerWidth / zoom - MENU_WIDTH)),
-    y: Math.max(EDGE, Math.min(clientY / zoom, innerHeight / zoom - MENU_HEIGHT)),
-  };
+  return placeMenu(clientX, clientY, zoom, innerWidth, innerHeight, MENU_SIZE);
 }
 
 /** The block a menu entry acts on: the clicked block while it exists, else the cursor's, else the last one. */
@@ -38,9 +36,13 @@ export function blockMenuTarget(editor: QuorvelEditor, blockId: string | null) {
 /** Converts a chosen document and inserts it at the cursor's block; a failure inserts nothing. */
 export async function importFileHere(editor: QuorvelEditor): Promise<void> {
   try {
-    const source = await chooseDocumentToImport();
-    if (source === null) return;
-    insertBlocksHere(editor, await documentBlocks(source), null);
+    const path = await openDialog({
+      title: translateCurrent("editor.dlgImportHere"),
+      multiple: false,
+      filters: documentFilters("editor"),
+    });
+    if (typeof path !== "string") return;
+    insertBlocksHere(editor, await documentBlocks(fileOnDisk(path)), null);
   } catch {
     // Neither a failed read nor a failed conversion is reported.
   }

@@ -3,8 +3,13 @@
 // block for each at the drop point, also when they come in one drop with documents.
 import type { DragEvent } from "react";
 import { appendBlocks } from "./insertBlocks";
-import { documentBlocks, droppedFile, isPageImportFile, type DocumentSource } from "../convert/documentFiles";
+import { documentBlocks, isPageImportFile, type DocumentSource } from "../convert/documents";
 import type { QuorvelEditor } from "./schema";
+
+/** A dropped file as a document source. */
+function droppedFile(file: File): DocumentSource {
+  return { name: file.name, bytes: () => file.arrayBuffer(), text: () => file.text() };
+}
 
 /** Converts the documents in order and appends each one's blocks once it is converted; a failed one adds nothing. */
 export async function appendDocuments(editor: QuorvelEditor, sources: readonly DocumentSource[]): Promise<void> {

@@ -3,14 +3,14 @@ import { useCallback, type RefObject } from "react";
 import { filterSuggestionItems } from "@blocknote/core/extensions";
 import {
   SuggestionMenuController,
-  useBlockNoteEditor,
   useComponentsContext,
   useDictionary,
   type DefaultReactSuggestionItem,
   type SuggestionMenuProps,
 } from "@blocknote/react";
+import { usePageEditor } from "./usePageEditor";
 import { useI18n } from "../i18n";
-import type { EditorSchema, QuorvelEditor } from "./schema";
+import type { QuorvelEditor } from "./schema";
 
 /** A page the menu offers. */
 export interface MentionPage {
@@ -77,11 +77,7 @@ function MentionList(props: SuggestionMenuProps<MentionItem>) {
 
 /** The menu over the latest pages the host passed, read when the menu asks for its items. */
 export function EditorMentionMenu(props: { pagesRef: RefObject<readonly MentionPage[]> }) {
-  const editor = useBlockNoteEditor<
-    EditorSchema["blockSchema"],
-    EditorSchema["inlineContentSchema"],
-    EditorSchema["styleSchema"]
-  >();
+  const editor = usePageEditor();
   const { t } = useI18n();
   const { pagesRef } = props;
   const getItems = useCallback(

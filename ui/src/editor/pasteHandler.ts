@@ -21,16 +21,24 @@ type PasteHandler = NonNullable<
   >["pasteHandler"]
 >;
 
-/** Converts Markdown text and inserts the blocks at the block that exists once the conversion is done. */
-export async function pasteAsMarkdown(editor: QuorvelEditor, text: string, blockId: string | null): Promise<void> {
-  let blocks: Awaited<ReturnType<typeof markdownToBlocks>>;
+/** Where a paste that could not be converted or inserted is told. */
+export type PasteFailed = (reason: unknown) => void;
+
+/**
+ * Converts Markdown text and inserts the blocks at the block that exists once the conversion is done. A paste
+ * that cannot be converted or inserted inserts nothing and is told to `failed`.
+ */
+export async function pasteAsMarkdown(
+  editor: QuorvelEditor,
+  text: string,
+  blockId: string | null,
+  failed: PasteFailed,
+): Promise<void> {
   try {
-    blocks = await markdownToBlocks(text);
-  } catch {
-    // A paste that cannot be converted inserts nothing.
-    return;
+    insertBlocksHere(editor, await markdownToBlocks(text), blockId);
+  } catch (reason) {
+    failed(reason);
   }
-  insertBlocksHere(editor, blocks, blockId);
 }
 
 export function pasteAsPlainText(editor: QuorvelEditor, text: string, blockId: string | null): void {
@@ -44,6 +52,7 @@ export function pasteAsPlainText(editor: QuorvelEditor, text: string, blockId: s
 export function createPasteHandler(
   mdPaste: RefObject<MdPasteBehavior>,
   openPrompt: (prompt: PastePromptState) => void,
+  failed: PasteFailed,
 ): PasteHandler {
   return ({ event, editor, defaultPasteHandler }) => {
     const data = event.clipboardData;
@@ -60,7 +69,7 @@ export function createPasteHandler(
     switch (action) {
       case "markdown":
         // The blocks go in at the cursor's block of the moment the conversion ends.
-        void pasteAsMarkdown(editor, text, null);
+        void pasteAsMarkdown(editor, text, null, failed);
         return true;
       case "plain":
         pasteAsPlainText(editor, text, null);

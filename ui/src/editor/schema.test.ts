@@ -2,7 +2,9 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AllSelection } from "prosemirror-state";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix, selectWholeDocument } from "./selectAll";
+import { BlockNoteEditor } from "@blocknote/core";
 import { converterSchema } from "../convert/converterSchema";
+import { allowedBlocks, PAGE_STYLES, SOLE_STYLE } from "../content/markRules";
 import { mountEditor as mountOnSchema, unmountEditors } from "../../test/mountedEditor";
 
 function mountEditor(initialContent?: EditorPartialBlock[]): QuorvelEditor {
@@ -80,6 +82,37 @@ describe("editorSchema", () => {
     expect(converterSchema.blockSchema).toEqual(editorSchema.blockSchema);
     expect(converterSchema.inlineContentSchema).toEqual(editorSchema.inlineContentSchema);
     expect(converterSchema.styleSchema).toEqual(editorSchema.styleSchema);
+  });
+});
+
+describe("the page format's style rules", () => {
+  it("name the editor's styles and what each mark of the editor refuses beside it", () => {
+    expect(Object.keys(editorSchema.styleSchema).sort()).toEqual([...PAGE_STYLES].sort());
+    const marks = mountEditor().pmSchema.marks;
+    const names = [...PAGE_STYLES, "link"];
+    for (const first of names) {
+      for (const second of names) {
+        if (first === second) continue;
+        const refused = first === SOLE_STYLE || second === SOLE_STYLE;
+        // A set of marks is refused when either of two excludes the other.
+        const excluded = marks[first].excludes(marks[second]) || marks[second].excludes(marks[first]);
+        expect([first, second, excluded]).toEqual([first, second, refused]);
+      }
+    }
+  });
+
+  const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
+  it.each([
+    ["code in a link", [{ type: "link", href: "./api.js", content: [text("api.js", { code: true })] }]],
+    ["bold code", [text("make", { bold: true, code: true }), text(" builds it")]],
+    ["struck superscript code", [text("x", { strike: true, superscript: true, code: true })]],
+    ["coloured code", [text("c", { code: true, backgroundColor: "yellow" })]],
+  ])("%s: refused by the editor as it is, opened once allowed", (_name, content) => {
+    const page = [{ type: "paragraph", content }] as unknown as EditorPartialBlock[];
+    expect(() => BlockNoteEditor.create({ schema: editorSchema, initialContent: page })).toThrow(/initialContent/);
+    const allowed = allowedBlocks(page as never) as EditorPartialBlock[];
+    const editor = BlockNoteEditor.create({ schema: editorSchema, initialContent: allowed });
+    expect(editor.document[0].content).toEqual((allowed[0] as { content: unknown }).content);
   });
 });
 

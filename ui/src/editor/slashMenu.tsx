@@ -4,16 +4,16 @@ import { filterSuggestionItems } from "@blocknote/core/extensions";
 import {
   getDefaultReactSlashMenuItems,
   SuggestionMenuController,
-  useBlockNoteEditor,
   type DefaultReactSuggestionItem,
 } from "@blocknote/react";
 import { ChartColumn, Workflow } from "lucide-react";
+import { usePageEditor } from "./usePageEditor";
 import { useI18n, type TextKey } from "../i18n";
 import { HINT_STYLE_META } from "./blocks/hint/hintStyleMeta";
 import { cursorBlock, placeNewBlock } from "./insertBlocks";
 import { newChart, newDiagram, newHint } from "./newBlocks";
 import type { PageBlock } from "../content/pageFile";
-import type { EditorSchema, QuorvelEditor } from "./schema";
+import type { QuorvelEditor } from "./schema";
 
 type Translate = (key: TextKey) => string;
 
@@ -70,11 +70,7 @@ export function editorSlashItems(editor: QuorvelEditor, t: Translate, query: str
 }
 
 export function EditorSlashMenu() {
-  const editor = useBlockNoteEditor<
-    EditorSchema["blockSchema"],
-    EditorSchema["inlineContentSchema"],
-    EditorSchema["styleSchema"]
-  >();
+  const editor = usePageEditor();
   const { t } = useI18n();
   const getItems = useCallback(async (query: string) => editorSlashItems(editor, t, query), [editor, t]);
   return <SuggestionMenuController triggerCharacter="/" getItems={getItems} />;

@@ -1,3 +1,4 @@
+import { inlineItemsOf } from "../content/blockShape";
 import { editorSchema } from "./schema";
 
 // The check that keeps content the editor cannot load away from it. It reads the editor's schema, so it loads
@@ -15,11 +16,9 @@ function collectUnknown(blocks: readonly unknown[], found: Set<string>): void {
     if (typeof block !== "object" || block === null) continue;
     const { type, content, children } = block as Record<string, unknown>;
     if (typeof type === "string" && !KNOWN_TYPES.has(type)) found.add(type);
-    if (Array.isArray(content)) {
-      for (const item of content) {
-        const itemType = typeof item === "object" && item !== null ? (item as Record<string, unknown>).type : undefined;
-        if (typeof itemType === "string" && !KNOWN_TYPES.has(itemType)) found.add(itemType);
-      }
+    for (const item of inlineItemsOf(content)) {
+      const itemType = typeof item === "object" && item !== null ? (item as Record<string, unknown>).type : undefined;
+      if (typeof itemType === "string" && !KNOWN_TYPES.has(itemType)) found.add(itemType);
     }
     if (Array.isArray(children)) collectUnknown(children, found);
   }

@@ -30,6 +30,7 @@ export interface MainColumnProps {
   effectiveTheme: EffectiveTheme;
   errorText: string | null;
   onDismissError: () => void;
+  onShowError: (reason: unknown) => void;
   onChooseWorkspace: () => void;
   onCreatePage: () => void;
   onExportNode: (node: PageNode) => void;
@@ -152,6 +153,7 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; shown: Sho
               autoFocus={page.autoFocus}
               onAutoFocused={onAutoFocused}
               onExportPage={onExportPage}
+              onError={props.onShowError}
             />
           </PageLinkContext.Provider>
         </Suspense>

@@ -3,7 +3,8 @@ import { describe, expect, it } from "vitest";
 import type { Manifest, PageNode } from "../lib/records";
 import { hostAnswers, hostCalls } from "../../test/hostStandIn";
 import { render, settle } from "../../test/render";
-import { pageFileOf, savePageFile } from "./pageSave";
+import { savePageFile } from "./pageSave";
+import { pageText } from "../content/pageFile";
 import { useFrameDialogs, type FrameDialogs } from "./useFrameDialogs";
 import { useManifestDerived, type ManifestDerived } from "./useManifestDerived";
 import { usePageSaves, type PageSaves } from "./usePageSaves";
@@ -117,7 +118,7 @@ describe("usePageSaves and savePageFile", () => {
         ],
       },
     ];
-    await savePageFile(seen.current as PageSaves, "/ws", "p", pageFileOf(blocks, "Plans"));
+    await savePageFile(seen.current as PageSaves, "/ws", "p", pageText("Plans", blocks));
     expect(hostCalls.map((call) => call.args)).toEqual([
       { path: "/ws", id: "p", content: JSON.stringify(blocks), title: "Plans", text: "See Setup\n", links: ["q"] },
     ]);

@@ -1,19 +1,22 @@
 // Imports into the page tree: a Markdown, Word or PDF file (chosen in a dialog or dropped on the sidebar) and a
 // whole folder of them. Failures go to the error bar; a cancelled dialog ends the import silently.
 
-import { type DocumentData, documentKind, documentToBlocks, readDocument } from "../convert/documents";
-import { buildFolderImportTree } from "../convert/folderImport";
+import { readMdTree, readTextFile } from "../bridge/commands";
+import { fileOnDisk } from "../bridge/files";
+import { openDialog } from "../bridge/host";
+import { pageText } from "../content/pageFile";
+import { type DocumentData, documentFilters, documentKind, documentToBlocks, readDocument } from "../convert/documents";
+import { buildFolderImportTree, fileFailure } from "../convert/folderImport";
+import type { MarkdownImport } from "../convert/importedPages";
 import { buildImportTree, type PageSave, stripDocExtension } from "../convert/importTree";
-import { documentFilters, fileOnDisk } from "../convert/documentFiles";
-import { prepareMarkdownImport } from "../convert/markdown";
+import { inWorker, type MarkdownSource } from "../convert/conversionWorker";
 import { translateCurrent } from "../i18n";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
-import { readMdTree } from "../lib/commands";
-import { openDialog } from "../lib/host";
 import { appendNode } from "../lib/pageTree";
-import type { PageNode } from "../lib/records";
+import type { MdTreeEntry, PageNode } from "../lib/records";
 import type { ExchangeContext } from "./exchange";
-import { pageFileOf, savePageFile } from "./pageSave";
+import { HeldImports } from "./heldImports";
+import { savePageFile } from "./pageSave";
 import type { PageSaves } from "./usePageSaves";
 
 const IMPORTED_TITLE = "Imported";
@@ -35,7 +38,7 @@ function pagesOfBlocks(saves: readonly PageSave[]): NewPage[] {
   return saves.map(({ id, title, blocks }) => ({
     id,
     save: (queue, workspace) =>
-      savePageFile(queue, workspace, id, pageFileOf(blocks, title === "" ? translateCurrent("app.untitled") : title)),
+      savePageFile(queue, workspace, id, pageText(title === "" ? translateCurrent("app.untitled") : title, blocks)),
   }));
 }
 
@@ -60,26 +63,32 @@ export async function insertImportedNodes(
 /** A Markdown document to import: the text of a dropped file, or a file on disk that the worker reads. */
 export type ImportSource = DocumentData | { kind: "markdownFile"; path: string };
 
-// A Markdown document is read, converted and saved in the worker; only its new nodes come here.
+// The imports held here where no worker runs.
+const heldHere = new HeldImports();
+let nextImportId = 0;
+
+// A Markdown document is read, converted and saved by the worker's steps; only its new nodes come here.
 async function importMarkdown(
   context: ExchangeContext,
-  source: { path: string } | { text: string },
-  title: string,
-  mapping: MdImportMapping,
-  level: MdSplitLevel,
+  source: MarkdownSource,
+  request: MarkdownImport,
   parentId: string | null,
 ): Promise<void> {
-  const untitled = translateCurrent("app.untitled");
-  const prepared = await prepareMarkdownImport({ source, title, mapping, level, untitled });
+  const importId = nextImportId++;
+  const { roots, ids } = await inWorker({ kind: "import", importId, source, request }, () =>
+    heldHere.start(importId, source, request),
+  );
   try {
-    const saves = prepared.saves.map(({ id, save }) => ({
+    const saves = ids.map((id, index) => ({
       id,
       save: (queue: Pick<PageSaves, "enqueueSave">, workspace: string) =>
-        queue.enqueueSave(workspace, id, () => save(workspace)),
+        queue.enqueueSave(workspace, id, () =>
+          inWorker({ kind: "save", importId, index, workspace }, () => heldHere.save(importId, index, workspace)),
+        ),
     }));
-    await insertImportedNodes(context, prepared.roots, saves, parentId);
+    await insertImportedNodes(context, roots, saves, parentId);
   } finally {
-    prepared.release();
+    void inWorker({ kind: "forget", importId }, () => heldHere.forget(importId));
   }
 }
 
@@ -102,7 +111,12 @@ export async function importDocument(
   try {
     if (source.kind === "markdownFile" || source.kind === "markdown") {
       const from = source.kind === "markdown" ? { text: source.text } : { path: source.path };
-      await importMarkdown(context, from, title, mapping, level, parentId);
+      await importMarkdown(
+        context,
+        from,
+        { title, mapping, level, untitled: translateCurrent("app.untitled") },
+        parentId,
+      );
       return;
     }
     const blocks = await documentToBlocks(source);
@@ -144,9 +158,38 @@ export async function importFolderFromDialog(context: ExchangeContext): Promise<
   });
   if (typeof folder !== "string") return;
   try {
-    const { roots, saves } = await buildFolderImportTree(await readMdTree(folder));
+    const unread: string[] = [];
+    const entries = await withUnreadText(folder, await readMdTree(folder), unread);
+    const { roots, saves } = await buildFolderImportTree(entries);
     await insertImportedNodes(context, roots, pagesOfBlocks(saves), null);
+    if (unread.length > 0) context.showError(new Error(unread.join("; ")));
   } catch (reason) {
     context.showError(reason);
   }
+}
+
+/**
+ * The listing with its Markdown files that came without text read once more: the listing gives a file that
+ * cannot be read as text (not UTF-8, no permission) as an empty one. An empty file stays; one that cannot be
+ * read is left out of the import and its failure, naming it by its place in the folder, goes to `unread`.
+ */
+async function withUnreadText(folder: string, entries: readonly MdTreeEntry[], unread: string[], prefix = "") {
+  const kept: MdTreeEntry[] = [];
+  for (const entry of entries) {
+    const place = `${prefix}${entry.name}`;
+    if (entry.is_dir) {
+      kept.push({ ...entry, children: await withUnreadText(folder, entry.children, unread, `${place}/`) });
+      continue;
+    }
+    if (entry.kind !== "md" || entry.content !== "") {
+      kept.push(entry);
+      continue;
+    }
+    try {
+      kept.push({ ...entry, content: await readTextFile(`${folder}/${place}`) });
+    } catch (reason) {
+      unread.push(fileFailure(place, reason).message);
+    }
+  }
+  return kept;
 }

@@ -1,10 +1,9 @@
 // Saving a page: the manifest changes a save brings (the title taken from a first heading, the version a
 // drawing needs) and the page-file write that every save goes through, queued behind the page's earlier saves.
 
-import { writePageContent } from "../content/pageFile";
+import { savePage } from "../bridge/commands";
+import type { PageText } from "../content/pageFile";
 import { titleFromBlocks } from "../lib/blockText";
-import { savePage } from "../lib/commands";
-import { collectPageLinks, indexText } from "../lib/indexInputs";
 import { isRecord, type Json } from "../lib/json";
 import { findNode, renameNode } from "../lib/pageTree";
 import type { Manifest } from "../lib/records";
@@ -48,31 +47,18 @@ export function manifestAfterSave(
   return { manifest: next, title };
 }
 
-/** A page file as it is written: the stored text, the title, and the blocks its index inputs come from. */
-export interface PageFile {
-  content: string;
-  title: string;
-  blocks: readonly Json[];
-}
-
-/** The page file of blocks the frame holds. */
-export function pageFileOf(blocks: readonly Json[], title: string): PageFile {
-  return { content: writePageContent(blocks), title, blocks };
-}
-
 /**
- * Writes a page file with its index text and page links, after the saves queued before it for the same page
- * of the same workspace. A file given as a function is made when its turn comes, so what it reads or writes
- * first is ordered with the page's other saves.
+ * Writes a page's saved text after the saves queued before it for the same page of the same workspace. A text
+ * given as a function is made when its turn comes, so what it reads or writes first is ordered with the page's
+ * other saves.
  */
 export function savePageFile(
   saves: Pick<PageSaves, "enqueueSave">,
   path: string,
   id: string,
-  file: PageFile | (() => Promise<PageFile>),
+  page: PageText | (() => Promise<PageText>),
 ): Promise<void> {
   return saves.enqueueSave(path, id, async () => {
-    const { content, title, blocks } = typeof file === "function" ? await file() : file;
-    await savePage(path, id, content, title, indexText(blocks), collectPageLinks(blocks));
+    await savePage(path, id, typeof page === "function" ? await page() : page);
   });
 }

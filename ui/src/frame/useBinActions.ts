@@ -1,5 +1,5 @@
 import { useCallback, useMemo } from "react";
-import { deletePage } from "../lib/commands";
+import { deletePage } from "../bridge/commands";
 import { collectPageIds } from "../lib/pageTree";
 import type { TrashEntry } from "../lib/records";
 import { withEntryRestored, withoutEntries } from "../lib/binRules";

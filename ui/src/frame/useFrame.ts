@@ -13,6 +13,7 @@ import { useBinActions } from "./useBinActions";
 import { useContextMenu } from "./useContextMenu";
 import { useErrorBar } from "./useErrorBar";
 import { useExchange } from "./useExchange";
+import { useFlushBeforeClose } from "./useFlushBeforeClose";
 import { useFrameDialogs } from "./useFrameDialogs";
 import { useMenuOpeners } from "./useMenuOpeners";
 import { useManifestDerived } from "./useManifestDerived";
@@ -53,6 +54,7 @@ export function useFrame() {
     onOpening: () => search.changeQuery(""),
   });
   useViewStateRecord(workspace.workspacePath, page.selectedId, tree.collapsed);
+  useFlushBeforeClose(saves.saveEditorNow);
 
   const derived = useManifestDerived(workspace.manifest);
   const context = { workspace, saves, page, tree, showError: errors.show };

@@ -1,4 +1,5 @@
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
+import { useStableObject } from "../hooks/useStableObject";
 import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 
 export type MarkdownOptionsKind = "import" | "export";
@@ -62,28 +63,15 @@ export function useFrameDialogs(): FrameDialogs {
     resolve?.(answer);
   }, []);
 
-  return useMemo(
-    () => ({
-      settingsOpen,
-      cloudDialogOpen,
-      optionsRequest,
-      openSettings,
-      closeSettings,
-      openCloudBackups,
-      closeCloudBackups,
-      askMarkdownOptions,
-      answerMarkdownOptions,
-    }),
-    [
-      settingsOpen,
-      cloudDialogOpen,
-      optionsRequest,
-      openSettings,
-      closeSettings,
-      openCloudBackups,
-      closeCloudBackups,
-      askMarkdownOptions,
-      answerMarkdownOptions,
-    ],
-  );
+  return useStableObject({
+    settingsOpen,
+    cloudDialogOpen,
+    optionsRequest,
+    openSettings,
+    closeSettings,
+    openCloudBackups,
+    closeCloudBackups,
+    askMarkdownOptions,
+    answerMarkdownOptions,
+  });
 }

@@ -1,10 +1,11 @@
 import { useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { readPage, saveManifest } from "../lib/commands";
+import { readPage, saveManifest } from "../bridge/commands";
 import type { Manifest } from "../lib/records";
 import { translateCurrent } from "../i18n";
-import { parsePageContent, type PageBlock } from "../content/pageFile";
+import { type PageBlock, pageText, parsePageContent } from "../content/pageFile";
+import { allowedBlocks } from "../content/markRules";
 import { useLatest } from "../hooks/useLatest";
-import { manifestAfterSave, pageFileOf, savePageFile } from "./pageSave";
+import { manifestAfterSave, savePageFile } from "./pageSave";
 import type { PageSaves } from "./usePageSaves";
 import type { Session, SessionRef } from "./session";
 
@@ -101,7 +102,10 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       let blocks: PageBlock[] | null;
       let unsupported: string[] | null;
       try {
-        blocks = parsePageContent(text);
+        // A stored item the editor refuses (code in a link, bold code) is shown as the page format allows it;
+        // the page file stays as it is until the page is edited.
+        const stored = parsePageContent(text);
+        blocks = stored === null ? null : allowedBlocks(stored);
         // The check reads the editor's schema, which loads with the editor when the first page opens.
         unsupported =
           blocks === null ? null : (await import("../editor/unsupportedTypes")).findUnsupportedTypes(blocks);
@@ -132,7 +136,7 @@ export function useOpenPage(options: OpenPageOptions): OpenPage {
       const { manifest, title } = manifestAfterSave(target.manifest, id, blocks, translateCurrent("app.untitled"));
       const manifestChanged = manifest !== target.manifest;
       if (manifestChanged) commitManifest(target, manifest);
-      const file = pageFileOf(blocks, title);
+      const file = pageText(title, blocks);
       // The manifest goes first: after a failed manifest save the page is not written either.
       void savePageFile(saves, target.path, id, async () => {
         if (manifestChanged) await saveManifest(target.path, manifest);

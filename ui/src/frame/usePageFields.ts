@@ -1,6 +1,6 @@
 import { useCallback, useMemo } from "react";
-import { importCover } from "../lib/commands";
-import { openDialog } from "../lib/host";
+import { importCover } from "../bridge/commands";
+import { openDialog } from "../bridge/host";
 import { patchNode, type PageNodeFields } from "../lib/pageTree";
 import { baseName } from "../lib/workspaceStorage";
 import { translateCurrent } from "../i18n";

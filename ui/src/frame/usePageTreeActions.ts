@@ -1,12 +1,12 @@
 import { useCallback, useMemo } from "react";
-import { readPage } from "../lib/commands";
+import { readPage } from "../bridge/commands";
 import { appendNode, collectPageIds, findNode, moveNode, renameNode, type DropPosition } from "../lib/pageTree";
 import type { PageNode } from "../lib/records";
 import { translateCurrent } from "../i18n";
-import { pageBlocksOrEmpty } from "../content/pageFile";
+import { pageBlocksOrEmpty, pageText } from "../content/pageFile";
 import { withNodeInBin } from "../lib/binRules";
 import { useLatest } from "../hooks/useLatest";
-import { pageFileOf, savePageFile } from "./pageSave";
+import { savePageFile } from "./pageSave";
 import type { TreeContext } from "./treeContext";
 
 export interface PageTreeActions {
@@ -50,7 +50,7 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
       const title = translateCurrent("app.untitled");
       if (!(await appendNew({ id, title, kind: "page", children: [] }, parentId))) return;
       try {
-        await savePageFile(saves, target.path, id, pageFileOf(NEW_PAGE_BLOCKS, title));
+        await savePageFile(saves, target.path, id, pageText(title, NEW_PAGE_BLOCKS));
       } catch (reason) {
         showError(reason);
         return;
@@ -95,7 +95,7 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
         await savePageFile(saves, target.path, id, async () => {
           const content = await readPage(target.path, id);
           // Unreadable content indexes as no text; the file itself is written back unchanged.
-          return { content, title, blocks: pageBlocksOrEmpty(content) };
+          return { ...pageText(title, pageBlocksOrEmpty(content)), content };
         });
       } catch (reason) {
         showError(reason);

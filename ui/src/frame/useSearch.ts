@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { searchPages } from "../lib/commands";
+import { searchPages } from "../bridge/commands";
 import type { SearchHit } from "../lib/records";
 
 const SEARCH_DELAY_MS = 200;

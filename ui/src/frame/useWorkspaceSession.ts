@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { openWorkspace, saveManifest } from "../lib/commands";
-import { openDialog } from "../lib/host";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { openWorkspace, saveManifest } from "../bridge/commands";
+import { openDialog } from "../bridge/host";
 import type { Manifest } from "../lib/records";
 import {
   forgetWorkspace,
@@ -14,6 +14,7 @@ import {
 } from "../lib/workspaceStorage";
 import { translateCurrent } from "../i18n";
 import { useLatest } from "../hooks/useLatest";
+import { useStableObject } from "../hooks/useStableObject";
 import type { Session, SessionRef } from "./session";
 
 export interface WorkspaceSessionOptions {
@@ -119,29 +120,16 @@ export function useWorkspaceSession(options: WorkspaceSessionOptions): Workspace
     if (last !== null) void openWorkspaceAt(last);
   }, [openWorkspaceAt]);
 
-  return useMemo(
-    () => ({
-      session,
-      workspacePath,
-      manifest,
-      workspaces,
-      commitManifest,
-      writeManifest,
-      openWorkspaceAt,
-      chooseWorkspace,
-      switchWorkspace,
-      forgetRecentWorkspace,
-    }),
-    [
-      workspacePath,
-      manifest,
-      workspaces,
-      commitManifest,
-      writeManifest,
-      openWorkspaceAt,
-      chooseWorkspace,
-      switchWorkspace,
-      forgetRecentWorkspace,
-    ],
-  );
+  return useStableObject({
+    session,
+    workspacePath,
+    manifest,
+    workspaces,
+    commitManifest,
+    writeManifest,
+    openWorkspaceAt,
+    chooseWorkspace,
+    switchWorkspace,
+    forgetRecentWorkspace,
+  });
 }

@@ -1,8 +1,8 @@
 // The whole workspace as a zip archive: exporting the open one, importing one as a new workspace folder.
 
 import { translateCurrent } from "../i18n";
-import { exportWorkspace, importWorkspace } from "../lib/commands";
-import { type DialogFilter, openDialog, saveDialog } from "../lib/host";
+import { exportWorkspace, importWorkspace } from "../bridge/commands";
+import { type DialogFilter, openDialog, saveDialog } from "../bridge/host";
 import { saveLastWorkspace } from "../lib/workspaceStorage";
 import type { ExchangeContext } from "./exchange";
 

@@ -1,15 +1,2 @@
-export {
-  currentLanguage,
-  formatMessage,
-  pluralKey,
-  resolveLanguage,
-  setCurrentLanguage,
-  STRINGS,
-  translate,
-  translateCurrent,
-  UI_LANGUAGES,
-  type TextKey,
-  type TextValues,
-  type UiLanguage,
-} from "./translate";
-export { LanguageContext, LanguageProvider, useI18n, type I18n } from "./context";
+export * from "./translate";
+export * from "./context";

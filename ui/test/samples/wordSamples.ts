@@ -4,12 +4,14 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Document, HeadingLevel, ImageRun, Packer, Paragraph } from "docx";
+import { Document, HeadingLevel, ImageRun, Packer, Paragraph, TextRun } from "docx";
+import JSZip from "jszip";
 
 // Debian's interpreter, which has the cairo bindings; a python3 found first on PATH may not.
 const PYTHON = "/usr/bin/python3";
 
-const DRAW_PNG = join(dirname(fileURLToPath(import.meta.url)), "draw_png.py");
+const SAMPLES = dirname(fileURLToPath(import.meta.url));
+const DRAW_PNG = join(SAMPLES, "draw_png.py");
 
 /** A small red PNG picture. */
 export function writePng(file: string): Uint8Array {
@@ -97,4 +99,79 @@ export function arrayBufferOf(bytes: Uint8Array): ArrayBuffer {
   const copy = new Uint8Array(bytes.byteLength);
   copy.set(bytes);
   return copy.buffer;
+}
+
+/**
+ * A document LibreOffice writes from its own flat format (settings.fodt, its picture put in): a link with a
+ * fragment (which it saves as a HYPERLINK field with the \l switch), a picture with alternative text inside a
+ * sentence, and a table cell of two paragraphs.
+ */
+export function writeLibreOfficeSample(folder: string): { docx: ArrayBuffer; png: Uint8Array } {
+  const png = writePng(join(folder, "gear.png"));
+  const picture = Buffer.from(png).toString("base64");
+  const sample = readFileSync(join(SAMPLES, "settings.fodt"), "utf8");
+  writeFileSync(join(folder, "settings.fodt"), sample.replace("PICTURE", picture));
+  execFileSync("soffice", ["--headless", "--convert-to", "docx", "--outdir", folder, join(folder, "settings.fodt")], {
+    cwd: folder,
+    stdio: "ignore",
+    env: { ...process.env, HOME: folder },
+  });
+  return { docx: arrayBufferOf(readFileSync(join(folder, "settings.docx"))), png };
+}
+
+/** Headings in paragraph styles of the document's own, based on Word's heading styles, one of them twice removed. */
+export function writeBasedHeadings(): Promise<ArrayBuffer> {
+  const document = new Document({
+    styles: {
+      paragraphStyles: [
+        { id: "Heading1title", name: "Heading 1.title", basedOn: "Heading1", run: { bold: true } },
+        { id: "Chapter", name: "Chapter", basedOn: "Heading1title" },
+        { id: "Loop", name: "Loop", basedOn: "Loop" },
+      ],
+    },
+    sections: [
+      {
+        children: [
+          new Paragraph({ text: "Getting started", style: "Heading1title" }),
+          new Paragraph({ text: "Tools", heading: HeadingLevel.HEADING_2 }),
+          new Paragraph({ text: "Going further", style: "Chapter" }),
+          new Paragraph({ children: [new TextRun("A style based on itself is text.")], style: "Loop" }),
+        ],
+      },
+    ],
+  });
+  return Packer.toArrayBuffer(document);
+}
+
+/**
+ * A document of pandoc's with a chart in the paragraph between its two sentences, placed as Word places one: a
+ * drawing that points to a chart part, which holds the title (or none, with `title` null).
+ */
+export async function writeChartSample(folder: string, title: string | null): Promise<ArrayBuffer> {
+  writeFileSync(join(folder, "chart.md"), "Before the chart.\n\nCHART\n\nAfter the chart.\n");
+  execFileSync("pandoc", ["--from=markdown", "--to=docx", "--output=chart.docx", "chart.md"], { cwd: folder });
+  const zip = await JSZip.loadAsync(readFileSync(join(folder, "chart.docx")));
+  const document = (await zip.file("word/document.xml")?.async("string")) ?? "";
+  const drawing =
+    '<w:drawing><wp:inline><wp:extent cx="5486400" cy="3200400"/><wp:docPr id="7" name="Chart 1"/>' +
+    '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">' +
+    '<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rIdChart1"/>' +
+    "</a:graphicData></a:graphic></wp:inline></w:drawing>";
+  zip.file("word/document.xml", document.replace(/<w:t[^>]*>CHART<\/w:t>/, drawing));
+  const relations = (await zip.file("word/_rels/document.xml.rels")?.async("string")) ?? "";
+  zip.file(
+    "word/_rels/document.xml.rels",
+    relations.replace(
+      "</Relationships>",
+      '<Relationship Id="rIdChart1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart" Target="charts/chart1.xml"/></Relationships>',
+    ),
+  );
+  const titleXml =
+    title === null ? "" : `<c:title><c:tx><c:rich><a:p><a:r><a:t>${title}</a:t></a:r></a:p></c:rich></c:tx></c:title>`;
+  zip.file(
+    "word/charts/chart1.xml",
+    '<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" ' +
+      `xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><c:chart>${titleXml}<c:plotArea/></c:chart></c:chartSpace>`,
+  );
+  return arrayBufferOf(await zip.generateAsync({ type: "uint8array" }));
 }

@@ -2,7 +2,7 @@
 
 import { useEffect, useState } from "react";
 import { useI18n } from "../../i18n";
-import { fetchBacklinks } from "../../lib/commands";
+import { fetchBacklinks } from "../../bridge/commands";
 import type { SearchHit } from "../../lib/records";
 
 export interface BacklinksPanelProps {

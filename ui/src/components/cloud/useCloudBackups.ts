@@ -9,9 +9,9 @@ import {
   cloudListBackups,
   cloudLogin,
   cloudRestore,
-} from "../../lib/commands";
+} from "../../bridge/commands";
 import { errorText } from "../../lib/errorText";
-import { openDialog } from "../../lib/host";
+import { openDialog } from "../../bridge/host";
 import type { BackupEntry, CloudAccount } from "../../lib/records";
 
 /** "signin", "backup", "delete", or the name of the backup being restored. */

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Image, Plus, Smile, X } from "lucide-react";
 import { useI18n } from "../../i18n";
-import { readAsset } from "../../lib/commands";
+import { readAsset } from "../../bridge/commands";
 import type { PageNode } from "../../lib/records";
 import { cn } from "../../lib/utils";
 import { EmojiPicker } from "./EmojiPicker";

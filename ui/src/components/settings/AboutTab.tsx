@@ -1,7 +1,7 @@
 import { ChevronRight } from "lucide-react";
 import { useEffect, useMemo, useState, type ComponentType, type ReactNode } from "react";
 import { useI18n } from "../../i18n";
-import { getAppVersion } from "../../lib/host";
+import { getAppVersion } from "../../bridge/host";
 import { cn } from "../../lib/utils";
 import { Input } from "../ui";
 import {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hexToHsv, hexToRgb, hsvToHex, hsvToRgb, rgbToHex, rgbToHsv } from "./colorMath";
+import { ACCENT_SWATCHES } from "../../lib/appSettings";
 
 describe("colorMath", () => {
   describe("hex to RGB", () => {
@@ -85,18 +86,7 @@ describe("colorMath", () => {
     });
   });
 
-  it.each([
-    "#4fd8ff",
-    "#7c9cff",
-    "#67e8c3",
-    "#b58cff",
-    "#ff9f6b",
-    "#ff7ab2",
-    "#ffd166",
-    "#8be28b",
-    "#abcdef",
-    "#010203",
-  ])("round-trips %s through HSV", (hex) => {
+  it.each([...ACCENT_SWATCHES, "#abcdef", "#010203"])("round-trips %s through HSV", (hex) => {
     expect(hsvToHex(hexToHsv(hex))).toBe(hex);
   });
 });

@@ -1,7 +1,7 @@
 // The settings dialog's view of the cloud account: read once when the dialog opens, changed by signing
 // in or out. The sign-in itself lives in the core; closing the dialog does not stop one that runs.
 import { useCallback, useEffect, useState } from "react";
-import { cloudAccount, cloudLogin, cloudLogout } from "../../lib/commands";
+import { cloudAccount, cloudLogin, cloudLogout } from "../../bridge/commands";
 import { errorText } from "../../lib/errorText";
 import type { CloudAccount } from "../../lib/records";
 

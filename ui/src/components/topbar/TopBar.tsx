@@ -5,7 +5,7 @@ import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
 import { Minus, Moon, Plus, Sun } from "lucide-react";
 import { useI18n, type TextKey } from "../../i18n";
 import type { EffectiveTheme, ThemeSetting } from "../../lib/appSettings";
-import { getAppVersion, startDragging, toggleMaximize } from "../../lib/host";
+import { getAppVersion, startDragging, toggleMaximize } from "../../bridge/host";
 import { cn } from "../../lib/utils";
 import logoUrl from "../../assets/logo.png";
 import { steppedZoom, toggledTheme, versionCardDetail } from "./topbarRules";

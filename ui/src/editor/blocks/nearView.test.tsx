@@ -1,7 +1,7 @@
 import { act, useState } from "react";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { render } from "../../../test/render";
-import { drawInTurn, useNearView } from "./nearView";
+import { byDistanceToView, drawInTurn, useNearView } from "./nearView";
 
 // jsdom has no IntersectionObserver: this one tells its callback what a test says is in view.
 const observed = new Set<{ callback: IntersectionObserverCallback; margin: string; targets: Set<Element> }>();
@@ -120,5 +120,32 @@ describe("drawInTurn", () => {
     blocking.finish();
     await Promise.all(drawn);
     expect(log).toEqual(["start blocking", "end blocking", "scrolledTo", "early"]);
+  });
+});
+
+describe("byDistanceToView", () => {
+  // The window of jsdom is 768 pixels high.
+  function at(top: number, bottom: number): Element {
+    const element = document.createElement("div");
+    element.getBoundingClientRect = () => ({ top, bottom }) as DOMRect;
+    return element;
+  }
+  it("orders what is in view first, then by how far above or below it lies, without an element last", () => {
+    const items = [
+      { name: "far below", element: at(2000, 2100) },
+      { name: "none", element: null },
+      { name: "just above", element: at(-150, -50) },
+      { name: "in view", element: at(100, 200) },
+      { name: "across the bottom edge", element: at(700, 900) },
+      { name: "just below", element: at(800, 900) },
+    ];
+    expect(byDistanceToView(items, (item) => item.element).map(({ item, distance }) => [item.name, distance])).toEqual([
+      ["in view", 0],
+      ["across the bottom edge", 0],
+      ["just below", 32],
+      ["just above", 50],
+      ["far below", 1232],
+      ["none", Number.POSITIVE_INFINITY],
+    ]);
   });
 });

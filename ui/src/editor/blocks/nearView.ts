@@ -40,10 +40,27 @@ export function whenIdle(callback: () => void): void {
   else setTimeout(callback, IDLE_FALLBACK_MS);
 }
 
+/** How far `element` lies outside the window, in pixels; 0 when it is in view. */
 function distanceToView(element: Element): number {
   const box = element.getBoundingClientRect();
   if (box.bottom < 0) return -box.bottom;
   return Math.max(0, box.top - innerHeight);
+}
+
+/**
+ * The items with their distance to the view, nearest first: the order in which what waits for the view (a
+ * drawing, a code block's colours) is done. An item without an element comes last.
+ */
+export function byDistanceToView<T>(
+  items: Iterable<T>,
+  elementOf: (item: T) => unknown,
+): { item: T; distance: number }[] {
+  return [...items]
+    .map((item) => {
+      const element = elementOf(item);
+      return { item, distance: element instanceof Element ? distanceToView(element) : Number.POSITIVE_INFINITY };
+    })
+    .sort((a, b) => a.distance - b.distance);
 }
 
 // When nothing is being drawn, draws the waiting drawing nearest to the view, then asks for the next idle moment.
@@ -54,16 +71,8 @@ function askIdle(): void {
     idleAsked = false;
     // A drawing under way asks again when it is done.
     if (drawing || turns.length > 0) return;
-    let nearest: Element | null = null;
-    let nearestDistance = Number.POSITIVE_INFINITY;
-    for (const element of waiting.keys()) {
-      const distance = distanceToView(element);
-      if (distance < nearestDistance) {
-        nearest = element;
-        nearestDistance = distance;
-      }
-    }
-    if (nearest !== null) release(nearest);
+    const [nearest] = byDistanceToView(waiting.keys(), (element) => element);
+    if (nearest !== undefined) release(nearest.item);
     askIdle();
   });
 }

@@ -1,11 +1,10 @@
 import { createExtension } from "@blocknote/core";
 import type { Node as PMNode } from "prosemirror-model";
 import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirror-state";
-import { AttrStep } from "prosemirror-transform";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 import type { HighlighterGeneric } from "shiki/core";
-import { whenIdle } from "../nearView";
-import { forEachCodeBlock, MARK_STEPS } from "./codeLineNumbers";
+import { byDistanceToView, whenIdle } from "../nearView";
+import { changedCodeBlocks, forEachCodeBlock } from "./codeLineNumbers";
 
 // The token colours of code blocks, as decorations. A keystroke re-highlights only the code blocks whose text or
 // language it changed; the decorations of every other block are mapped through the change, so typing elsewhere
@@ -150,40 +149,6 @@ function highlightBlocks(
   return { decos, waiting, stale: state.stale.filter((pos) => !done.has(pos)) };
 }
 
-/**
- * The code blocks of the transaction's document that one of its steps changed or added, with their
- * positions; null when a step of an unknown kind changed no range, which may have changed any block.
- */
-function changedCodeBlocks(tr: Transaction): { node: PMNode; pos: number }[] | null {
-  const found = new Map<number, PMNode>();
-  const visit = (node: PMNode, pos: number) => {
-    if (node.type.name === "codeBlock") {
-      found.set(pos, node);
-      return false;
-    }
-    return !node.type.isInGroup("blockContent");
-  };
-  for (let index = 0; index < tr.steps.length; index++) {
-    const step = tr.steps[index];
-    const after = tr.mapping.slice(index + 1);
-    let ranges = 0;
-    step.getMap().forEach((_oldStart, _oldEnd, newStart, newEnd) => {
-      ranges += 1;
-      const from = after.map(newStart, -1);
-      tr.doc.nodesBetween(from, Math.max(from, after.map(newEnd, 1)), visit);
-    });
-    if (ranges > 0) continue;
-    if (step instanceof AttrStep) {
-      const pos = after.mapResult(step.pos, 1);
-      const node = pos.deleted ? null : tr.doc.nodeAt(pos.pos);
-      if (node !== null) visit(node, pos.pos);
-    } else if (!MARK_STEPS.has(step.toJSON().stepType)) {
-      return null;
-    }
-  }
-  return [...found].map(([pos, node]) => ({ node, pos }));
-}
-
 function nextState(tr: Transaction, current: HighlightState, highlighter: CodeHighlighter): HighlightState {
   let state = current;
   if (tr.docChanged) {
@@ -211,15 +176,6 @@ function nextState(tr: Transaction, current: HighlightState, highlighter: CodeHi
   return highlightBlocks(state, tr.doc, blocks, highlighter);
 }
 
-/** How far the code block at `pos` lies outside the window, in pixels; 0 when it is in view. */
-function distanceToView(view: EditorView, pos: number): number {
-  const element = view.nodeDOM(pos);
-  if (!(element instanceof Element)) return Number.POSITIVE_INFINITY;
-  const box = element.getBoundingClientRect();
-  if (box.bottom < 0) return -box.bottom;
-  return Math.max(0, box.top - innerHeight);
-}
-
 /**
  * Dispatches the refresh once every load the state waits for has settled, and then highlights the stale code
  * blocks a batch per task: those in the window first, the others nearest to the view first when it is idle.
@@ -235,12 +191,10 @@ function refreshWhenLoaded(view: EditorView) {
     if (view.isDestroyed) return;
     const stale = codeHighlightingKey.getState(view.state)?.stale ?? [];
     if (stale.length === 0) return;
-    const ranked = stale
-      .map((pos) => ({ pos, distance: distanceToView(view, pos) }))
-      .sort((a, b) => a.distance - b.distance);
+    const ranked = byDistanceToView(stale, (pos) => view.nodeDOM(pos));
     const batch = (idle ? ranked : ranked.filter(({ distance }) => distance === 0))
       .slice(0, BLOCKS_PER_TASK)
-      .map(({ pos }) => pos);
+      .map(({ item }) => item);
     if (batch.length === 0) {
       waitingForIdle = true;
       whenIdle(() => highlightNextBatch(true));

@@ -2,7 +2,11 @@ import { afterEach, describe, expect, it } from "vitest";
 import { BlockNoteEditor } from "@blocknote/core";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "../../schema";
 import { mountEditor, unmountEditors } from "../../../../test/mountedEditor";
+import type { Node as PMNode } from "prosemirror-model";
+import type { Transaction } from "prosemirror-state";
+import { Step, StepMap, StepResult } from "prosemirror-transform";
 import {
+  changedCodeBlocks,
   codeLayoutVersion,
   codeLineNumbers,
   lineNumberIds,
@@ -169,6 +173,78 @@ describe("line numbers", () => {
     const editor = makeEditor(["a"], page, false);
     expect([...lineNumberIds(editor)]).toEqual([]);
     expect(toggleLineNumbers(editor, "a")).toEqual([]);
+  });
+});
+
+// A step of a kind no code here knows, which changes no range.
+class UnknownStep extends Step {
+  apply(doc: PMNode) {
+    return StepResult.ok(doc);
+  }
+  getMap() {
+    return StepMap.empty;
+  }
+  invert() {
+    return this;
+  }
+  map() {
+    return this;
+  }
+  toJSON() {
+    return { stepType: "unknown" };
+  }
+}
+
+describe("changedCodeBlocks", () => {
+  /** The position of the block container with this id. */
+  function containerAt(doc: PMNode, id: string): number {
+    let found = -1;
+    doc.descendants((node, pos) => {
+      if (node.attrs.id === id) found = pos;
+      return found < 0;
+    });
+    return found;
+  }
+  const cases: { name: string; change: (tr: Transaction) => void; changed: string[] | null }[] = [
+    { name: "typing in a paragraph", change: (tr) => tr.insertText("x", containerAt(tr.doc, "p") + 2), changed: [] },
+    {
+      name: "typing in a code block",
+      change: (tr) => tr.insertText("x", containerAt(tr.doc, "b") + 2),
+      changed: ["b"],
+    },
+    {
+      name: "a mark in a paragraph",
+      change: (tr) =>
+        tr.addMark(containerAt(tr.doc, "p") + 2, containerAt(tr.doc, "p") + 4, tr.doc.type.schema.marks.bold.create()),
+      changed: [],
+    },
+    {
+      name: "a code block's container given another id",
+      change: (tr) => tr.setNodeAttribute(containerAt(tr.doc, "a"), "id", "z"),
+      changed: ["z"],
+    },
+    {
+      name: "a paragraph made a code block",
+      change: (tr) => tr.setNodeMarkup(containerAt(tr.doc, "p") + 1, tr.doc.type.schema.nodes.codeBlock),
+      changed: ["p"],
+    },
+    {
+      name: "a code block removed",
+      change: (tr) => {
+        const at = containerAt(tr.doc, "a");
+        tr.delete(at, at + tr.doc.nodeAt(at)!.nodeSize);
+      },
+      changed: [],
+    },
+    { name: "a step of an unknown kind", change: (tr) => tr.step(new UnknownStep()), changed: null },
+  ];
+  it.each(cases)("$name", ({ change, changed }) => {
+    const editor = makeEditor([], page);
+    const tr = editor.prosemirrorView.state.tr;
+    change(tr);
+    const found = changedCodeBlocks(tr);
+    expect(found === null ? null : found.map(({ pos }) => tr.doc.resolve(pos).parent.attrs.id)).toEqual(changed);
+    for (const { node, pos } of found ?? []) expect(tr.doc.nodeAt(pos)).toBe(node);
   });
 });
 

@@ -1,6 +1,7 @@
 import { createExtension, type BlockNoteEditor } from "@blocknote/core";
 import type { Node as PMNode } from "prosemirror-model";
 import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirror-state";
+import { AttrStep } from "prosemirror-transform";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 
 // Which code blocks of a page show line numbers lives in the editor state, so the class that makes room for
@@ -35,40 +36,44 @@ export function forEachCodeBlock(doc: PMNode, visit: (node: PMNode, pos: number,
   });
 }
 
-function holdsCodeBlock(doc: PMNode, from: number, to: number): boolean {
-  let found = false;
-  doc.nodesBetween(from, to, (node) => {
-    // A change of a code block's container (its id) counts as a change of the code block.
-    if (node.type.name === "codeBlock" || node.firstChild?.type.name === "codeBlock") found = true;
-    return !found && !node.type.isInGroup("blockContent");
-  });
-  return found;
-}
-
-/** Whether a step of the transaction changed, removed or added text or nodes in or of a code block. */
-function touchesCodeBlock(tr: Transaction): boolean {
-  return tr.steps.some((step, index) => {
-    let ranges = 0;
-    let touched = false;
-    step.getMap().forEach((oldStart, oldEnd, newStart, newEnd) => {
-      ranges += 1;
-      touched ||=
-        holdsCodeBlock(tr.docs[index], oldStart, oldEnd) ||
-        holdsCodeBlock(tr.docs[index + 1] ?? tr.doc, newStart, newEnd);
-    });
-    // Steps that change no range (marks, attributes) may still retype a block or change its id.
-    return touched || ranges === 0;
-  });
-}
-
 // Steps that change no range and no block: code blocks hold no marks, and a mark changes a block's height at most.
-export const MARK_STEPS: ReadonlySet<string> = new Set([
-  "addMark",
-  "removeMark",
-  "addNodeMark",
-  "removeNodeMark",
-  "docAttr",
-]);
+const MARK_STEPS: ReadonlySet<string> = new Set(["addMark", "removeMark", "addNodeMark", "removeNodeMark", "docAttr"]);
+
+/**
+ * The code blocks of the transaction's document that one of its steps changed or added, with their positions
+ * and a code block whose container (its id) changed; null when a step of an unknown kind changed no range,
+ * which may have changed any block. A code block a step removed is not among them: what stood on it goes with it.
+ */
+export function changedCodeBlocks(tr: Transaction): { node: PMNode; pos: number }[] | null {
+  const found = new Map<number, PMNode>();
+  const visit = (node: PMNode, pos: number) => {
+    if (node.type.name === "codeBlock") {
+      found.set(pos, node);
+      return false;
+    }
+    if (node.firstChild?.type.name === "codeBlock") found.set(pos + 1, node.firstChild);
+    return !node.type.isInGroup("blockContent");
+  };
+  for (let index = 0; index < tr.steps.length; index++) {
+    const step = tr.steps[index];
+    const after = tr.mapping.slice(index + 1);
+    let ranges = 0;
+    step.getMap().forEach((_oldStart, _oldEnd, newStart, newEnd) => {
+      ranges += 1;
+      const from = after.map(newStart, -1);
+      tr.doc.nodesBetween(from, Math.max(from, after.map(newEnd, 1)), visit);
+    });
+    if (ranges > 0) continue;
+    if (step instanceof AttrStep) {
+      const pos = after.mapResult(step.pos, 1);
+      const node = pos.deleted ? null : tr.doc.nodeAt(pos.pos);
+      if (node !== null) visit(node, pos.pos);
+    } else if (!MARK_STEPS.has(step.toJSON().stepType)) {
+      return null;
+    }
+  }
+  return [...found].map(([pos, node]) => ({ node, pos }));
+}
 
 function withinTextblock(doc: PMNode, from: number, to: number): boolean {
   const $from = doc.resolve(from);
@@ -127,11 +132,13 @@ export function codeLineNumbers(initialIds: readonly string[]) {
               };
             if (!tr.docChanged) return current;
             // A change outside every code block moves the decorations without a walk of the whole page.
+            const changed = changedCodeBlocks(tr);
             return {
               ids: current.ids,
-              decos: touchesCodeBlock(tr)
-                ? buildDecorations(tr.doc, current.ids)
-                : current.decos.map(tr.mapping, tr.doc),
+              decos:
+                changed === null || changed.length > 0
+                  ? buildDecorations(tr.doc, current.ids)
+                  : current.decos.map(tr.mapping, tr.doc),
               layout: editsTextOnly(tr) ? current.layout : current.layout + 1,
             };
           },

@@ -2,7 +2,7 @@
 // its own (see diagramDrawer.ts), started once the window's page is in, and is configured anew before every
 // drawing because the theme may have changed since.
 import type { MermaidConfig } from "mermaid";
-import { invoke } from "../../../lib/host";
+import { invoke } from "../../../bridge/host";
 import { readDrawingColors } from "../../themeColors";
 import type { DiagramRequest, DrawnDiagram } from "./diagramDrawer";
 

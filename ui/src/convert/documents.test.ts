@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setCurrentLanguage, translate } from "../i18n/translate";
-import { documentFilters, isPageImportFile } from "./documentFiles";
-import { documentKind } from "./documents";
+import { documentFilters, documentKind, isPageImportFile } from "./documents";
 
 describe("page-import files", () => {
   it.each([

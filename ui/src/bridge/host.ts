@@ -3,7 +3,7 @@
 // application/octet-stream), or 400 with the error text as a JSON string. Commands and the host's own
 // calls ("host/...") travel the same way.
 
-import { errorText } from "./errorText";
+import { errorText } from "../lib/errorText";
 
 const IPC_BASE = "ipc://localhost/";
 
@@ -36,11 +36,29 @@ async function send(name: string, args: object): Promise<Response> {
   }
 }
 
+// The core's commands on their way, so that closing the window can wait for the writes among them. The host's
+// own calls (dialogs, drawings) are left out: none of them writes what the user made.
+const commandsInFlight = new Set<Promise<unknown>>();
+
+/** Fulfils once no command is on its way, including those that commands still on their way start. */
+export async function commandsSettled(): Promise<void> {
+  while (commandsInFlight.size > 0) await Promise.allSettled([...commandsInFlight]);
+}
+
 /**
  * Calls the host with a name and one argument object. Fulfils with the decoded JSON reply, or with an
  * ArrayBuffer when the host answers with raw bytes; rejects with the host's error text, a string.
  */
-export async function invoke(name: string, args: object = {}): Promise<JsonValue | ArrayBuffer> {
+export function invoke(name: string, args: object = {}): Promise<JsonValue | ArrayBuffer> {
+  const call = answer(name, args);
+  if (name.startsWith("host/")) return call;
+  commandsInFlight.add(call);
+  const forget = () => commandsInFlight.delete(call);
+  call.then(forget, forget);
+  return call;
+}
+
+async function answer(name: string, args: object): Promise<JsonValue | ArrayBuffer> {
   const response = await send(name, args);
   try {
     if (!response.ok) throw decodeFailure(await response.text(), response.status);

@@ -2,8 +2,9 @@
 // decodes them and settles with the decoded reply or the core's error text, unchanged. None of them
 // catches, retries, queues or times out a call.
 
+import type { PageText } from "../content/pageFile";
 import { invoke } from "./host";
-import type { BackupEntry, CloudAccount, ExportFile, Manifest, MdTreeEntry, SearchHit } from "./records";
+import type { BackupEntry, CloudAccount, ExportFile, Manifest, MdTreeEntry, SearchHit } from "../lib/records";
 
 // The core's replies are trusted to have the shape of their record: it writes them with its own writers.
 async function command<T>(name: string, args: object = {}): Promise<T> {
@@ -23,14 +24,9 @@ export function readPage(path: string, id: string): Promise<string> {
   return command("read_page", { path, id });
 }
 
-export function savePage(
-  path: string,
-  id: string,
-  content: string,
-  title: string,
-  text: string,
-  links: string[],
-): Promise<null> {
+/** Writes a page's file and its index inputs: the one save every page goes through. */
+export function savePage(path: string, id: string, page: PageText): Promise<null> {
+  const { content, title, text, links } = page;
   return command("save_page", { path, id, content, title, text, links });
 }
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as commands from "./commands";
 import { getAppVersion, openDialog, saveDialog, startDragging, toggleMaximize } from "./host";
-import type { Manifest } from "./records";
+import type { Manifest } from "../lib/records";
 
 interface SentCall {
   url: string;
@@ -55,7 +55,7 @@ const wireCases: { name: string; call: () => Promise<unknown>; command: string; 
   },
   {
     name: "savePage",
-    call: () => commands.savePage("/w", "p1", "[]", "T", "body", ["p2", "p3"]),
+    call: () => commands.savePage("/w", "p1", { links: ["p2", "p3"], text: "body", title: "T", content: "[]" }),
     command: "save_page",
     body: '{"path":"/w","id":"p1","content":"[]","title":"T","text":"body","links":["p2","p3"]}',
   },
