@@ -483,9 +483,9 @@ describe('tooltips and the diagram source box, at 125 %', () => {
         const shown = await inView();
         return shown.drawing > drawn + 10 ? shown : false;
       }, { timeout: 20000, what: `the drawing with ${node}` });
-      await new Promise((done) => setTimeout(done, 300));
-      const settled = await inView();
-      assert.ok(settled.inside, `the box in view after ${node} was drawn: ${JSON.stringify(settled)}`);
+      // The page moves in the frame the drawing changed in: a script that reads the layout before that frame
+      // is drawn (a busy machine delays it) sees the box where it was before.
+      await waitFor(async () => (await inView()).inside, { timeout: 5000, what: `the box in view after ${node} was drawn` });
       drawn = now.drawing;
     }
     await keepScreenshot(app, 'diagram-source-in-view');
