@@ -152,8 +152,9 @@ function nativePackages(texts) {
     let flags;
     let folders;
     try {
-      flags = words(execFileSync("pkg-config", ["--libs-only-l", module], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }));
-      folders = words(execFileSync("pkg-config", ["--libs-only-L", module], { encoding: "utf8" })).map((flag) => flag.slice(2));
+      const linked = words(execFileSync("pkg-config", ["--libs", module], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }));
+      flags = linked.filter((flag) => flag.startsWith("-l"));
+      folders = linked.filter((flag) => flag.startsWith("-L")).map((flag) => flag.slice(2));
     } catch {
       warn(`pkg-config module ${module} not found; its libraries are left out`);
       continue;
@@ -240,7 +241,8 @@ function licenseText(folder) {
   return names.map((name) => readFileSync(path.join(folder, name), "utf8")).join("\n\n");
 }
 
-function npmPackages(uiFolder, texts) {
+// The production closure of the npm project in `uiFolder`; each licence text is added to `texts` by its id.
+export function npmPackages(uiFolder, texts) {
   const lock = JSON.parse(readFileSync(path.join(uiFolder, "package-lock.json"), "utf8"));
   const lockPackages = lock.packages ?? {};
   const root = lockPackages[""] ?? {};

@@ -1,5 +1,5 @@
-// The licence list: generated for the real web UI project and for a small project made here, then
-// imported as the About tab will import it.
+// The licence list: generated for the real web UI project and imported as the About tab will import it,
+// and the npm part of it for a small project made here.
 import { execFileSync, spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -8,6 +8,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { npmPackages } from "./generate-licenses.mjs";
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const generator = path.join(top, "tools/generate-licenses.mjs");
@@ -105,8 +106,8 @@ describe("the web UI project", () => {
 });
 
 describe("a small project", () => {
-  let list;
-  before(async () => {
+  const list = { packages: [], texts: {} };
+  before(() => {
     const ui = path.join(work, "project");
     writeJson(path.join(ui, "package-lock.json"), {
       name: "project",
@@ -134,11 +135,11 @@ describe("a small project", () => {
     writeJson(path.join(modules, "eta/package.json"), { name: "eta", version: "6.0.0" });
     writeJson(path.join(modules, "delta/package.json"), { name: "delta", version: "4.0.0", license: "MIT" });
     writeJson(path.join(modules, "epsilon/package.json"), { name: "epsilon", version: "5.0.0", license: "MIT" });
-    list = await generateAndImport("project", ["--ui", ui]);
+    list.packages = npmPackages(ui, list.texts);
   });
 
   test("lists the production closure with nested versions, shared texts and missing licence files", () => {
-    const npm = list.packages.filter((entry) => entry.eco === "npm");
+    const npm = [...list.packages].sort((a, b) => (a.name < b.name ? -1 : 1));
     const shared = sha1Prefix("MIT licence of alpha\n");
     assert.deepEqual(npm, [
       { name: "@scope/gamma", version: "3.0.0", license: "MIT OR Apache-2.0", eco: "npm", repo: null, textId: shared },

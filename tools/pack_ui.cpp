@@ -1,7 +1,7 @@
 // Packs a folder of built web UI files into the C++ source of the compiled-in table.
 // Usage: quorvel-pack-ui <folder> <output.cpp>
 #include "base/atomic_file.hpp"
-#include "base/file_descriptor.hpp"
+#include "base/whole_file.hpp"
 #include "ui_packer.hpp"
 
 #include <iostream>

@@ -3,9 +3,9 @@
 #include "base/ascii.hpp"
 #include "base/base64.hpp"
 #include "base/digest.hpp"
-#include "base/file_descriptor.hpp"
 #include "base/path_names.hpp"
 #include "base/text.hpp"
+#include "base/whole_file.hpp"
 
 #include <brotli/encode.h>
 

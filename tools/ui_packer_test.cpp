@@ -2,6 +2,8 @@
 // inline scripts, and the error for a folder that cannot be listed.
 #include "ui_packer.hpp"
 
+#include "packaged_fixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,14 +12,7 @@
 
 namespace {
 
-// Digests of the fixture's scripts, as `openssl dgst -sha256 -binary | base64` gives them.
-constexpr std::string_view digest_a_lower = "'sha256-U8ZWOqx/mxQmGM1eq4yDJKUDrb2d7BAM3Lkbr1iN6L4='";
-constexpr std::string_view digest_b_upper = "'sha256-+ZRvvakpsiYBD9s9nM4PCgHOLm0K19PPVuEdRThnLyI='";
-constexpr std::string_view digest_index = "'sha256-d+xEiaT7LNzcO+3q9ecKwq2b+bCm43IQxaH/pGppPkw='";
-constexpr std::string_view digest_worker = "'sha256-FsWaRCOW4oJoN07Sc5KBI8WbT70L8JOMuguVzIdoqpo='";
-// The two inline scripts of guide.html: `document.title = "Guide";` and `import("/assets/a-lower.js");`.
-constexpr std::string_view digest_guide_title = "'sha256-f2o//yZWtdz0iq3rbU3kfm67yuifWkeKwfxHo6nB6vg='";
-constexpr std::string_view digest_guide_import = "'sha256-FtXdMf8p9B54h87T8CeNa+aMLbLG7xKh71uaYHV9C3w='";
+using namespace packaged_fixture;
 
 TEST(PackFolder, ListsScriptDigestsByPathIgnoringCase) {
     const auto packed = quorvel::pack_folder(QUORVEL_PACKED_FOLDER);

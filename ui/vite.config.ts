@@ -2,7 +2,7 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
-import { dropSuggestionStyles } from "./vite/dropSuggestionStyles";
+import { dropSuggestionStyles } from "./vite/dropSuggestionStyles.ts";
 
 // The build lands in the repository's dist/, which the native build packs into the executable.
 export default defineConfig({
@@ -24,6 +24,10 @@ export default defineConfig({
     target: "es2022",
     // The web view is a current WebKit: keep the stylesheet's OKLCH colours and color-mix() as written.
     cssTarget: "safari18",
+    // The heavy parts (diagrams, charts, grammars, the licence texts) are chunks loaded on first use, large
+    // by design; bench/bundle_size.mjs holds the start page's script to its budget.
+    chunkSizeWarningLimit: 2500,
+    reportCompressedSize: false,
     // The editor's page, and the page of the hidden view that diagrams are drawn in.
     rolldownOptions: {
       input: {

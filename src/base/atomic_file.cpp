@@ -1,6 +1,5 @@
 #include "base/atomic_file.hpp"
 
-#include "base/file_descriptor.hpp"
 #include "base/system.hpp"
 
 #include <algorithm>
@@ -26,6 +25,14 @@ std::string random_suffix() {
     for (auto& c : suffix)
         c = alphabet[pick(generator)];
     return suffix;
+}
+
+// Flushes the folder that holds `file` to disk, so that a rename into it survives a power cut. Best effort:
+// the file itself is already safe, so a folder that cannot be synced is not an error.
+void sync_parent_folder(const std::filesystem::path& file) {
+    const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    if (auto opened = system::open(folder, O_RDONLY | O_DIRECTORY))
+        (void)system::fsync(opened->get());
 }
 
 // Keeps the mode of a file being replaced, so an atomic save does not change who may read it.
@@ -55,14 +62,14 @@ Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& targe
         auto opened = system::open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (opened)
             return TemporaryFile{std::move(*opened), std::move(temporary)};
-        if (errno != EEXIST)
+        if (opened.error().code != EEXIST)
             return fail(std::move(opened).error());
     }
     return fail(errno_text(EEXIST));
 }
 
 Result<void> replace_with_temporary(TemporaryFile& temporary, const std::filesystem::path& target) {
-    auto flushed = system::fsync(temporary.fd.get());
+    Result<void> flushed = system::fsync(temporary.fd.get());
     // A failed flush is the first failure; the close that follows it only releases the descriptor.
     if (auto closed = temporary.fd.close(); flushed && !closed)
         flushed = std::move(closed);
@@ -75,7 +82,7 @@ Result<void> replace_with_temporary(TemporaryFile& temporary, const std::filesys
 
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
     TemporaryFile temporary = QUORVEL_TRY(create_temporary_beside(target));
-    auto written = write_all(temporary.fd.get(), bytes);
+    Result<void> written = system::write_all(temporary.fd.get(), bytes);
     if (written)
         written = replace_with_temporary(temporary, target);
     if (!written)

@@ -1,7 +1,7 @@
 #include "base/folders.hpp"
 
-#include "base/file_descriptor.hpp"
 #include "base/path_names.hpp"
+#include "base/system_error.hpp"
 #include "base/text.hpp"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "cloud/backups.hpp"
 
-#include "base/file_descriptor.hpp"
 #include "base/path_names.hpp"
 #include "base/system.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "base/whole_file.hpp"
 #include "cloud/cloud_encoding.hpp"
 #include "cloud/http_client.hpp"
 #include "cloud/secret_store.hpp"
@@ -74,7 +74,7 @@ Result<std::filesystem::path> make_private_folder(const std::filesystem::path& p
 // is never followed. A file that cannot be written whole is removed again.
 Result<void> create_private_file(const std::filesystem::path& path, std::string_view bytes) {
     FileDescriptor file = QUORVEL_TRY(system::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
-    auto written = write_all(file.get(), bytes);
+    Result<void> written = system::write_all(file.get(), bytes);
     if (auto closed = file.close(); written && !closed)
         written = std::move(closed);
     if (!written)

@@ -11,7 +11,7 @@ namespace quorvel::cloud {
 namespace {
 
 // A listening socket on the loopback address of the family at `port` (0: the system picks one).
-Result<FileDescriptor> listen_on(int family, std::uint16_t port) {
+SystemResult<FileDescriptor> listen_on(int family, std::uint16_t port) {
     FileDescriptor socket_fd = QUORVEL_TRY(system::socket(family, SOCK_STREAM | SOCK_NONBLOCK, 0));
     if (family == AF_INET) {
         sockaddr_in address{};
@@ -49,7 +49,7 @@ Result<LoopbackListener> LoopbackListener::bind() {
         auto v4 = QUORVEL_TRY(listen_on(AF_INET, 0));
         const auto port = QUORVEL_TRY(port_of(v4.get()));
         auto v6 = listen_on(AF_INET6, port);
-        if (!v6 && errno == EADDRINUSE && attempt < 8)
+        if (!v6 && v6.error().code == EADDRINUSE && attempt < 8)
             continue;
         LoopbackListener listener(std::move(v4));
         if (v6)

@@ -74,7 +74,7 @@ Result<std::string> wait_for_redirect(LoopbackListener listener, const std::stri
             watched.push_back({connection.socket->get(), POLLIN, 0});
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
         if (auto ready = system::poll(watched, static_cast<int>(std::min<long long>(wait, 1000)));
-            !ready && errno != EINTR)
+            !ready && ready.error().code != EINTR)
             return fail(std::move(ready).error());
 
         for (std::size_t i = 0; i < listening.size(); ++i) {
@@ -82,7 +82,8 @@ Result<std::string> wait_for_redirect(LoopbackListener listener, const std::stri
                 continue;
             auto accepted = system::accept(listening[i]);
             if (!accepted) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
+                if (const int code = accepted.error().code;
+                    code == EAGAIN || code == EWOULDBLOCK || code == ECONNABORTED)
                     continue;
                 return fail(std::move(accepted).error());
             }

@@ -17,7 +17,7 @@ Result<std::filesystem::path> user_temporary_folder() {
     if (system.empty())
         system = "/tmp";
     const auto folder = system / ("quorvel-docs-" + std::to_string(::geteuid()));
-    if (auto made = system::mkdir(folder, 0700); !made && errno != EEXIST)
+    if (auto made = system::mkdir(folder, 0700); !made && made.error().code != EEXIST)
         return fail(std::move(made).error());
     // Another user may have made the name first, as a folder, a link or a file of theirs.
     const struct stat status = QUORVEL_TRY(system::lstat(folder));

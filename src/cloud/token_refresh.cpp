@@ -70,9 +70,10 @@ LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout) {
     // Polled rather than waited for, so that a process that never lets go cannot hold this one forever.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (system::set_lock(opened->get(), F_OFD_SETLK, whole_file(F_WRLCK)))
+        const auto locked = system::set_lock(opened->get(), F_OFD_SETLK, whole_file(F_WRLCK));
+        if (locked)
             return {RefreshLockFile(std::move(*opened)), false};
-        if (errno != EINTR && errno != EAGAIN && errno != EACCES)
+        if (const int code = locked.error().code; code != EINTR && code != EAGAIN && code != EACCES)
             return {};
         if (std::chrono::steady_clock::now() >= deadline)
             return {std::nullopt, true};

@@ -1,6 +1,6 @@
 #include "lib/command_table.hpp"
 
-#include "base/file_descriptor.hpp"
+#include "base/system_error.hpp"
 #include "base/text.hpp"
 #include "lib/task_runtime.hpp"
 

@@ -231,7 +231,7 @@ Result<void> move_damaged_index_aside(const std::filesystem::path& workspace) {
     for (const auto suffix : index_side_suffixes) {
         const auto side = workspace / (std::string(index_file_name) + std::string(suffix));
         const auto moved = workspace / (aside + std::string(suffix));
-        if (auto renamed = system::rename(side, moved); !renamed && errno != ENOENT)
+        if (auto renamed = system::rename(side, moved); !renamed && renamed.error().code != ENOENT)
             return renamed;
     }
     return system::rename(workspace / index_file_name, workspace / aside);

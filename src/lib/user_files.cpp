@@ -3,12 +3,12 @@
 #include "base/ascii.hpp"
 #include "base/atomic_file.hpp"
 #include "base/base64.hpp"
-#include "base/file_descriptor.hpp"
 #include "base/folders.hpp"
 #include "base/path_names.hpp"
 #include "base/system.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "base/whole_file.hpp"
 #include "lib/workspace_paths.hpp"
 
 #include <algorithm>

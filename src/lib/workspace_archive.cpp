@@ -1,11 +1,11 @@
 #include "lib/workspace_archive.hpp"
 
 #include "base/atomic_file.hpp"
-#include "base/file_descriptor.hpp"
 #include "base/folders.hpp"
 #include "base/path_names.hpp"
 #include "base/system.hpp"
 #include "base/utf8.hpp"
+#include "base/whole_file.hpp"
 #include "lib/search_index.hpp"
 #include "lib/user_files.hpp"
 #include "lib/workspace_paths.hpp"
@@ -276,7 +276,7 @@ Result<std::filesystem::path> make_new_folder(const std::filesystem::path& paren
         auto made = system::mkdir(target, 0777);
         if (made)
             return target;
-        if (errno != EEXIST)
+        if (made.error().code != EEXIST)
             return fail(std::move(made).error());
     }
 }
@@ -297,7 +297,7 @@ Result<void> extract_entry(zip_file_t* entry, std::string_view name, std::uint64
         extracted += static_cast<std::uint64_t>(got);
         if (extracted > declared)
             return fail(entry_too_long_text(name));
-        QUORVEL_TRY(write_all(file.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))));
+        QUORVEL_TRY(system::write_all(file.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))));
     }
     return file.close();
 }

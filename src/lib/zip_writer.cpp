@@ -1,5 +1,6 @@
 #include "lib/zip_writer.hpp"
 
+#include "base/bytes.hpp"
 #include "base/system.hpp"
 
 #include <libdeflate.h>
@@ -127,7 +128,7 @@ Result<ZipWriter> ZipWriter::create(const std::filesystem::path& dest) {
 }
 
 Result<void> ZipWriter::write_out(std::span<const std::uint8_t> bytes) {
-    return write_all(m_file.fd.get(), as_text(bytes));
+    return system::write_all(m_file.fd.get(), as_text(bytes));
 }
 
 Result<void> ZipWriter::flush() {

@@ -1,6 +1,6 @@
 #include "platform/app_context.hpp"
 
-#include "base/file_descriptor.hpp"
+#include "base/system_error.hpp"
 #include "base/text.hpp"
 #include "platform/glib_handles.hpp"
 #include "platform/internal_error.hpp"

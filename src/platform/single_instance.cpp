@@ -74,13 +74,13 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
             QUORVEL_TRY(system::listen(listener.get(), 8));
             outcome = Outcome::Primary;
             return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(listener)));
-        } else if (errno != EADDRINUSE) {
+        } else if (bound.error().code != EADDRINUSE) {
             return fail(std::move(bound).error());
         }
 
         const FileDescriptor client = QUORVEL_TRY(unix_socket());
         if (auto connected = system::connect(client.get(), generic, length); !connected) {
-            if (errno == ECONNREFUSED)
+            if (connected.error().code == ECONNREFUSED)
                 continue;
             return fail(std::move(connected).error());
         }

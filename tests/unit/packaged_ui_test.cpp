@@ -3,6 +3,7 @@
 #include "lib/app_config.hpp"
 #include "lib/packaged_ui.hpp"
 
+#include "packaged_fixture.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,7 @@ const std::filesystem::path fixture = std::filesystem::path(QUORVEL_TEST_DATA) /
 Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// Digests of the fixture's scripts, as `openssl dgst -sha256 -binary | base64` gives them.
-constexpr std::string_view digest_a_lower = "'sha256-U8ZWOqx/mxQmGM1eq4yDJKUDrb2d7BAM3Lkbr1iN6L4='";
-constexpr std::string_view digest_b_upper = "'sha256-+ZRvvakpsiYBD9s9nM4PCgHOLm0K19PPVuEdRThnLyI='";
-constexpr std::string_view digest_index = "'sha256-d+xEiaT7LNzcO+3q9ecKwq2b+bCm43IQxaH/pGppPkw='";
-constexpr std::string_view digest_worker = "'sha256-FsWaRCOW4oJoN07Sc5KBI8WbT70L8JOMuguVzIdoqpo='";
-// The two inline scripts of guide.html: `document.title = "Guide";` and `import("/assets/a-lower.js");`.
-constexpr std::string_view digest_guide_title = "'sha256-f2o//yZWtdz0iq3rbU3kfm67yuifWkeKwfxHo6nB6vg='";
-constexpr std::string_view digest_guide_import = "'sha256-FtXdMf8p9B54h87T8CeNa+aMLbLG7xKh71uaYHV9C3w='";
+using namespace packaged_fixture;
 
 std::string shared_digests() {
     return std::string(digest_a_lower) + " " + std::string(digest_b_upper) + " " + std::string(digest_index) + " " +

@@ -55,37 +55,30 @@ void execute_directly(const TempFolder& workspace, const std::string& sql) {
     ASSERT_EQ(status, SQLITE_OK) << text;
 }
 
-// Every row of the links table, in the order the rows were inserted.
-Links all_links(const TempFolder& workspace) {
+// The first two columns of every row a query of the index gives, as texts.
+Links text_pairs(const TempFolder& workspace, const char* query) {
     sqlite3* database = nullptr;
-    Links links;
+    Links rows;
     if (sqlite3_open(index_file(workspace).c_str(), &database) != SQLITE_OK)
-        return links;
+        return rows;
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database, "SELECT src_id, dst_id FROM links ORDER BY rowid", -1, &statement, nullptr);
+    sqlite3_prepare_v2(database, query, -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
-        links.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+        rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
     sqlite3_finalize(statement);
     sqlite3_close(database);
-    return links;
+    return rows;
+}
+
+// Every row of the links table, in the order the rows were inserted.
+Links all_links(const TempFolder& workspace) {
+    return text_pairs(workspace, "SELECT src_id, dst_id FROM links ORDER BY rowid");
 }
 
 // The names and statements of the tables and indexes the program made (FTS5's own shadow tables left out).
 Links schema_of(const TempFolder& workspace) {
-    sqlite3* database = nullptr;
-    Links schema;
-    if (sqlite3_open(index_file(workspace).c_str(), &database) != SQLITE_OK)
-        return schema;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database, "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'pages_fts_%' ORDER BY name",
-                       -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
-    return schema;
+    return text_pairs(workspace, "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'pages_fts_%' ORDER BY name");
 }
 
 std::vector<SearchHit> search(const TempFolder& workspace, const std::string& query) {

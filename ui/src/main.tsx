@@ -3,9 +3,9 @@ import { createRoot } from "react-dom/client";
 import "./index.css";
 import { App } from "./App";
 import { exposeConvertersToAutomation } from "./convert/automation";
-import { setMarkdownWorker } from "./convert/conversionWorker";
+import { setConversionWorker } from "./convert/conversionWorker";
 
-setMarkdownWorker(() => new Worker(new URL("./markdownWorker.ts", import.meta.url), { type: "module" }));
+setConversionWorker(() => new Worker(new URL("./markdownWorker.ts", import.meta.url), { type: "module" }));
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -1,6 +1,6 @@
-// The worker that does the long Markdown work away from the window's thread, and the one way to ask it: a step
-// and the same step done here, which runs where no worker runs (tests, a worker that failed to load, a window
-// whose entry named none).
+// The worker that does the long conversion work (Markdown, Word) away from the window's thread, and the one way to ask
+// it: a step and the same step done here, which runs where no worker runs (tests, a worker that failed to load, a
+// window whose entry named none).
 import type { PageBlock } from "../content/blockShape";
 import type { MarkdownImport } from "./importedPages";
 
@@ -42,7 +42,7 @@ let nextId = 0;
 const waiting = new Map<number, Waiting>();
 
 /** Lets large conversions run in the workers this makes: the window's entry names the worker's. */
-export function setMarkdownWorker(make: () => Worker): void {
+export function setConversionWorker(make: () => Worker): void {
   makeWorker = make;
 }
 

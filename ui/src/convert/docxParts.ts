@@ -9,7 +9,7 @@ const DOCUMENT_RELATIONS = "word/_rels/document.xml.rels";
 /** Around a chart's title in the document's text, where the HTML pass makes it a paragraph of its own. */
 export const CHART_START = "\uE000";
 export const CHART_END = "\uE001";
-export const CHART_FALLBACK_TITLE = "Chart";
+const CHART_FALLBACK_TITLE = "Chart";
 
 const HEADING_NAME = /^heading ([1-6])$/i;
 

@@ -36,7 +36,7 @@ const VOID_ELEMENTS = new Set(["br", "hr", "img"]);
  * mammoth's HTML cut after each top-level element. Its text and attribute values have "<" and ">" escaped,
  * so every "<" opens a tag.
  */
-export function topLevelPieces(html: string): string[] {
+function topLevelPieces(html: string): string[] {
   const pieces: string[] = [];
   let depth = 0;
   let start = 0;

@@ -1,22 +1,14 @@
 import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { readmeFiles } from "../../test/readmeCorpus";
 import { markdownPieces, PIECE_LENGTH } from "./markdownPieces";
-import { readMarkdown, readMarkdownPieces } from "./markdownRead";
+import { readMarkdownPieces } from "./markdownRead";
 
 const withoutIds = (blocks: unknown) =>
   JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));
 
-// The README files of the installed packages, one after another.
-function corpus(): string {
-  return readmeFiles()
-    .map((file) =>
-      readFileSync(file, "utf8")
-        .replace(/^\uFEFF/, "")
-        .trimEnd(),
-    )
-    .join("\n\n");
-}
+// A document of the shapes real documentation has, cut here into pieces far shorter than a long text's.
+const guide = readFileSync(join(import.meta.dirname, "../../test/samples/guide.md"), "utf8");
 
 describe("markdownPieces", () => {
   const filler = "word ".repeat(PIECE_LENGTH / 5);
@@ -45,12 +37,15 @@ describe("markdownPieces", () => {
       expect(pieces.length).toBe(c.pieces);
     });
 
-  it("reads a long run of real documents in pieces exactly as it reads them whole", () => {
-    const text = corpus().slice(0, 6 * PIECE_LENGTH);
-    const pieces = markdownPieces(text);
-    expect(pieces.length).toBeGreaterThan(3);
-    expect(withoutIds(readMarkdown(text))).toEqual(withoutIds(readMarkdownPieces([text])));
-  });
+  it.each([64, 256, 1024])(
+    "reads a document cut into pieces of %i characters exactly as it reads it whole",
+    (length) => {
+      const pieces = markdownPieces(guide, length);
+      expect(pieces.join("")).toBe(guide);
+      expect(pieces.length).toBeGreaterThan(1);
+      expect(withoutIds(readMarkdownPieces(pieces))).toEqual(withoutIds(readMarkdownPieces([guide])));
+    },
+  );
 
   it("reads references to definitions of later pieces, and of earlier ones, as the whole text reads them", () => {
     const pieces = [

@@ -8,6 +8,8 @@
 /** Texts up to this length are read whole; longer ones in pieces of at least this length. */
 export const PIECE_LENGTH = 100_000;
 
+// `pieceLength` other than PIECE_LENGTH lets a short text show the cuts of a long one.
+
 const FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const HEADING = /^#{1,6}(?:[ \t]|$)/;
 // HTML blocks that run past blank lines, each until a line holding its end.
@@ -20,8 +22,8 @@ const DETAILS_END = /<\/details\s*>/gi;
 // A hint region is found in the tree of the piece that holds it, so no piece ends between its tags.
 const HINT_TAG = /\{%\s*(hint|endhint)\b[^%]*%\}/g;
 
-export function markdownPieces(text: string): string[] {
-  if (text.length <= PIECE_LENGTH) return [text];
+export function markdownPieces(text: string, pieceLength = PIECE_LENGTH): string[] {
+  if (text.length <= pieceLength) return [text];
   const pieces: string[] = [];
   let pieceStart = 0;
   let fence: { character: string; length: number } | null = null;
@@ -41,7 +43,7 @@ export function markdownPieces(text: string): string[] {
     } else if (htmlEnd !== null) {
       if (htmlEnd.test(line)) htmlEnd = null;
     } else {
-      if (details === 0 && !inHint && afterBlank && lineStart - pieceStart >= PIECE_LENGTH && HEADING.test(line)) {
+      if (details === 0 && !inHint && afterBlank && lineStart - pieceStart >= pieceLength && HEADING.test(line)) {
         pieces.push(text.slice(pieceStart, lineStart));
         pieceStart = lineStart;
       }

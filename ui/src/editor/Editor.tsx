@@ -20,6 +20,7 @@ import { stablePlaceholders } from "./placeholders";
 import { SaveScheduler } from "./saveScheduler";
 import { editorSchema, type EditorPartialBlock, type QuorvelEditor } from "./schema";
 import { selectAllFix } from "./selectAll";
+import { pageEndKeys } from "./pageEnds";
 import { EditorSlashMenu } from "./slashMenu";
 import { addTrailingParagraph, trailingParagraph } from "./trailingParagraph";
 import { PieceLoader } from "./pieceLoading";
@@ -27,6 +28,7 @@ import { fileToDataUrl } from "./upload";
 import { indexLongFragments } from "./fragmentIndex";
 import { loadPageFaces } from "./pageFaces";
 import { focusAtStart } from "./autoFocus";
+import { typeHeldKeys } from "./heldKeys";
 import type { PageBlock } from "../content/pageFile";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { useLatest } from "../hooks/useLatest";
@@ -78,6 +80,7 @@ export function Editor(props: EditorProps) {
     extensions: [
       codeLineNumbers(lineNumbers),
       selectAllFix,
+      pageEndKeys,
       codeHighlighting(getHighlighter),
       stablePlaceholders(),
       trailingParagraph(() => loader.loading),
@@ -130,6 +133,8 @@ export function Editor(props: EditorProps) {
       } catch {
         // Focusing is a convenience; the page is usable without it.
       }
+      // The keys typed since the page was asked for come first, before any typed from now on.
+      typeHeldKeys(editor.prosemirrorView);
       onAutoFocusedRef.current?.();
     });
     return () => cancelAnimationFrame(frame);

@@ -1,6 +1,7 @@
 import "../../test/editorEnvironment";
 import { act } from "react";
-import { undoDepth } from "prosemirror-history";
+import { undo, undoDepth } from "prosemirror-history";
+import { AllSelection, Selection } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import { describe, expect, it, type Mock, vi } from "vitest";
 import type { Rendered } from "../../test/render";
@@ -40,6 +41,22 @@ async function loaded(view: EditorView, count: number) {
     timeout: 30000,
     interval: 20,
   });
+}
+
+// Presses a key as the view sees it; true when one of the editor's key maps took it.
+function press(view: EditorView, key: string, modifiers: { ctrlKey?: boolean; shiftKey?: boolean } = {}): boolean {
+  const event = new KeyboardEvent("keydown", { key, ...modifiers, bubbles: true, cancelable: true });
+  let handled = false;
+  act(() => {
+    handled = view.someProp("handleKeyDown", (handler) => handler(view, event)) ?? false;
+  });
+  return handled;
+}
+
+// The id of the top-level block holding the selection's head.
+function headBlockId(view: EditorView): string {
+  const $head = view.state.selection.$head;
+  return $head.node(2).attrs.id;
 }
 
 const savedIds = (onSave: SaveSpy, call: number) =>
@@ -89,6 +106,59 @@ describe("a long page going into the editor a piece at a time", () => {
       expect(savedIds(onSave, call).slice(0, COUNT)).toEqual(PAGE.map((block) => block.id));
     }
     expect(savedIds(onSave, onSave.mock.calls.length - 1)).toHaveLength(COUNT + 1);
+  });
+});
+
+describe("commands about the whole page while it goes in", () => {
+  it("select all takes in the rest first and selects every block; Backspace and undo give every block back", async () => {
+    const onSave = saveSpy();
+    const { shown, view } = mount(onSave);
+    expect(press(view, "a", { ctrlKey: true })).toBe(true);
+    expect(view.state.doc.firstChild!.childCount).toBe(COUNT);
+    expect(view.state.selection).toBeInstanceOf(AllSelection);
+    act(() => view.dispatch(view.state.tr.deleteSelection()));
+    expect(view.state.doc.textContent).toBe("");
+    act(() => undo(view.state, view.dispatch));
+    expect(topLevel(view).slice(0, COUNT)).toEqual(PAGE.map((_, i) => ({ id: id(i), text: `Block ${i}` })));
+    // Nothing is left to come in behind the restored page.
+    await new Promise((done) => setTimeout(done, 200));
+    expect(
+      topLevel(view)
+        .slice(0, COUNT)
+        .map((block) => block.id),
+    ).toEqual(PAGE.map((block) => block.id));
+    shown.unmount();
+    expect(savedIds(onSave, onSave.mock.calls.length - 1).slice(0, COUNT)).toEqual(PAGE.map((block) => block.id));
+  });
+
+  const ends: { key: string; shiftKey: boolean; head: string; extends: boolean }[] = [
+    { key: "End", shiftKey: false, head: id(COUNT - 1), extends: false },
+    { key: "End", shiftKey: true, head: id(COUNT - 1), extends: true },
+    { key: "Home", shiftKey: false, head: id(0), extends: false },
+  ];
+  for (const end of ends) {
+    it(`Ctrl+${end.shiftKey ? "Shift+" : ""}${end.key} goes to the page's ${end.key === "End" ? "last" : "first"} block`, () => {
+      const { shown, view } = mount(saveSpy());
+      act(() => view.dispatch(view.state.tr.setSelection(Selection.near(view.state.doc.resolve(200)))));
+      const anchor = view.state.selection.anchor;
+      expect(press(view, end.key, { ctrlKey: true, shiftKey: end.shiftKey })).toBe(true);
+      expect(headBlockId(view)).toBe(end.head);
+      expect(view.state.selection.anchor === anchor).toBe(end.extends);
+      shown.unmount();
+    });
+  }
+
+  it("a piece neither moves the caret nor goes into an undo step", async () => {
+    const { shown, view } = mount(saveSpy());
+    act(() => view.dispatch(view.state.tr.setSelection(Selection.near(view.state.doc.resolve(200)))));
+    act(() => view.dispatch(view.state.tr.insertText("typed ")));
+    const caret = view.state.selection.head;
+    await loaded(view, COUNT);
+    expect(view.state.selection.head).toBe(caret);
+    act(() => undo(view.state, view.dispatch));
+    expect(view.state.doc.firstChild!.childCount).toBeGreaterThanOrEqual(COUNT);
+    expect(view.state.doc.textContent).not.toContain("typed ");
+    shown.unmount();
   });
 });
 

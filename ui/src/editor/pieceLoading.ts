@@ -1,5 +1,6 @@
 import { blockToNode } from "@blocknote/core";
 import type { PageBlock } from "../content/pageFile";
+import type { EditorView } from "prosemirror-view";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 
 // A very long page does not go into the editor at once: building the view of tens of thousands of blocks and
@@ -7,6 +8,8 @@ import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 // follow at its end a piece at a time, each piece small enough to keep the window answering. Pieces are not
 // the writer's changes: they stay out of the undo history and never save the page. A save while pieces are
 // still to come writes them with the editor's blocks, as they were read, so no save ever drops part of a page.
+// A piece never moves the caret or the selection: what the writer's keys did to them is read first. A command
+// about the whole page (select all, the page's start and end) puts the rest in at once before it acts.
 
 /** Pages of up to this many top-level blocks go into the editor at once. */
 export const LOAD_AT_ONCE_BLOCKS = 2000;
@@ -36,6 +39,20 @@ export function nextPieceSize(size: number, tookMs: number, inEditor: number): n
   return Math.min(LARGEST_PIECE, Math.max(SMALLEST_PIECE, byPage, byTime));
 }
 
+// The loaders still putting pieces into an editor, for the commands about the whole page.
+const loading = new WeakMap<QuorvelEditor, PieceLoader>();
+
+/** Puts the rest of a page still going into the editor in at once; nothing when it is all in. */
+export function finishLoading(editor: QuorvelEditor): void {
+  loading.get(editor)?.finish();
+}
+
+// The view reads the keys' latest work (typed text, a caret moved by End or an arrow) only when the DOM tells
+// it, a moment later. A piece's update drawn before that would put the caret back where the view last saw it.
+function readPendingInput(view: EditorView): void {
+  (view as unknown as { domObserver: { forceFlush(always: boolean): void } }).domObserver.forceFlush(true);
+}
+
 export class PieceLoader {
   /** The blocks the editor is made with; the whole page when it is short. */
   readonly first: PageBlock[] | undefined;
@@ -45,6 +62,8 @@ export class PieceLoader {
   private inPiece = false;
   private edited = false;
   private pieceSize = SMALLEST_PIECE;
+  private editor: QuorvelEditor | null = null;
+  private onEditedWhileLoading: () => void = () => {};
 
   constructor(content: PageBlock[] | undefined) {
     const split = content !== undefined && content.length > LOAD_AT_ONCE_BLOCKS;
@@ -78,24 +97,48 @@ export class PieceLoader {
    */
   start(editor: QuorvelEditor, onEditedWhileLoading: () => void): void {
     if (!this.loading || this.timer !== null) return;
+    this.editor = editor;
+    this.onEditedWhileLoading = onEditedWhileLoading;
+    loading.set(editor, this);
     const step = () => {
       this.timer = null;
-      this.putPiece(editor);
+      this.putSizedPiece(editor);
       if (this.loading) this.timer = setTimeout(step, 0);
-      else if (this.edited) onEditedWhileLoading();
+      else this.finished();
     };
     this.timer = setTimeout(step, 0);
+  }
+
+  /**
+   * Puts every block still to come in now, without waiting between the pieces. The pieces keep their sizes: one
+   * update of all the rest took far longer than the same blocks in pieces.
+   */
+  finish(): void {
+    const editor = this.editor;
+    if (!this.loading || editor === null) return;
+    this.stop();
+    while (this.loading) if (!this.putSizedPiece(editor)) return;
+    this.finished();
   }
 
   stop(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
+    if (this.editor !== null) loading.delete(this.editor);
+    this.editor = null;
   }
 
-  private putPiece(editor: QuorvelEditor): void {
+  private finished(): void {
+    this.stop();
+    if (this.edited) this.onEditedWhileLoading();
+  }
+
+  /** Puts the next piece in and sizes the one after it; false when the editor has no view. */
+  private putSizedPiece(editor: QuorvelEditor): boolean {
     const view = editor.prosemirrorView;
-    if (view === undefined) return;
+    if (view === undefined) return false;
     const started = performance.now();
+    readPendingInput(view);
     const blocks = this.rest.slice(this.next, this.next + this.pieceSize);
     const nodes = blocks.map((block) =>
       blockToNode(block as EditorPartialBlock, editor.pmSchema, editor.schema.styleSchema),
@@ -113,5 +156,6 @@ export class PieceLoader {
     // The piece is laid out now, inside its own time, so that pieces never add up to one long layout.
     void view.dom.offsetHeight;
     this.pieceSize = nextPieceSize(this.pieceSize, performance.now() - started, FIRST_PIECE_BLOCKS + this.next);
+    return true;
   }
 }

@@ -1,9 +1,11 @@
 import { createExtension } from "@blocknote/core";
 import { AllSelection } from "prosemirror-state";
+import { finishLoading } from "./pieceLoading";
 import type { QuorvelEditor } from "./schema";
 
-/** Focuses the editor and selects all of its content, across blocks. */
+/** Focuses the editor and selects all of its content, across blocks: the whole page, even while it loads. */
 export function selectWholeDocument(editor: QuorvelEditor): void {
+  finishLoading(editor);
   const view = editor.prosemirrorView;
   view.focus();
   view.dispatch(view.state.tr.setSelection(new AllSelection(view.state.doc)));

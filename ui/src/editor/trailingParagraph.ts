@@ -36,8 +36,8 @@ export function trailingParagraph(held: () => boolean = () => false) {
   });
 }
 
-/** Adds the paragraph a change made while it was held asks for. */
+/** Adds the paragraph a change made while it was held asks for; an undo leaves it, as it is no change of the writer's. */
 export function addTrailingParagraph(view: EditorView): void {
   const tr = withTrailingParagraph(view.state);
-  if (tr !== null) view.dispatch(tr);
+  if (tr !== null) view.dispatch(tr.setMeta("addToHistory", false));
 }

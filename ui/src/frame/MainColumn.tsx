@@ -1,7 +1,7 @@
 // The page column: the error bar, then the welcome, a placeholder, or the open page with its header,
 // editor and backlinks.
 
-import { lazy, memo, Suspense, useCallback, useMemo } from "react";
+import { lazy, memo, Suspense, useCallback, useMemo, useRef } from "react";
 import { Plus } from "lucide-react";
 import { useI18n } from "../i18n";
 import { pageMaxWidth, type EffectiveTheme, type Settings } from "../lib/appSettings";
@@ -15,6 +15,7 @@ import type { ManifestDerived } from "./useManifestDerived";
 import type { OpenPage, ShownPage } from "./useOpenPage";
 import type { PageFields } from "./usePageFields";
 import type { PageSaves } from "./usePageSaves";
+import { usePageScroll } from "./usePageScroll";
 
 // The editor and everything it draws load when the first page opens: the welcome screen needs none of it.
 const PageEditor = lazy(() => import("../editor/PageEditor").then((module) => ({ default: module.PageEditor })));
@@ -38,8 +39,11 @@ export interface MainColumnProps {
 
 export const MainColumn = memo(function MainColumn(props: MainColumnProps) {
   const { t } = useI18n();
+  const column = useRef<HTMLElement | null>(null);
+  const shown = props.page.shown;
+  usePageScroll(column, shown?.id ?? null, shown === null ? "" : String(shown.serial));
   return (
-    <main className="main min-w-0 flex-1 overflow-y-auto">
+    <main className="main min-w-0 flex-1 overflow-y-auto" ref={column}>
       {props.errorText !== null && (
         <div className="error-bar" role="alert" onClick={props.onDismissError}>
           {props.errorText} {t("app.clickToDismiss")}

@@ -5,6 +5,7 @@ import type { PageNode } from "../lib/records";
 import { translateCurrent } from "../i18n";
 import { pageBlocksOrEmpty, pageText } from "../content/pageFile";
 import { withNodeInBin } from "../lib/binRules";
+import { dropHeldKeys, holdKeys } from "../editor/heldKeys";
 import { useLatest } from "../hooks/useLatest";
 import { savePageFile } from "./pageSave";
 import type { TreeContext } from "./treeContext";
@@ -46,12 +47,18 @@ export function usePageTreeActions(context: TreeContext): PageTreeActions {
       const { workspace, saves, page, showError } = latest.current;
       const target = workspace.session.current;
       if (target === null) return;
+      // What is typed from now on is the new page's title, wherever the focus is until its editor takes it.
+      holdKeys();
       const id = crypto.randomUUID();
       const title = translateCurrent("app.untitled");
-      if (!(await appendNew({ id, title, kind: "page", children: [] }, parentId))) return;
+      if (!(await appendNew({ id, title, kind: "page", children: [] }, parentId))) {
+        dropHeldKeys();
+        return;
+      }
       try {
         await savePageFile(saves, target.path, id, pageText(title, NEW_PAGE_BLOCKS));
       } catch (reason) {
+        dropHeldKeys();
         showError(reason);
         return;
       }

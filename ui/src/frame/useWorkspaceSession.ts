@@ -15,6 +15,7 @@ import {
 import { translateCurrent } from "../i18n";
 import { useLatest } from "../hooks/useLatest";
 import { useStableObject } from "../hooks/useStableObject";
+import { openFailureText } from "./openFailure";
 import type { Session, SessionRef } from "./session";
 
 export interface WorkspaceSessionOptions {
@@ -76,7 +77,7 @@ export function useWorkspaceSession(options: WorkspaceSessionOptions): Workspace
       try {
         opened = await openWorkspace(path);
       } catch (reason) {
-        latest.current.showError(reason);
+        latest.current.showError(openFailureText(path, reason));
         return;
       }
       session.current = { path, manifest: opened };

@@ -4,15 +4,8 @@ import { useI18n } from "../../i18n";
 import { getAppVersion } from "../../bridge/host";
 import { cn } from "../../lib/utils";
 import { Input } from "../ui";
-import {
-  ecosystemBadge,
-  loadLicenseList,
-  matchPackages,
-  packageKey,
-  shownRepository,
-  type LicenseList,
-  type LicensePackage,
-} from "./licenseList";
+import { ecosystemBadge, matchPackages, packageKey, shownRepository, type LicensePackage } from "./licenseList";
+import { loadLicenseList, type LicenseList } from "./loadLicenseList";
 import "./about.css";
 
 /** Shown as plain text: the About tab links nowhere. */

@@ -1,27 +1,8 @@
-// The component notice list as the About tab uses it: loading the generated module lazily, matching a
-// search text, and the shown forms of an entry's ecosystem and repository.
+// The component notice list's entries as the About tab shows them: matching a search text, and the shown
+// forms of an entry's ecosystem and repository. The list itself is loaded by loadLicenseList.ts.
 import type { LicensePackage } from "../../generated/licenses";
 
 export type { LicensePackage };
-
-export interface LicenseList {
-  generatedAt: string;
-  packages: LicensePackage[];
-  texts: Record<string, string>;
-}
-
-export const EMPTY_LICENSE_LIST: LicenseList = Object.freeze({ generatedAt: "", packages: [], texts: {} });
-
-/** The generated module, loaded on first use; a module that cannot be loaded gives the empty list. */
-export async function loadLicenseList(): Promise<LicenseList> {
-  try {
-    const module = await import("../../generated/licenses.js");
-    const list = (module.default ?? module) as LicenseList;
-    return { generatedAt: list.generatedAt ?? "", packages: list.packages ?? [], texts: list.texts ?? {} };
-  } catch {
-    return EMPTY_LICENSE_LIST;
-  }
-}
 
 /** A trimmed, lower-cased search text found in the lower-cased name or licence; empty matches all. */
 export function matchPackages(packages: readonly LicensePackage[], search: string): LicensePackage[] {

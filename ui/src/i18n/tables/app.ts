@@ -50,6 +50,8 @@ export default textTable(
     "app.selectPage": "Select a page, or create one from the sidebar.",
     "app.createPage": "Create Page",
     "app.clickToDismiss": "(click to dismiss)",
+    "app.openFileFailed": "The file {file} of the workspace {workspace} could not be read: {detail}",
+    "app.openWorkspaceFailed": "The workspace {workspace} could not be opened: {detail}",
   },
   {
     "app.unsupportedTitle": "Diese Seite braucht eine neuere Version von Quorvel Docs",
@@ -100,5 +102,7 @@ export default textTable(
     "app.selectPage": "Eine Seite auswählen oder in der Seitenleiste eine neue anlegen.",
     "app.createPage": "Seite anlegen",
     "app.clickToDismiss": "(zum Ausblenden klicken)",
+    "app.openFileFailed": "Die Datei {file} des Workspace {workspace} konnte nicht gelesen werden: {detail}",
+    "app.openWorkspaceFailed": "Der Workspace {workspace} konnte nicht geöffnet werden: {detail}",
   },
 );

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { Minus, Plus } from "lucide-react";
 import { useI18n } from "../../../i18n";
@@ -15,6 +15,7 @@ import {
 import { drawInTurn, useNearView } from "../nearView";
 import { useEventBarrier, useThemeTick, VisualEditButton } from "../visualParts";
 import { errorText } from "../../../lib/errorText";
+import { useLatest } from "../../../hooks/useLatest";
 
 let runtimeLoad: Promise<typeof ChartRuntime> | null = null;
 
@@ -40,7 +41,10 @@ function shownSpec(text: string): ChartSpec {
   return readChartSpec(text) ?? readChartSpec(DEFAULT_CHART_JSON)!;
 }
 
-/** A chart with its table editor. Every edit stores the whole spec, so each keystroke reaches the autosave. */
+/**
+ * A chart with its table editor. Every edit stores the whole spec; a cell's typing is stored once it settles or
+ * the cell loses the focus, so a key never waits for the chart or the page.
+ */
 export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: ChartEditor }) {
   const { t } = useI18n();
   const spec = shownSpec(block.props.spec);
@@ -61,19 +65,23 @@ export function ChartBlockView({ block, editor }: { block: ChartBlock; editor: C
   useEffect(() => {
     if (!near || !sized) return;
     let wanted = true;
-    drawInTurn(visual, async () => {
-      const runtime = await loadChartRuntime();
-      const host = hostRef.current;
-      const size = sizeRef.current;
-      if (!wanted || !host || !size) return;
-      chartRef.current ??= runtime.initChart(host, size);
-      chartRef.current.setOption(runtime.buildOption(JSON.parse(specJson) as ChartSpec), { notMerge: true });
-      setError(null);
-    }).catch((failure: unknown) => {
-      if (wanted) setError(errorText(failure));
+    // Changes within one frame draw once, with the last of them.
+    const frame = requestAnimationFrame(() => {
+      drawInTurn(visual, async () => {
+        const runtime = await loadChartRuntime();
+        const host = hostRef.current;
+        const size = sizeRef.current;
+        if (!wanted || !host || !size) return;
+        chartRef.current ??= runtime.initChart(host, size);
+        chartRef.current.setOption(runtime.buildOption(JSON.parse(specJson) as ChartSpec), { notMerge: true });
+        setError(null);
+      }).catch((failure: unknown) => {
+        if (wanted) setError(errorText(failure));
+      });
     });
     return () => {
       wanted = false;
+      cancelAnimationFrame(frame);
     };
   }, [specJson, themeTick, near, sized, visual]);
 
@@ -268,20 +276,54 @@ function ToolChip(props: { title: string; action: string; icon: "plus" | "minus"
   );
 }
 
-// The field keeps what was typed in its own state, so the caret stays where it is while the stored spec
-// catches up; a change that comes from elsewhere (undo, another edit) replaces the text.
+/** How long a cell's typing rests before it is stored. */
+const CELL_SETTLE_MS = 400;
+
+// While the field has the focus its text is its own: the keys change only it, and the text is handed on once
+// the typing rests, when the field loses the focus, and when it goes. Storing and drawing on every key let a
+// busy page fall behind the keys, and a stored value arriving late put back an older text. A change that
+// comes from elsewhere (undo, another edit) replaces the text while the field is not being typed in.
 function CellField(props: { value: string; inputMode: "text" | "decimal"; onText: (text: string) => void }) {
   const [text, setText] = useState(props.value);
-  useEffect(() => setText(props.value), [props.value]);
+  const focused = useRef(false);
+  const unsaved = useRef<string | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const onText = useLatest(props.onText);
+  const value = useLatest(props.value);
+
+  useEffect(() => {
+    if (!focused.current) setText(props.value);
+  }, [props.value]);
+
+  const handOn = useRef(() => {
+    if (timer.current !== null) clearTimeout(timer.current);
+    timer.current = null;
+    const typed = unsaved.current;
+    unsaved.current = null;
+    if (typed !== null) onText.current(typed);
+  }).current;
+  // Before the editor's own closing save, which runs among the later effects.
+  useLayoutEffect(() => handOn, [handOn]);
+
   return (
     <input
       type="text"
       value={text}
       inputMode={props.inputMode}
       spellCheck={false}
+      onFocus={() => {
+        focused.current = true;
+      }}
+      onBlur={() => {
+        focused.current = false;
+        if (unsaved.current !== null) handOn();
+        else setText(value.current);
+      }}
       onChange={(event) => {
         setText(event.target.value);
-        props.onText(event.target.value);
+        unsaved.current = event.target.value;
+        if (timer.current !== null) clearTimeout(timer.current);
+        timer.current = setTimeout(handOn, CELL_SETTLE_MS);
       }}
     />
   );
