@@ -20,6 +20,8 @@ constexpr CommandRow commands[] = {
     command<&delete_page>("delete_page", Runs::Sync, text_key("path"), text_key("id")),
     command<&search_pages>("search_pages", Runs::Sync, text_key("path"), text_key("query")),
     command<&backlinks>("backlinks", Runs::Sync, text_key("path"), text_key("id")),
+    command<&index_state>("index_state", Runs::Sync, text_key("path")),
+    command<&rebuild_index>("rebuild_index", Runs::Sync, text_key("path"), indexed_pages_key("pages")),
     command<&import_cover>("import_cover", Runs::Sync, text_key("path"), text_key("dest"), text_key("src")),
     command<&read_asset>("read_asset", Runs::Sync, text_key("path"), text_key("rel")),
     command<&read_text_file>("read_text_file", Runs::Sync, text_key("path")),

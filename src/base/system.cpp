@@ -106,6 +106,8 @@ SystemResult<void> rename(const std::filesystem::path& from, const std::filesyst
 
 SystemResult<void> unlink(const std::filesystem::path& path) { return checked(::unlink(path.c_str())); }
 
+SystemResult<void> access(const std::filesystem::path& path, int mode) { return checked(::access(path.c_str(), mode)); }
+
 SystemResult<void> mkdir(const std::filesystem::path& path, mode_t mode) {
     return checked(::mkdir(path.c_str(), mode));
 }

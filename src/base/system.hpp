@@ -34,6 +34,8 @@ SystemResult<struct statvfs> statvfs(const std::filesystem::path& path);
 
 SystemResult<void> rename(const std::filesystem::path& from, const std::filesystem::path& to);
 SystemResult<void> unlink(const std::filesystem::path& path);
+// Whether this process may use the file in `mode` (R_OK, W_OK, X_OK): the system's message when not.
+SystemResult<void> access(const std::filesystem::path& path, int mode);
 SystemResult<void> mkdir(const std::filesystem::path& path, mode_t mode);
 SystemResult<void> rmdir(const std::filesystem::path& path);
 // The new folder's path: `pattern` with its six trailing "X" replaced.

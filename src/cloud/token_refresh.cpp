@@ -34,7 +34,9 @@ std::mutex& stored_sign_in_lock() {
     return *lock;
 }
 
-constexpr auto lock_poll_interval = std::chrono::milliseconds(50);
+constexpr auto lock_poll_interval = std::chrono::milliseconds(10);
+// Another instance holds the stored sign-in's lock for a few store calls only.
+constexpr auto stored_sign_in_wait = std::chrono::seconds(5);
 
 void write_error_line(const std::string& line) {
     std::fputs(line.c_str(), stderr);
@@ -58,10 +60,14 @@ RefreshLockFile::~RefreshLockFile() {
 }
 
 LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout) {
+    return acquire_lock_file(refresh_lock_file_name, timeout);
+}
+
+LockFileWait acquire_lock_file(std::string_view name, std::chrono::milliseconds timeout) {
     const auto folder = user_temporary_folder();
     if (!folder)
         return {};
-    const auto path = *folder / refresh_lock_file_name;
+    const auto path = *folder / name;
     // A link planted under the name is never followed.
     auto opened = system::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0600);
     if (!opened)
@@ -81,7 +87,12 @@ LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout) {
     }
 }
 
-std::unique_lock<std::mutex> lock_stored_sign_in() { return std::unique_lock(stored_sign_in_lock()); }
+StoredSignInLock::StoredSignInLock() : m_process(stored_sign_in_lock()) {
+    if (auto waited = acquire_lock_file(sign_in_lock_file_name, stored_sign_in_wait); waited.file)
+        m_file.emplace(std::move(*waited.file));
+}
+
+StoredSignInLock lock_stored_sign_in() { return StoredSignInLock(); }
 
 std::expected<std::string, RefreshError> refresh_access_token(const CloudEnv& env) {
     using Kind = RefreshError::Kind;

@@ -17,6 +17,7 @@
 namespace quorvel::cloud {
 
 inline constexpr std::string_view refresh_lock_file_name = "quorvel-docs-refresh.lock";
+inline constexpr std::string_view sign_in_lock_file_name = "quorvel-docs-sign-in.lock";
 
 struct RefreshError {
     enum class Kind {
@@ -49,15 +50,29 @@ struct LockFileWait {
     bool timed_out = false;
 };
 
-// Opens (creating it when missing) and locks the lock file, waiting at most `timeout` for the lock.
-// Blocks: runs on the pool for blocking work.
+// Opens (creating it when missing) and locks the lock file of that name in the user's temporary folder,
+// waiting at most `timeout` for the lock. Blocks.
+LockFileWait acquire_lock_file(std::string_view name, std::chrono::milliseconds timeout);
+
+// The refresh's lock file; runs on the pool for blocking work.
 LockFileWait acquire_refresh_lock(std::chrono::milliseconds timeout);
 
 // Held while the stored sign-in is replaced or deleted: by a sign-in's writes, by a sign-out, and by a
 // refresh while it checks that the sign-in it redeemed is still the stored one and stores what it got.
-// It is never held across a request or while waiting for the lock file, so none of them waits for the
-// network or for another process.
-std::unique_lock<std::mutex> lock_stored_sign_in();
+// It holds a lock within the process and a lock file shared by the user's processes, so that another
+// instance's check and store never falls between this one's. It is never held across a request or while
+// waiting for the refresh's lock file, so it is held only for the few store calls; a lock file another
+// process keeps past a few seconds, or one that cannot be had, leaves the lock within the process alone.
+class StoredSignInLock {
+public:
+    StoredSignInLock();
+
+private:
+    std::unique_lock<std::mutex> m_process;
+    std::optional<RefreshLockFile> m_file;
+};
+
+StoredSignInLock lock_stored_sign_in();
 
 // A sign-out or a new sign-in while the grant is under way wins: the refresh then stores nothing and
 // clears nothing, and goes on with what is stored now (none: "not signed in").

@@ -78,6 +78,11 @@ struct ExportFilesArgument {
     static Result<Value> decode(const nlohmann::json& value) { return export_files_from_value(value); }
 };
 
+struct IndexedPagesArgument {
+    using Value = std::vector<IndexedPage>;
+    static Result<Value> decode(const nlohmann::json& value) { return indexed_pages_from_value(value); }
+};
+
 template <typename Type>
 struct Key {
     std::string_view name;
@@ -87,11 +92,13 @@ constexpr Key<TextArgument> text_key(std::string_view name) { return {name}; }
 constexpr Key<TextListArgument> text_list_key(std::string_view name) { return {name}; }
 constexpr Key<ManifestArgument> manifest_key(std::string_view name) { return {name}; }
 constexpr Key<ExportFilesArgument> export_files_key(std::string_view name) { return {name}; }
+constexpr Key<IndexedPagesArgument> indexed_pages_key(std::string_view name) { return {name}; }
 
 // Reply forms.
 inline void write_reply_json(std::string& out, const std::string& text) { write_json_string(out, text); }
 inline void write_reply_json(std::string& out, const Manifest& manifest) { out += manifest_to_json(manifest); }
 inline void write_reply_json(std::string& out, const SearchHit& hit) { write_search_hit(out, hit); }
+inline void write_reply_json(std::string& out, const IndexState& state) { write_index_state(out, state); }
 inline void write_reply_json(std::string& out, const MdTreeEntry& entry) { write_md_tree_entry(out, entry); }
 
 template <typename T>

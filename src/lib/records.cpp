@@ -18,6 +18,7 @@ constexpr std::string_view page_node = "struct PageNode";
 constexpr std::string_view trash_entry = "struct TrashEntry";
 constexpr std::string_view manifest = "struct Manifest";
 constexpr std::string_view export_file = "struct ExportFile";
+constexpr std::string_view indexed_page = "struct IndexedPage";
 constexpr std::string_view a_string = "a string";
 constexpr std::string_view a_sequence = "a sequence";
 constexpr std::string_view u32 = "u32";
@@ -444,6 +445,21 @@ struct RecordTraits<ExportFile> {
     }
 };
 
+template <>
+struct RecordTraits<IndexedPage> {
+    static constexpr std::string_view name = text::indexed_page;
+    template <typename Source>
+    static constexpr Field<IndexedPage, Source> fields[] = {
+        {"id", Presence::Required, read_member<&IndexedPage::id, Source>},
+        {"title", Presence::Required, read_member<&IndexedPage::title, Source>},
+        {"text", Presence::Required, read_member<&IndexedPage::text, Source>},
+        {"links", Presence::Required, read_member<&IndexedPage::links, Source>},
+    };
+    static std::optional<std::size_t> field_index(std::string_view key) {
+        return index_of_key(fields<ValueSource>, key);
+    }
+};
+
 // Reads the whole text first (syntax, nesting and trailing text), then the record from its tree.
 template <typename Value, typename Read>
 Result<Value> from_text(std::string_view text, Read read) {
@@ -672,6 +688,9 @@ Result<std::vector<TrashEntry>> trash_entries_from_value(const nlohmann::json& v
 Result<std::vector<ExportFile>> export_files_from_value(const nlohmann::json& value) {
     return read_records<ExportFile>(ValueSource{}, value);
 }
+Result<std::vector<IndexedPage>> indexed_pages_from_value(const nlohmann::json& value) {
+    return read_records<IndexedPage>(ValueSource{}, value);
+}
 
 void write_page_node(std::string& out, const PageNode& node) { write_page_node_in(out, node, Layout::Compact, 0); }
 void write_page_node_pretty(std::string& out, const PageNode& node, int level) {
@@ -691,6 +710,20 @@ void write_search_hit(std::string& out, const SearchHit& hit) {
     object.text("id", hit.id);
     object.text("title", hit.title);
     object.text("snippet", hit.snippet);
+}
+
+void write_index_state(std::string& out, const IndexState& state) {
+    ObjectWriter object(out, Layout::Compact, 0);
+    object.key("built") += state.built ? "true" : "false";
+    const auto optional_text = [&](std::string_view name, const std::optional<std::string>& value) {
+        if (value)
+            object.text(name, *value);
+        else
+            object.key(name) += "null";
+    };
+    optional_text("setAside", state.set_aside);
+    optional_text("readOnly", state.read_only);
+    optional_text("unavailable", state.unavailable);
 }
 
 void write_md_tree_entry(std::string& out, const MdTreeEntry& entry) {

@@ -55,6 +55,28 @@ struct ExportFile {
     bool operator==(const ExportFile&) const = default;
 };
 
+// One page's index inputs, as the web UI computed them from the page file, for a rebuild of the index.
+struct IndexedPage {
+    std::string id;
+    std::string title;
+    std::string text;
+    std::vector<std::string> links;
+
+    bool operator==(const IndexedPage&) const = default;
+};
+
+// What the web UI is told of a workspace's index: whether it holds every page file, the name an index
+// that could not be used was moved aside under (once), why the workspace can only be read (the system's
+// message), and why there is no index to use otherwise.
+struct IndexState {
+    bool built = false;
+    std::optional<std::string> set_aside;
+    std::optional<std::string> read_only;
+    std::optional<std::string> unavailable;
+
+    bool operator==(const IndexState&) const = default;
+};
+
 struct SearchHit {
     std::string id;
     std::string title;
@@ -120,6 +142,7 @@ Result<ExportFile> export_file_from_value_seq(const nlohmann::json& array);
 Result<std::vector<PageNode>> page_nodes_from_value(const nlohmann::json& value);
 Result<std::vector<TrashEntry>> trash_entries_from_value(const nlohmann::json& value);
 Result<std::vector<ExportFile>> export_files_from_value(const nlohmann::json& value);
+Result<std::vector<IndexedPage>> indexed_pages_from_value(const nlohmann::json& value);
 
 // Compact writers append to `out`; the manifest writers return the whole text. The indented writers
 // open the record where `out` ends and indent its members one level (two spaces) deeper than `level`,
@@ -131,6 +154,7 @@ void write_trash_entry_pretty(std::string& out, const TrashEntry& entry, int lev
 std::string manifest_to_json(const Manifest& manifest);
 std::string manifest_to_pretty_json(const Manifest& manifest);
 void write_search_hit(std::string& out, const SearchHit& hit);
+void write_index_state(std::string& out, const IndexState& state);
 void write_md_tree_entry(std::string& out, const MdTreeEntry& entry);
 
 } // namespace quorvel

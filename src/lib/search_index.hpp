@@ -37,12 +37,23 @@ public:
     // Removes the page's row and every link from it or to it, in one transaction.
     Result<void> remove_page(const std::string& id);
 
+    // Replaces every row and link by those of `pages` and marks the index as built, in one transaction.
+    Result<void> replace_all(const std::vector<IndexedPage>& pages);
+
+    // Whether the index holds every page file (its last rebuild finished); a new index does not.
+    Result<bool> built();
+
     // At most 50 pages matching an FTS5 match expression, in the order SQLite returns them, each with a
     // snippet of its body.
     Result<std::vector<SearchHit>> search(const std::string& match_expression);
 
     // The indexed pages that link to `id`, ordered by title in byte order, with empty snippets.
     Result<std::vector<SearchHit>> linking_pages(const std::string& id);
+
+    // Whether a call failed because SQLite found the file damaged where it read it.
+    bool damaged() const { return m_damaged; }
+
+    void close();
 
 private:
     friend Result<IndexConnection> open_index(const std::filesystem::path& workspace);
@@ -53,17 +64,40 @@ private:
 
     explicit IndexConnection(sqlite3* database) : m_database(database) {}
 
+    template <typename Change>
+    Result<void> change(Change body);
+    template <typename Value>
+    Result<Value> watch(Result<Value> result);
+
     std::unique_ptr<sqlite3, Closer> m_database;
+    bool m_damaged = false;
 };
 
 // Opens (creating when missing) the workspace's index and applies the schema; SQLite's message on failure.
 // The connection runs in SQLite's defensive mode with an untrusted schema, and waits a while for a lock
-// held by another connection before it reports the database as busy. An index that SQLite finds damaged,
-// or anything but a file at the index's path (a folder, or a link that leads to no file), is a cache that
-// can no longer be read: it is moved aside as it is (a link never followed) with its side files, kept as
-// ".lvindex.db.damaged-<UTC time>", and a new, empty one takes its place. An index reached through a link
-// that leads out of the workspace is refused, like every file read from there.
+// held by another connection before it reports the database as busy. An index that cannot be used as it
+// is (one SQLite finds damaged, one of another shape, anything but a plain file of its own at the index's
+// path or its side files' paths: a folder, a pipe, a link of either kind) is a cache that can no longer be
+// trusted: it is moved aside as it is (a link never followed) with its side files, kept as
+// ".lvindex.db.damaged-<UTC time>", and a new, empty one takes its place.
 Result<IndexConnection> open_index(const std::filesystem::path& workspace);
+
+// A page save's and a deletion's share of the index. Damage found only while they run moves the index
+// aside too, and they run again on the new one.
+Result<void> index_page(const std::filesystem::path& workspace, const std::string& id, const std::string& title,
+                        const std::string& text, const std::vector<std::string>& links);
+Result<void> unindex_page(const std::filesystem::path& workspace, const std::string& id);
+
+// Notes that a save or deletion could not reach the index, which then no longer holds every page file.
+void note_index_missed(const std::filesystem::path& workspace);
+
+// The command `rebuild_index`: the index inputs of every page file, computed by the web UI, replace the
+// index's whole content at once; the index then counts as built.
+Result<void> rebuild_index(const std::string& path, const std::vector<IndexedPage>& pages);
+
+// The command `index_state`: whether the index holds every page file, what was moved aside since the last
+// call, or why there is no index to use.
+Result<IndexState> index_state(const std::string& path);
 
 // The command `search_pages`: a query without terms answers an empty list without opening the index.
 Result<std::vector<SearchHit>> search_pages(const std::string& path, const std::string& query);

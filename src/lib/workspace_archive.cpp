@@ -105,7 +105,7 @@ bool walk_folder(const std::filesystem::path& folder, const std::string& prefix,
         std::ranges::replace(name, '\\', '/');
         // The index at the top is left out whatever stands at its path (a folder there is moved aside only
         // when the workspace is next opened), and so is a damaged index moved aside: the index as it was.
-        if (leads_outside(path, scope) || (prefix.empty() && (raw == index_file_name || is_damaged_index_name(raw))))
+        if (leads_outside(path, scope) || (prefix.empty() && (is_index_name(raw) || is_damaged_index_name(raw))))
             continue;
         const auto described = system::stat(path);
         if (described && S_ISDIR(described->st_mode)) {

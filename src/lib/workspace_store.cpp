@@ -21,6 +21,11 @@ namespace {
 
 bool has_status(const std::filesystem::path& file) { return system::stat(file).has_value(); }
 
+// A folder that does not exist yet counts as writable: making it says whether it is.
+bool folder_is_writable(const std::filesystem::path& folder) {
+    return !system::lstat(folder) || system::access(folder, W_OK).has_value();
+}
+
 std::filesystem::path manifest_path(const std::filesystem::path& workspace) { return workspace / "manifest.json"; }
 
 // Removes the temporary files that writes killed before their rename left in `folder`; what cannot be
@@ -43,11 +48,18 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
 Result<Manifest> open_workspace(const std::string& path) {
     QUORVEL_TRY(check_path_text(path));
     const std::filesystem::path workspace = path;
-    QUORVEL_TRY(create_folders(workspace / "pages"));
-    // Commands run one at a time, so no write is under way here: what a killed save left is stale.
-    for (const auto& folder : {workspace, workspace / "pages", workspace / "assets"})
-        remove_stale_temporaries(folder);
-    QUORVEL_TRY(open_index(workspace));
+    // A workspace the user may only read opens to be read: what is missing cannot be made, and the index
+    // stays closed (`index_state` says why).
+    const bool writable = folder_is_writable(workspace);
+    if (writable) {
+        QUORVEL_TRY(create_folders(workspace / "pages"));
+        // Commands run one at a time, so no write is under way here: what a killed save left is stale.
+        for (const auto& folder : {workspace, workspace / "pages", workspace / "assets"})
+            remove_stale_temporaries(folder);
+        // The index is a cache of the page files: one that cannot be had now leaves the workspace open,
+        // and `index_state` tells the web UI why.
+        (void)open_index(workspace);
+    }
     const auto file = manifest_path(workspace);
     // Only a manifest that cannot even be looked at counts as missing; one that is there but damaged is
     // reported every time and never replaced.
@@ -81,8 +93,10 @@ Result<void> save_page(const std::string& path, const std::string& id, const std
     const std::filesystem::path workspace = path;
     QUORVEL_TRY(create_folders(workspace / "pages"));
     QUORVEL_TRY(write_file_atomically(page_path(workspace, id), content));
-    auto index = QUORVEL_TRY(open_index(workspace));
-    return index.update_page(id, title, text, links);
+    // The page file is what the save keeps; an index that missed it is rebuilt from the page files.
+    if (!index_page(workspace, id, title, text, links))
+        note_index_missed(workspace);
+    return {};
 }
 
 Result<void> delete_page(const std::string& path, const std::string& id) {
@@ -91,8 +105,9 @@ Result<void> delete_page(const std::string& path, const std::string& id) {
     const auto file = page_path(path, id);
     if (has_status(file))
         QUORVEL_TRY(system::unlink(file));
-    auto index = QUORVEL_TRY(open_index(path));
-    return index.remove_page(id);
+    if (!unindex_page(path, id))
+        note_index_missed(path);
+    return {};
 }
 
 Result<std::string> read_asset(const std::string& path, const std::string& rel) {

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "lib/app_config.hpp"
 #include "platform/app_context.hpp"
+#include "platform/diagram_view.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/host_calls.hpp"
 #include "platform/internal_error.hpp"
@@ -80,7 +81,8 @@ int run(int argc, char** argv) {
     // 4. The command dispatcher, with the host's own calls beside the commands; the cloud commands get
     // the desktop's keyring and browser before any call can arrive.
     install_desktop_cloud_services();
-    const HostCalls host_calls(*dialogs, [&window] { return window.get(); });
+    DiagramView diagrams;
+    const HostCalls host_calls(*dialogs, diagrams, [&window] { return window.get(); });
     const HostCallHandler host_call_handler = std::cref(host_calls);
 
     // 5. The application context, on its own thread.
@@ -90,8 +92,14 @@ int run(int argc, char** argv) {
     if (!gtk_init_check(nullptr, nullptr))
         stop_on_internal_error(fill(texts::running_failed, {texts::no_display}));
     const WebViewFolders folders{app_folder(g_get_user_data_dir()), app_folder(g_get_user_cache_dir())};
-    auto created =
-        MainWindow::create(context, window_state, host_call_handler, folders, automation, [] { gtk_main_quit(); });
+    // The diagrams' view starts once the window's page is in, so that it is ready before a page shows a
+    // diagram and takes nothing from the window's own start; it goes with the window.
+    auto created = MainWindow::create(
+        context, window_state, host_call_handler, folders, automation, [&diagrams] { diagrams.prepare(); },
+        [&diagrams] {
+            diagrams.close();
+            gtk_main_quit();
+        });
     if (!created)
         stop_on_internal_error(fill(texts::running_failed, {created.error()}));
     window = std::move(*created);

@@ -3,7 +3,6 @@
 #include "lib/app_config.hpp"
 #include "lib/command_table.hpp"
 #include "platform/main_window.hpp"
-#include "platform/platform_texts.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -54,11 +53,7 @@ bool HostCalls::operator()(const std::string& name, const nlohmann::json& payloa
         resolve(success(nullptr));
         return true;
     case HostCall::DrawDiagram:
-        if (!window) {
-            resolve(failure_reply(texts::diagram_view_closed));
-            return true;
-        }
-        window->draw_diagram(payload.dump(), [resolve = std::move(resolve)](Result<std::string> drawn) {
+        m_diagrams.draw(payload.dump(), [resolve = std::move(resolve)](Result<std::string> drawn) {
             resolve(drawn ? json_reply(std::move(*drawn)) : failure_reply(drawn.error()));
         });
         return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/invocation.hpp"
+#include "platform/diagram_view.hpp"
 #include "platform/dialogs.hpp"
 
 #include <functional>
@@ -15,8 +16,8 @@ class MainWindow;
 
 class HostCalls {
 public:
-    HostCalls(DialogLayer& dialogs, std::function<MainWindow*()> window)
-        : m_dialogs(dialogs), m_window(std::move(window)) {}
+    HostCalls(DialogLayer& dialogs, DiagramView& diagrams, std::function<MainWindow*()> window)
+        : m_dialogs(dialogs), m_diagrams(diagrams), m_window(std::move(window)) {}
 
     // Answers a known host call through `resolve` and returns true; false for any other name.
     bool operator()(const std::string& name, const nlohmann::json& payload, Resolver resolve) const;
@@ -25,6 +26,7 @@ private:
     void show_dialog(DialogKind kind, const nlohmann::json& payload, Resolver resolve) const;
 
     DialogLayer& m_dialogs;
+    DiagramView& m_diagrams;
     std::function<MainWindow*()> m_window;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/main_window.hpp"
 
 #include "lib/app_config.hpp"
+#include "platform/navigation_policy.hpp"
 #include "platform/platform_texts.hpp"
 
 #include <charconv>
@@ -47,31 +48,13 @@ gboolean no_native_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, g
 
 } // namespace
 
-bool navigation_allowed(std::string_view uri) {
-    return uri.starts_with(app_start_url) || uri == "about:blank" || uri == "about:srcdoc";
-}
-
-gboolean refuse_foreign_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-        return FALSE;
-    // The page never opens windows, and its view never leaves the application origin: a dropped file
-    // the page does not take, a link or a script navigation elsewhere is refused.
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !uri || !navigation_allowed(uri)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context, WindowStatePersistence& window_state,
                                                        const HostCallHandler& host_calls, const WebViewFolders& folders,
-                                                       Automation automation, std::function<void()> on_closed) {
+                                                       Automation automation, std::function<void()> on_page_loaded,
+                                                       std::function<void()> on_closed) {
     std::unique_ptr<MainWindow> self(new MainWindow());
     self->m_window_state = &window_state;
+    self->m_on_page_loaded = std::move(on_page_loaded);
     self->m_on_closed = std::move(on_closed);
 
     auto data_manager = GObjectHandle<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
@@ -129,7 +112,6 @@ void MainWindow::close() {
         g_cancellable_cancel(m_flush_wait.get());
     if (m_flush_deadline != 0)
         g_source_remove(std::exchange(m_flush_deadline, 0));
-    m_diagrams.close();
     m_window_state->save();
     gtk_widget_destroy(GTK_WIDGET(std::exchange(m_window, nullptr)));
     m_view = nullptr;
@@ -194,20 +176,10 @@ void MainWindow::toggle_maximize() {
         gtk_window_maximize(m_window);
 }
 
-void MainWindow::draw_diagram(std::string request, DiagramView::Done done) {
-    if (m_closed) {
-        done(fail(std::string(texts::diagram_view_closed)));
-        return;
-    }
-    m_diagrams.draw(std::move(request), std::move(done));
-}
-
-// The diagrams' view starts once the window's page is in, so that it is ready before a page shows a diagram
-// and takes nothing from the window's own start.
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& self = *static_cast<MainWindow*>(data);
-    if (event == WEBKIT_LOAD_FINISHED && !self.m_closed)
-        self.m_diagrams.prepare();
+    if (event == WEBKIT_LOAD_FINISHED && !self.m_closed && self.m_on_page_loaded)
+        self.m_on_page_loaded();
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

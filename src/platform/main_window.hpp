@@ -3,7 +3,6 @@
 
 #include "base/result.hpp"
 #include "platform/app_context.hpp"
-#include "platform/diagram_view.hpp"
 #include "platform/glib_handles.hpp"
 #include "platform/uri_schemes.hpp"
 #include "platform/window_state.hpp"
@@ -30,10 +29,12 @@ struct WebViewFolders {
 class MainWindow {
 public:
     // Creates the web context with both schemes, the web view and the window with its saved state, and
-    // shows it. `on_closed` runs once the window is gone and the state is written.
+    // shows it. `on_page_loaded` runs each time the page has loaded; `on_closed` runs once the window is gone
+    // and the state is written.
     static Result<std::unique_ptr<MainWindow>> create(const AppContext& context, WindowStatePersistence& window_state,
                                                       const HostCallHandler& host_calls, const WebViewFolders& folders,
-                                                      Automation automation, std::function<void()> on_closed);
+                                                      Automation automation, std::function<void()> on_page_loaded,
+                                                      std::function<void()> on_closed);
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
     ~MainWindow();
@@ -45,8 +46,6 @@ public:
     // Moves the window with the pointer, from the last button press the web view saw.
     void start_dragging();
     void toggle_maximize();
-    // Draws a diagram in the diagrams' own view (see DiagramView::draw).
-    void draw_diagram(std::string request, DiagramView::Done done);
     // A request to close (the title bar, the window manager, the end of the desktop session): the page is
     // asked to write what it still holds and the window goes once it answers, or after close_answer_limit
     // when it does not.
@@ -76,8 +75,8 @@ private:
     GObjectHandle<WebKitWebContext> m_context;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
-    DiagramView m_diagrams;
     WindowStatePersistence* m_window_state = nullptr;
+    std::function<void()> m_on_page_loaded;
     std::function<void()> m_on_closed;
     std::optional<ButtonPress> m_last_press;
     bool m_closed = false;
@@ -88,12 +87,5 @@ private:
 
 // How long a close request waits for the page to write what it holds.
 inline constexpr guint close_answer_limit_ms = 8000;
-
-// Whether a navigation may happen: only the application origin, and the empty documents of frames.
-bool navigation_allowed(std::string_view uri);
-
-// A web view's "decide-policy" handler that refuses new windows and every navigation navigation_allowed refuses.
-gboolean refuse_foreign_navigation(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer);
 
 } // namespace quorvel::platform

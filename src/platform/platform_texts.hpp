@@ -32,6 +32,8 @@ inline constexpr std::string_view wanted_filters = "a list of {name, extensions}
 inline constexpr std::string_view diagram_view_closed = "the diagram drawer closed";
 inline constexpr std::string_view diagram_view_ended = "the diagram drawer stopped";
 inline constexpr std::string_view diagram_not_answered = "the diagram drawer gave no answer";
+inline constexpr std::string_view diagram_took_too_long = "the diagram took more than {} seconds to draw";
+inline constexpr std::string_view diagram_took_too_much_memory = "the diagram needed more than {} MB to draw";
 
 // The window.
 inline constexpr std::string_view web_context_failed = "the web context cannot be created";

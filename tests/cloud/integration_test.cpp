@@ -19,6 +19,8 @@
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -72,6 +74,47 @@ private:
     std::vector<pid_t> m_children;
 };
 
+// Set in this program's environment when it runs as the second instance of a two-instance test.
+constexpr const char* instance_role_variable = "QUORVEL_TEST_INSTANCE_ROLE";
+
+// This test program run again as a second instance beside the first (a second app of the same user, with
+// the same keyring and temporary folder), in one of the roles of CloudPeers.SecondInstance.
+class SecondInstance {
+public:
+    explicit SecondInstance(const std::string& role) {
+        const std::string program = fs::read_symlink("/proc/self/exe").string();
+        const std::string filter = "--gtest_filter=CloudPeers.SecondInstance";
+        std::vector<std::string> variables = {std::string(instance_role_variable) + "=" + role};
+        for (char** variable = environ; *variable; ++variable)
+            variables.emplace_back(*variable);
+        std::vector<char*> env;
+        for (auto& variable : variables)
+            env.push_back(variable.data());
+        env.push_back(nullptr);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        if (const int error = ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), env.data());
+            error != 0)
+            throw std::runtime_error(std::strerror(error));
+    }
+    SecondInstance(const SecondInstance&) = delete;
+    SecondInstance& operator=(const SecondInstance&) = delete;
+    ~SecondInstance() { (void)succeeded(); }
+
+    // Waits for it to end; true when every check of its role held.
+    bool succeeded() {
+        if (m_pid == 0)
+            return m_succeeded;
+        int status = 0;
+        ::waitpid(std::exchange(m_pid, 0), &status, 0);
+        m_succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return m_succeeded;
+    }
+
+private:
+    pid_t m_pid = 0;
+    bool m_succeeded = false;
+};
+
 class CloudPeers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,7 +128,9 @@ protected:
         m_run = environment("XDG_RUNTIME_DIR");
         m_work = fs::path(environment("HOME")) / "work";
         fs::create_directories(m_work);
-        cloud_logout(m_store);
+        // The second instance of a two-instance test works on what the first one stored.
+        if (!std::getenv(instance_role_variable))
+            cloud_logout(m_store);
     }
 
     void TearDown() override { EXPECT_TRUE(m_browser.finish()); }
@@ -105,11 +150,12 @@ protected:
         return folder;
     }
 
-    // Whatever lies in the temporary folder besides the refresh lock file and the keyring daemon's folder.
+    // Whatever lies in the temporary folder besides the lock files and the keyring daemon's folder.
     std::vector<std::string> temporary_files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_run))
-            if (entry.path().filename() != refresh_lock_file_name && entry.path().filename() != "keyring")
+            if (entry.path().filename() != refresh_lock_file_name &&
+                entry.path().filename() != sign_in_lock_file_name && entry.path().filename() != "keyring")
                 names.push_back(entry.path().filename().string());
         return names;
     }
@@ -239,6 +285,60 @@ TEST_F(CloudPeers, SignOutGoesAheadOfACommandWaitingForTheRefreshLock) {
     held.file.reset();
     signed_out.get();
     EXPECT_EQ(listed.get(), Result<std::vector<BackupEntry>>(fail("not signed in")));
+}
+
+// The second instance's roles, run only when the two-instance tests below start this program again.
+TEST_F(CloudPeers, SecondInstance) {
+    const char* role = std::getenv(instance_role_variable);
+    if (!role)
+        GTEST_SKIP() << "the second instance of the two-instance tests";
+    const std::string wanted = role;
+    if (wanted == "refresh-until-signed-out") {
+        // Each refresh rotates the stored token; the other instance's sign-out must stop them for good.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const auto listed = cloud_list_backups(m_env);
+            if (!listed) {
+                EXPECT_EQ(listed.error(), "not signed in");
+                break;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the sign-out was undone";
+        }
+    } else if (wanted == "refresh-rejected") {
+        testing::internal::CaptureStderr();
+        (void)cloud_list_backups(m_env);
+        (void)testing::internal::GetCapturedStderr();
+    } else {
+        FAIL() << "no role " << wanted;
+    }
+}
+
+// Two instances of the app: one refreshes again and again while the other signs out. The refresh that was
+// under way stores nothing once the sign-in is gone, so the sign-out holds.
+TEST_F(CloudPeers, TwoInstancesNeverUndoASignOut) {
+    for (int round = 0; round < 6; ++round) {
+        sign_in();
+        SecondInstance refreshing("refresh-until-signed-out");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 + 90 * round));
+        cloud_sign_out(m_env);
+        EXPECT_TRUE(refreshing.succeeded()) << "round " << round;
+        EXPECT_EQ(read_secret(m_store, "refresh_token").value(), std::nullopt) << "round " << round;
+        EXPECT_EQ(read_secret(m_store, "account").value(), std::nullopt) << "round " << round;
+    }
+}
+
+// One instance's stored sign-in is rejected while the other signs in anew: the rejection clears only the
+// sign-in it redeemed, never the fresh one.
+TEST_F(CloudPeers, TwoInstancesKeepAFreshSignInThatARejectedRefreshMeets) {
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(write_secret(m_store, "refresh_token", "a-token-the-provider-never-issued"));
+        SecondInstance rejected("refresh-rejected");
+        sign_in();
+        EXPECT_TRUE(rejected.succeeded()) << "round " << round;
+        EXPECT_NE(read_secret(m_store, "refresh_token").value(), std::nullopt) << "round " << round;
+        const auto listed = cloud_list_backups(m_env);
+        EXPECT_TRUE(listed) << "round " << round << ": " << listed.error();
+    }
 }
 
 TEST_F(CloudPeers, RedirectFailuresStoreNothing) {

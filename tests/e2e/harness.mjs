@@ -228,6 +228,15 @@ export class App {
     }
   }
 
+  // Keeps a screenshot of the window as <name>.png in the folder QUORVEL_SCREENSHOTS names, when it is set,
+  // for a person to look at; without it nothing is written.
+  async keepScreenshot(name) {
+    const folder = process.env.QUORVEL_SCREENSHOTS;
+    if (!folder) return;
+    await mkdir(folder, { recursive: true });
+    await writeFile(join(folder, `${name}.png`), await this.session.screenshot());
+  }
+
   // Shorthands for the session's commands.
   find(css) {
     return this.session.find(css);

@@ -7,9 +7,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { startApp, startCpuLoad, waitFor } from './harness.mjs';
+import { sleep, startApp, startCpuLoad, waitFor } from './harness.mjs';
 import { openWorkspaceFromWelcome } from './actions.mjs';
-import { ARROW_LEFT, BACKSPACE, CONTROL, END, ENTER } from './keys.mjs';
+import { ARROW_LEFT, BACKSPACE, END, ENTER, withControl } from './keys.mjs';
 
 const LONG = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a01';
 const OTHER = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a02';
@@ -47,14 +47,6 @@ async function typeKeys(app, keys, pauseMs = 0) {
     actions.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
     if (pauseMs > 0) actions.push({ type: 'pause', duration: pauseMs });
   }
-  await app.session.performActions([{ type: 'key', id: 'keyboard', actions }]);
-  await app.session.releaseActions();
-}
-
-async function withControl(app, ...keys) {
-  const actions = [{ type: 'keyDown', value: CONTROL }];
-  for (const key of keys) actions.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
-  actions.push({ type: 'keyUp', value: CONTROL });
   await app.session.performActions([{ type: 'key', id: 'keyboard', actions }]);
   await app.session.releaseActions();
 }
@@ -171,8 +163,18 @@ describe('keys while the app is busy', () => {
   test('a page opens at its top, and at the place it was left when opened again', async () => {
     await openLongPage();
     const scrollTop = () => app.execute(`return document.querySelector('.main').scrollTop`);
-    await app.execute(`document.querySelector('.main').scrollTop = 1200`);
-    const left = await waitFor(async () => ((await scrollTop()) > 1000 ? scrollTop() : false), { what: 'the scroll' });
+    // The wheel, as the user scrolls, over the page column.
+    const column = await app.find('.main');
+    await app.session.performActions([
+      { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', origin: column.toJSON(), x: 0, y: 0, deltaX: 0, deltaY: 1200 }] },
+    ]);
+    await app.session.releaseActions();
+    // Where the scroll came to rest.
+    const left = await waitFor(async () => {
+      const first = await scrollTop();
+      await sleep(300);
+      return first > 600 && first === (await scrollTop()) ? first : false;
+    }, { what: 'the scroll to rest' });
     await openPage(CHART, 'c-title');
     assert.equal(await scrollTop(), 0);
     await openPage(LONG, id(0));

@@ -89,10 +89,12 @@ protected:
         return folder;
     }
 
+    // What lies in the temporary folder besides the lock files, which stay there between runs.
     std::vector<std::string> temporary_files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_root / "run"))
-            if (entry.path().filename() != "quorvel-docs-refresh.lock")
+            if (entry.path().filename() != "quorvel-docs-refresh.lock" &&
+                entry.path().filename() != "quorvel-docs-sign-in.lock")
                 names.push_back(entry.path().filename().string());
         return names;
     }

@@ -203,6 +203,23 @@ TEST(ExportWorkspace, WritesOneDeflatedEntryPerFileInListingOrderWithoutTheIndex
     EXPECT_EQ(names.size(), 4u);
 }
 
+// SQLite's journal, write-ahead log and shared-memory file beside the index belong to it: unpacked beside a
+// new index, a log would be played back into it. A file of such a name in a subfolder is the user's.
+TEST(ExportWorkspace, LeavesOutTheIndexsSideFiles) {
+    TempFolder scratch;
+    const auto workspace = scratch.path() / "ws";
+    write_files(workspace, {{"manifest.json", "{}"},
+                            {".lvindex.db", "index"},
+                            {".lvindex.db-journal", "journal"},
+                            {".lvindex.db-wal", "log"},
+                            {".lvindex.db-shm", "shared"},
+                            {".lvindex.db-other", "a file of the user's"},
+                            {"sub/.lvindex.db-wal", "kept"}});
+    EXPECT_EQ(round_trip(scratch, workspace), (Files{{".lvindex.db-other", "a file of the user's"},
+                                                     {"manifest.json", "{}"},
+                                                     {"sub/.lvindex.db-wal", "kept"}}));
+}
+
 // A damaged index moved aside is the index at the top as it was, which the archive leaves out; a file of
 // such a name in a subfolder is the user's.
 TEST(ExportWorkspace, LeavesOutADamagedIndexMovedAside) {

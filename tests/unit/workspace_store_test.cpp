@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +24,15 @@ namespace {
 using quorvel::backlinks;
 using quorvel::delete_page;
 using quorvel::import_cover;
+using quorvel::index_state;
+using quorvel::IndexedPage;
+using quorvel::IndexState;
 using quorvel::Manifest;
 using quorvel::open_workspace;
 using quorvel::PageNode;
 using quorvel::read_asset;
 using quorvel::read_page;
+using quorvel::rebuild_index;
 using quorvel::save_manifest;
 using quorvel::save_page;
 using quorvel::search_pages;
@@ -42,21 +50,17 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     return names;
 }
 
-// Runs `action` in a child process whose files may grow to at most `limit` bytes, as on a full disk,
-// and returns the error text it reports (or "success").
-template <typename Action>
-std::string with_file_size_limit(rlim_t limit, Action action) {
+// Runs `prepare`, then `action` in a child process, and returns the text `action` gives.
+template <typename Prepare, typename Action>
+std::string in_child_process(Prepare prepare, Action action) {
     int channel[2];
     if (::pipe(channel) != 0)
         return "pipe failed";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        std::signal(SIGXFSZ, SIG_IGN); // The write then fails with EFBIG instead of ending the process.
-        const rlimit small{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        const auto result = action();
-        const std::string text = result ? "success" : result.error();
+        prepare();
+        const std::string text = action();
         [[maybe_unused]] const auto written = ::write(channel[1], text.data(), text.size());
         ::_exit(0);
     }
@@ -69,6 +73,43 @@ std::string with_file_size_limit(rlim_t limit, Action action) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return text;
+}
+
+// Runs `action` in a child process whose files may grow to at most `limit` bytes, as on a full disk,
+// and returns the error text it reports (or "success").
+template <typename Action>
+std::string with_file_size_limit(rlim_t limit, Action action) {
+    return in_child_process(
+        [limit] {
+            std::signal(SIGXFSZ, SIG_IGN); // The write then fails with EFBIG instead of ending the process.
+            const rlimit small{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        },
+        [&action] {
+            const auto result = action();
+            return result ? std::string("success") : result.error();
+        });
+}
+
+// Runs `action` in a child process that may only read `folder`: for the superuser, whom permissions do
+// not stop, the folder is mounted read-only in a mount namespace of the child's own.
+template <typename Action>
+std::string with_read_only_folder(const std::filesystem::path& folder, Action action) {
+    return in_child_process(
+        [&folder] {
+            if (::geteuid() != 0) {
+                std::filesystem::permissions(folder,
+                                             std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+                return;
+            }
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+                ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+                [[maybe_unused]] const auto written = ::write(2, "no read-only mount\n", 19);
+                ::_exit(1);
+            }
+        },
+        action);
 }
 
 const std::string new_manifest_text = "{\n  \"version\": 1,\n  \"pages\": []\n}";
@@ -257,15 +298,185 @@ TEST(SavePage, RefusesABadIdBeforeWritingAnything) {
     EXPECT_TRUE(names_in(workspace.path()).empty());
 }
 
-TEST(SavePage, KeepsThePageFileWhenTheIndexCannotBeOpened) {
+// The index is a cache of the page files: whatever stands at its path, the save keeps the page file and
+// succeeds, and the index is never written through a link to anything, a page file of the workspace least
+// of all.
+TEST(SavePage, NeverWritesThroughALinkAtTheIndexsPath) {
+    struct Case {
+        std::string description;
+        std::function<void(const std::filesystem::path& workspace, const std::filesystem::path& outside)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a page file",
+         [](const auto& workspace, const auto&) {
+             std::filesystem::create_symlink("pages/p2.json", workspace / ".lvindex.db");
+         }},
+        {"a link to a file outside",
+         [](const auto& workspace, const auto& outside) {
+             std::filesystem::create_symlink(outside / "notes.db", workspace / ".lvindex.db");
+         }},
+        {"a second name of a page file",
+         [](const auto& workspace, const auto&) {
+             std::filesystem::create_hard_link(workspace / "pages" / "p2.json", workspace / ".lvindex.db");
+         }},
+        {"a journal linked to a page file",
+         [](const auto& workspace, const auto&) {
+             std::filesystem::create_symlink("pages/p2.json", workspace / ".lvindex.db-journal");
+         }},
+        {"a log linked to a page file",
+         [](const auto& workspace, const auto&) {
+             std::filesystem::create_symlink("pages/p2.json", workspace / ".lvindex.db-wal");
+         }},
+    };
+    for (const auto& test : cases) {
+        TempFolder workspace;
+        TempFolder outside;
+        write_whole_file(pages_folder(workspace) / "p2.json", "[\"page two\"]");
+        write_whole_file(outside.path() / "notes.db", "");
+        test.make(workspace.path(), outside.path());
+
+        const auto opened = open_workspace(workspace.str());
+        ASSERT_TRUE(opened.has_value()) << test.description << ": " << opened.error();
+        const auto saved = save_page(workspace.str(), "p", "content", "Title", "zebra words", {});
+        ASSERT_TRUE(saved.has_value()) << test.description << ": " << saved.error();
+        EXPECT_EQ(read_whole_file(pages_folder(workspace) / "p2.json"), "[\"page two\"]") << test.description;
+        EXPECT_EQ(read_whole_file(outside.path() / "notes.db"), "") << test.description;
+        EXPECT_EQ(read_whole_file(pages_folder(workspace) / "p.json"), "content") << test.description;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(workspace.path() / ".lvindex.db")))
+            << test.description;
+        EXPECT_EQ(search_pages(workspace.str(), "zebra"), (std::vector<SearchHit>{{"p", "Title", "[zebra] words"}}))
+            << test.description;
+        const auto state = index_state(workspace.str());
+        ASSERT_TRUE(state.has_value()) << test.description;
+        ASSERT_TRUE(state->set_aside.has_value()) << test.description;
+        EXPECT_TRUE(quorvel::is_damaged_index_name(*state->set_aside)) << test.description;
+    }
+}
+
+// Damage SQLite finds only deep in the file (a sound header, damaged pages inside), an index of another
+// program's shape: the first save after it succeeds, moves the index aside and indexes the page anew.
+TEST(SavePage, SucceedsAtOnceOnADamagedOrForeignIndex) {
+    const auto direct = [](const std::filesystem::path& file, const std::string& sql) {
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(database);
+        sqlite3_close(database);
+    };
+    struct Case {
+        std::string description;
+        std::function<void(const TempFolder& workspace)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"damaged inner pages",
+         [](const TempFolder& workspace) {
+             for (int i = 0; i < 300; ++i)
+                 ASSERT_TRUE(save_page(workspace.str(), "old" + std::to_string(i), "[]", "Old",
+                                       "words " + std::string(2000, static_cast<char>('a' + i % 26)), {"x"}));
+             const auto file = workspace.path() / ".lvindex.db";
+             auto bytes = read_whole_file(file);
+             ASSERT_GT(bytes.size(), 20u * 4096u);
+             // Every page but the first (the header and the schema) loses its middle.
+             for (std::size_t page = 4096; page + 4096 <= bytes.size(); page += 4096)
+                 std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(page + 8),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(page + 3000), '\x5a');
+             write_whole_file(file, bytes);
+         }},
+        {"a links table without the indexed columns",
+         [&direct](const TempFolder& workspace) {
+             direct(workspace.path() / ".lvindex.db", "CREATE TABLE links (src TEXT, dst TEXT)");
+         }},
+        {"a plain table where the search table belongs",
+         [&direct](const TempFolder& workspace) {
+             direct(workspace.path() / ".lvindex.db", "CREATE TABLE pages_fts (id TEXT, title TEXT, body TEXT)");
+         }},
+        {"a search table of other columns",
+         [&direct](const TempFolder& workspace) {
+             direct(workspace.path() / ".lvindex.db", "CREATE VIRTUAL TABLE pages_fts USING fts5(id, body)");
+         }},
+    };
+    for (const auto& test : cases) {
+        TempFolder workspace;
+        test.damage(workspace);
+        const auto opened = open_workspace(workspace.str());
+        ASSERT_TRUE(opened.has_value()) << test.description << ": " << opened.error();
+        const auto saved = save_page(workspace.str(), "p", "content", "Title", "zebra words", {"q"});
+        ASSERT_TRUE(saved.has_value()) << test.description << ": " << saved.error();
+        EXPECT_EQ(search_pages(workspace.str(), "zebra"), (std::vector<SearchHit>{{"p", "Title", "[zebra] words"}}))
+            << test.description;
+        const auto state = index_state(workspace.str());
+        ASSERT_TRUE(state.has_value()) << test.description;
+        EXPECT_FALSE(state->built) << test.description;
+        EXPECT_TRUE(state->set_aside.has_value()) << test.description;
+        // Said once: the next answer has nothing new to tell.
+        EXPECT_EQ(index_state(workspace.str())->set_aside, std::nullopt) << test.description;
+    }
+}
+
+// A workspace on a read-only disk, or one the user may not write to, opens to be read; the index tells the
+// web UI why search is off, and saves fail with the system's message, leaving every file as it was.
+TEST(OpenWorkspace, OpensAReadOnlyWorkspaceToReadIt) {
+    struct Case {
+        std::string description;
+        bool with_index;
+    };
+    for (const auto& test : {Case{"without an index", false}, Case{"with an index", true}}) {
+        TempFolder workspace;
+        write_whole_file(workspace.path() / "manifest.json", new_manifest_text);
+        write_whole_file(pages_folder(workspace) / "p.json", "[\"readable\"]");
+        if (test.with_index) {
+            ASSERT_TRUE(open_workspace(workspace.str()));
+        }
+        const auto before = tree_of(workspace.path());
+        const auto outcome = with_read_only_folder(workspace.path(), [&] {
+            std::string text;
+            const auto opened = open_workspace(workspace.str());
+            text += opened ? "opened;" : "open failed: " + opened.error() + ";";
+            text += "page: " + read_page(workspace.str(), "p").value_or("?") + ";";
+            const auto state = index_state(workspace.str());
+            text += "read only: " + (state ? state->read_only.value_or("no") : state.error()) + ";";
+            text += "built: " + std::string(state && state->built ? "yes" : "no") + ";";
+            const auto saved = save_page(workspace.str(), "p", "[]", "P", "words", {});
+            text += "save: " + (saved ? std::string("saved") : saved.error());
+            return text;
+        });
+        const std::string reason = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+        EXPECT_EQ(outcome, "opened;page: [\"readable\"];read only: " + reason + ";built: no;save: " + reason)
+            << test.description;
+        std::filesystem::permissions(workspace.path(), std::filesystem::perms::owner_all);
+        EXPECT_EQ(tree_of(workspace.path()), before) << test.description;
+    }
+}
+
+// The web UI rebuilds the index from the page files: every row and link is replaced at once, and the
+// index then counts as built until an index that cannot be used is moved aside again.
+TEST(RebuildIndex, ReplacesEveryRowAndMarksTheIndexBuilt) {
     TempFolder workspace;
-    TempFolder outside;
-    std::filesystem::create_symlink(outside.path() / "index.db", workspace.path() / ".lvindex.db");
-    write_whole_file(outside.path() / "index.db", "");
-    const auto saved = save_page(workspace.str(), "p", "content", "t", "x", {});
-    ASSERT_FALSE(saved.has_value());
-    EXPECT_EQ(saved.error(), "link leads outside the workspace");
-    EXPECT_EQ(read_whole_file(pages_folder(workspace) / "p.json"), "content");
+    ASSERT_TRUE(open_workspace(workspace.str()));
+    ASSERT_TRUE(save_page(workspace.str(), "gone", "[]", "Gone", "stale words", {"a"}));
+    EXPECT_EQ(index_state(workspace.str()), (quorvel::Result<IndexState>(IndexState{})));
+
+    const std::vector<IndexedPage> pages = {{"a", "Alpha", "Z\u00fcrich table cell", {"b", "a"}},
+                                            {"b", "Bravo", "other words", {}}};
+    ASSERT_TRUE(rebuild_index(workspace.str(), pages));
+    IndexState built;
+    built.built = true;
+    EXPECT_EQ(index_state(workspace.str()), quorvel::Result<IndexState>(built));
+    EXPECT_EQ(search_pages(workspace.str(), "stale"), std::vector<SearchHit>{});
+    EXPECT_EQ(search_pages(workspace.str(), "z\u00fcrich"),
+              (std::vector<SearchHit>{{"a", "Alpha", "[Z\u00fcrich] table cell"}}));
+    EXPECT_EQ(backlinks(workspace.str(), "b"), (std::vector<SearchHit>{{"a", "Alpha", ""}}));
+    EXPECT_EQ(backlinks(workspace.str(), "a"), std::vector<SearchHit>{});
+
+    // A save keeps it built; an index found damaged starts again unbuilt.
+    ASSERT_TRUE(save_page(workspace.str(), "b", "[]", "Bravo", "new words", {}));
+    EXPECT_TRUE(index_state(workspace.str())->built);
+    write_whole_file(workspace.path() / ".lvindex.db", std::string(4096, 'x'));
+    ASSERT_TRUE(save_page(workspace.str(), "b", "[]", "Bravo", "new words", {}));
+    const auto state = index_state(workspace.str());
+    ASSERT_TRUE(state.has_value());
+    EXPECT_FALSE(state->built);
+    EXPECT_TRUE(state->set_aside.has_value());
 }
 
 TEST(SavePage, ReportsTheSystemsMessageWhenThePagesFolderCannotBeMade) {
@@ -444,15 +655,6 @@ TEST(WorkspaceReads, FollowLinksOnlyWhileTheyStayInsideTheWorkspace) {
     std::filesystem::create_symlink(outside.path() / "secret.json", linked_manifest.path() / "manifest.json");
     EXPECT_EQ(open_workspace(linked_manifest.str()),
               quorvel::Result<Manifest>(quorvel::fail("link leads outside the workspace")));
-
-    TempFolder linked_index;
-    write_whole_file(outside.path() / "notes.db", "");
-    std::filesystem::create_symlink(outside.path() / "notes.db", linked_index.path() / ".lvindex.db");
-    EXPECT_EQ(open_workspace(linked_index.str()),
-              quorvel::Result<Manifest>(quorvel::fail("link leads outside the workspace")));
-    EXPECT_EQ(save_page(linked_index.str(), "p", "[]", "P", "words", {}),
-              quorvel::Result<void>(quorvel::fail("link leads outside the workspace")));
-    EXPECT_EQ(read_whole_file(outside.path() / "notes.db"), "");
 }
 
 // A large page file is refused before it is read, so a sparse file of 32 GiB takes no memory.

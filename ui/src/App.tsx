@@ -60,6 +60,7 @@ export function App() {
             autoRenameId={frame.tree.autoRenameId}
             query={search.query}
             results={frame.visibleResults}
+            searchNote={frame.searchNote}
             tags={derived.tags}
             activeTag={search.activeTag}
             workspaces={workspace.workspaces}

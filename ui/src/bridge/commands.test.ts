@@ -78,6 +78,18 @@ const wireCases: { name: string; call: () => Promise<unknown>; command: string; 
     body: '{"path":"/w","id":"p1"}',
   },
   {
+    name: "indexState",
+    call: () => commands.indexState("/w"),
+    command: "index_state",
+    body: '{"path":"/w"}',
+  },
+  {
+    name: "rebuildIndex",
+    call: () => commands.rebuildIndex("/w", [{ id: "p1", title: "T", text: "words\n", links: ["p2"] }]),
+    command: "rebuild_index",
+    body: '{"path":"/w","pages":[{"id":"p1","title":"T","text":"words\\n","links":["p2"]}]}',
+  },
+  {
     name: "importCover",
     call: () => commands.importCover("/w", "assets/c.png", "/home/u/c.png"),
     command: "import_cover",

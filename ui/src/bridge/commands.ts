@@ -4,7 +4,16 @@
 
 import type { PageText } from "../content/pageFile";
 import { invoke } from "./host";
-import type { BackupEntry, CloudAccount, ExportFile, Manifest, MdTreeEntry, SearchHit } from "../lib/records";
+import type {
+  BackupEntry,
+  CloudAccount,
+  ExportFile,
+  IndexedPage,
+  IndexState,
+  Manifest,
+  MdTreeEntry,
+  SearchHit,
+} from "../lib/records";
 
 // The core's replies are trusted to have the shape of their record: it writes them with its own writers.
 async function command<T>(name: string, args: object = {}): Promise<T> {
@@ -40,6 +49,15 @@ export function searchPages(path: string, query: string): Promise<SearchHit[]> {
 
 export function fetchBacklinks(path: string, id: string): Promise<SearchHit[]> {
   return command("backlinks", { path, id });
+}
+
+export function indexState(path: string): Promise<IndexState> {
+  return command("index_state", { path });
+}
+
+/** Replaces the whole index by these pages' index inputs; the index then holds every page file. */
+export function rebuildIndex(path: string, pages: IndexedPage[]): Promise<null> {
+  return command("rebuild_index", { path, pages });
 }
 
 /** Copies the image at src into the workspace at dest; answers the stored path relative to the workspace. */

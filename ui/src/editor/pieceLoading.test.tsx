@@ -109,27 +109,34 @@ describe("a long page going into the editor a piece at a time", () => {
   });
 });
 
+// A selection across the whole page makes the editor's menus look at every block: slow under jsdom on a busy machine.
+const WHOLE_PAGE_TIMEOUT_MS = 120000;
+
 describe("commands about the whole page while it goes in", () => {
-  it("select all takes in the rest first and selects every block; Backspace and undo give every block back", async () => {
-    const onSave = saveSpy();
-    const { shown, view } = mount(onSave);
-    expect(press(view, "a", { ctrlKey: true })).toBe(true);
-    expect(view.state.doc.firstChild!.childCount).toBe(COUNT);
-    expect(view.state.selection).toBeInstanceOf(AllSelection);
-    act(() => view.dispatch(view.state.tr.deleteSelection()));
-    expect(view.state.doc.textContent).toBe("");
-    act(() => undo(view.state, view.dispatch));
-    expect(topLevel(view).slice(0, COUNT)).toEqual(PAGE.map((_, i) => ({ id: id(i), text: `Block ${i}` })));
-    // Nothing is left to come in behind the restored page.
-    await new Promise((done) => setTimeout(done, 200));
-    expect(
-      topLevel(view)
-        .slice(0, COUNT)
-        .map((block) => block.id),
-    ).toEqual(PAGE.map((block) => block.id));
-    shown.unmount();
-    expect(savedIds(onSave, onSave.mock.calls.length - 1).slice(0, COUNT)).toEqual(PAGE.map((block) => block.id));
-  });
+  it(
+    "select all takes in the rest first and selects every block; Backspace and undo give every block back",
+    async () => {
+      const onSave = saveSpy();
+      const { shown, view } = mount(onSave);
+      expect(press(view, "a", { ctrlKey: true })).toBe(true);
+      expect(view.state.doc.firstChild!.childCount).toBe(COUNT);
+      expect(view.state.selection).toBeInstanceOf(AllSelection);
+      act(() => view.dispatch(view.state.tr.deleteSelection()));
+      expect(view.state.doc.textContent).toBe("");
+      act(() => undo(view.state, view.dispatch));
+      expect(topLevel(view).slice(0, COUNT)).toEqual(PAGE.map((_, i) => ({ id: id(i), text: `Block ${i}` })));
+      // Nothing is left to come in behind the restored page.
+      await new Promise((done) => setTimeout(done, 200));
+      expect(
+        topLevel(view)
+          .slice(0, COUNT)
+          .map((block) => block.id),
+      ).toEqual(PAGE.map((block) => block.id));
+      shown.unmount();
+      expect(savedIds(onSave, onSave.mock.calls.length - 1).slice(0, COUNT)).toEqual(PAGE.map((block) => block.id));
+    },
+    WHOLE_PAGE_TIMEOUT_MS,
+  );
 
   const ends: { key: string; shiftKey: boolean; head: string; extends: boolean }[] = [
     { key: "End", shiftKey: false, head: id(COUNT - 1), extends: false },
@@ -137,15 +144,19 @@ describe("commands about the whole page while it goes in", () => {
     { key: "Home", shiftKey: false, head: id(0), extends: false },
   ];
   for (const end of ends) {
-    it(`Ctrl+${end.shiftKey ? "Shift+" : ""}${end.key} goes to the page's ${end.key === "End" ? "last" : "first"} block`, () => {
-      const { shown, view } = mount(saveSpy());
-      act(() => view.dispatch(view.state.tr.setSelection(Selection.near(view.state.doc.resolve(200)))));
-      const anchor = view.state.selection.anchor;
-      expect(press(view, end.key, { ctrlKey: true, shiftKey: end.shiftKey })).toBe(true);
-      expect(headBlockId(view)).toBe(end.head);
-      expect(view.state.selection.anchor === anchor).toBe(end.extends);
-      shown.unmount();
-    });
+    it(
+      `Ctrl+${end.shiftKey ? "Shift+" : ""}${end.key} goes to the page's ${end.key === "End" ? "last" : "first"} block`,
+      () => {
+        const { shown, view } = mount(saveSpy());
+        act(() => view.dispatch(view.state.tr.setSelection(Selection.near(view.state.doc.resolve(200)))));
+        const anchor = view.state.selection.anchor;
+        expect(press(view, end.key, { ctrlKey: true, shiftKey: end.shiftKey })).toBe(true);
+        expect(headBlockId(view)).toBe(end.head);
+        expect(view.state.selection.anchor === anchor).toBe(end.extends);
+        shown.unmount();
+      },
+      WHOLE_PAGE_TIMEOUT_MS,
+    );
   }
 
   it("a piece neither moves the caret nor goes into an undo step", async () => {

@@ -22,6 +22,7 @@ import { usePageFields } from "./usePageFields";
 import { usePageSaves } from "./usePageSaves";
 import { usePageTreeActions } from "./usePageTreeActions";
 import { useSearch } from "./useSearch";
+import { useSearchIndex } from "./useSearchIndex";
 import { useTreeView, useViewStateRecord } from "./useTreeView";
 import { useWorkspaceSession } from "./useWorkspaceSession";
 
@@ -45,7 +46,8 @@ export function useFrame() {
       else page.closePage();
     },
   });
-  const search = useSearch(workspace.workspacePath);
+  const searchIndex = useSearchIndex(workspace.session, workspace.workspacePath);
+  const search = useSearch(workspace.workspacePath, searchIndex.ensure);
   const page = useOpenPage({
     session: workspace.session,
     saves,
@@ -149,6 +151,7 @@ export function useFrame() {
     dialogs,
     workspace,
     search,
+    searchNote: searchIndex.note,
     visibleResults,
     page,
     derived,

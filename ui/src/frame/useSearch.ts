@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { searchPages } from "../bridge/commands";
 import type { SearchHit } from "../lib/records";
+import type { IndexReadiness } from "./useSearchIndex";
 
 const SEARCH_DELAY_MS = 200;
 
@@ -15,8 +16,24 @@ export interface Search {
   selectTag: (tag: string | null) => void;
 }
 
+// Each search first lets `ensureIndex` settle the workspace's index; where it says search cannot run, there are
+// no hits. A search that found the index damaged has it set aside and answers from a new, empty one: the index
+// is then rebuilt and the search asked again.
+async function searchWithIndex(
+  path: string,
+  query: string,
+  ensureIndex: (path: string) => Promise<IndexReadiness>,
+): Promise<SearchHit[]> {
+  if ((await ensureIndex(path)) === "off") return [];
+  const hits = await searchPages(path, query);
+  return (await ensureIndex(path)) === "rebuilt" ? searchPages(path, query) : hits;
+}
+
 /** The sidebar's search: the query, its hits 200 ms after the last keystroke, and the active tag. */
-export function useSearch(workspacePath: string | null): Search {
+export function useSearch(
+  workspacePath: string | null,
+  ensureIndex: (path: string) => Promise<IndexReadiness>,
+): Search {
   const [query, setQuery] = useState("");
   const [results, setResults] = useState<SearchHit[]>([]);
   const [activeTag, setActiveTag] = useState<string | null>(null);
@@ -38,7 +55,7 @@ export function useSearch(workspacePath: string | null): Search {
     }
     let current = true;
     const timer = setTimeout(() => {
-      searchPages(workspacePath, query).then(
+      searchWithIndex(workspacePath, query, ensureIndex).then(
         (hits) => current && setResults(hits),
         (reason) => {
           console.error("search failed", reason);
@@ -50,7 +67,7 @@ export function useSearch(workspacePath: string | null): Search {
       current = false;
       clearTimeout(timer);
     };
-  }, [query, workspacePath]);
+  }, [query, workspacePath, ensureIndex]);
 
   return useMemo(
     () => ({ query, results, activeTag, changeQuery, selectTag }),

@@ -92,7 +92,25 @@ describe("indexText", () => {
     { name: "chart whose spec is not JSON", blocks: [chart("{not json")], expected: "" },
     { name: "chart whose rows are not a list", blocks: [chart(JSON.stringify({ data: { rows: {} } }))], expected: "" },
     { name: "chart without data", blocks: [chart("{}")], expected: "\n" },
-    { name: "table gives nothing", blocks: [table], expected: "" },
+    { name: "a table's cells are its text", blocks: [table], expected: "cell In table\n" },
+    {
+      name: "a table gives one line per row, cells in either form, empty cells kept",
+      blocks: [
+        {
+          type: "table",
+          content: {
+            type: "tableContent",
+            rows: [
+              { cells: [[text("Z\u00fcrich")], { type: "tableCell", content: [text("8000")] }] },
+              { cells: [{ type: "tableCell", content: [] }, [text("Bern")]] },
+              { notCells: true },
+            ],
+          },
+        },
+      ],
+      expected: "Z\u00fcrich 8000\n Bern\n",
+    },
+    { name: "a table without rows gives nothing", blocks: [{ type: "table", content: {} }], expected: "" },
     {
       name: "image gives nothing, empty paragraph a newline",
       blocks: [{ type: "image", props: { url: "data:x" }, children: [] }, block("paragraph", [])],

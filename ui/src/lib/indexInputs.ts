@@ -44,6 +44,21 @@ function chartText(spec: string): string | null {
   return words.join(" ");
 }
 
+// A table contributes one line per row, its cells' text joined by spaces. A cell is a tableCell item holding
+// inline content, or the inline content itself.
+function tableText(content: Json): string {
+  if (!isRecord(content) || !Array.isArray(content.rows)) return "";
+  let out = "";
+  for (const row of content.rows) {
+    if (!isRecord(row) || !Array.isArray(row.cells)) continue;
+    const cells = row.cells.map((cell: Json) =>
+      isRecord(cell) && cell.type === "tableCell" ? inlineText(cell.content) : inlineText(cell),
+    );
+    out += cells.join(" ") + "\n";
+  }
+  return out;
+}
+
 function blockIndexText(block: Json): string {
   if (!isRecord(block)) return "";
   let out = "";
@@ -58,6 +73,7 @@ function blockIndexText(block: Json): string {
   }
   if (Array.isArray(block.content)) out += inlineText(block.content) + "\n";
   else if (typeof block.content === "string") out += block.content + "\n";
+  else if (block.type === "table") out += tableText(block.content);
   if (Array.isArray(block.children)) out += indexText(block.children);
   return out;
 }

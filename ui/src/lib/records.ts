@@ -32,6 +32,26 @@ export interface ExportFile {
   content: string;
 }
 
+/** One page's index inputs, computed from its page file, for a rebuild of the index. */
+export interface IndexedPage {
+  id: string;
+  title: string;
+  text: string;
+  links: string[];
+}
+
+/**
+ * What the core tells of a workspace's index: whether it holds every page file, the name an index that could
+ * not be used was moved aside under (told once), why the workspace can only be read, and why there is no
+ * index to use otherwise.
+ */
+export interface IndexState {
+  built: boolean;
+  setAside: string | null;
+  readOnly: string | null;
+  unavailable: string | null;
+}
+
 export interface SearchHit {
   id: string;
   title: string;

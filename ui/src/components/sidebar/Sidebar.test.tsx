@@ -85,6 +85,7 @@ function setup(overrides: Partial<FlatProps> = {}) {
     autoRenameId: null,
     query: "",
     results: [],
+    searchNote: null,
     tags: [],
     activeTag: null,
     trash: [],

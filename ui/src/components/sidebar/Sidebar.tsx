@@ -25,7 +25,7 @@ import { BinSection, TagsSection, type SectionState } from "./SidebarSections";
 import { SearchView, TagView } from "./SidebarViews";
 import { TreeActionBar } from "./TreeActionBar";
 import { WorkspaceSwitcher } from "./WorkspaceSwitcher";
-import type { SidebarImports, SidebarProps } from "./sidebarProps";
+import type { SearchIndexNote, SidebarImports, SidebarProps } from "./sidebarProps";
 import {
   classifyDroppedFile,
   deleteForeverConfirm,
@@ -115,6 +115,31 @@ function useResize(panelRef: RefObject<HTMLDivElement | null>, width: number, on
     window.addEventListener("pointerup", stop);
     stopResize.current = stop;
   };
+}
+
+function searchOff(note: SearchIndexNote | null): boolean {
+  return note?.kind === "readOnly" || note?.kind === "unavailable";
+}
+
+function SearchIndexLine({ note }: { note: SearchIndexNote }) {
+  const { t } = useI18n();
+  const text = (() => {
+    switch (note.kind) {
+      case "building":
+        return t("sidebar.indexBuilding", { done: String(note.done), total: String(note.total) });
+      case "setAside":
+        return t("sidebar.indexSetAside", { name: note.name });
+      case "readOnly":
+        return t("sidebar.indexReadOnly", { reason: note.reason });
+      case "unavailable":
+        return t("sidebar.indexUnavailable", { reason: note.reason });
+    }
+  })();
+  return (
+    <p className="search-index-note px-3 pt-1 text-muted-foreground text-xs" data-kind={note.kind} role="status">
+      {text}
+    </p>
+  );
 }
 
 function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
@@ -223,6 +248,7 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
             <Input
               className="search-input h-8 pr-8"
               placeholder={t("sidebar.searchPages")}
+              disabled={searchOff(props.searchNote)}
               value={props.query}
               onChange={(event) => findActions.onQueryChange(event.target.value)}
               onKeyDown={(event) => {
@@ -241,6 +267,7 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
               </button>
             )}
           </div>
+          {props.searchNote !== null && <SearchIndexLine note={props.searchNote} />}
           {body()}
         </>
       )}

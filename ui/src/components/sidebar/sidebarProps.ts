@@ -55,6 +55,13 @@ export interface SidebarImports {
   onImportPdf?: (bytes: ArrayBuffer, title: string, parentId: string | null) => ImportResult;
 }
 
+/** What the sidebar says of the search index under the search field; search is off while it can only be read. */
+export type SearchIndexNote =
+  | { kind: "building"; done: number; total: number }
+  | { kind: "setAside"; name: string }
+  | { kind: "readOnly"; reason: string }
+  | { kind: "unavailable"; reason: string };
+
 export interface SidebarProps {
   workspacePath: string | null;
   manifest: Manifest | null;
@@ -66,6 +73,7 @@ export interface SidebarProps {
   autoRenameId: string | null;
   query: string;
   results: SearchHit[];
+  searchNote: SearchIndexNote | null;
   tags: TagCount[];
   activeTag: string | null;
   trash: TrashEntry[];

@@ -20,6 +20,11 @@ export default textTable(
     "sidebar.searchPages": "Search pages…",
     "sidebar.clearSearch": "Clear search",
     "sidebar.noMatches": "No matches",
+    "sidebar.indexBuilding": "Building the search index from the pages: {done} of {total}…",
+    "sidebar.indexSetAside":
+      "The search index could not be used; it was moved aside as {name} and rebuilt from the pages.",
+    "sidebar.indexReadOnly": "This workspace can only be read ({reason}), so search is off.",
+    "sidebar.indexUnavailable": "Search is off: {reason}",
     "sidebar.tagged": "Tagged",
     "sidebar.clearTag": "Clear",
     "sidebar.nothingTagged": "Nothing tagged",
@@ -64,6 +69,11 @@ export default textTable(
     "sidebar.searchPages": "Seiten durchsuchen…",
     "sidebar.clearSearch": "Suche leeren",
     "sidebar.noMatches": "Keine Treffer",
+    "sidebar.indexBuilding": "Der Suchindex wird aus den Seiten aufgebaut: {done} von {total}…",
+    "sidebar.indexSetAside":
+      "Der Suchindex war nicht verwendbar; er wurde als {name} beiseitegelegt und aus den Seiten neu aufgebaut.",
+    "sidebar.indexReadOnly": "Dieser Workspace kann nur gelesen werden ({reason}), daher ist die Suche aus.",
+    "sidebar.indexUnavailable": "Die Suche ist aus: {reason}",
     "sidebar.tagged": "Mit Tag",
     "sidebar.clearTag": "Zurücksetzen",
     "sidebar.nothingTagged": "Keine Seiten mit diesem Tag",

@@ -55,5 +55,6 @@ void draw({
   config: { startOnLoad: false, securityLevel: "strict", htmlLabels: false },
 });
 
-// The host calls it by this name.
+// The host calls it by this name, and waits for this event when its call comes first.
 (window as Window & { diagramDrawer?: { draw: typeof draw } }).diagramDrawer = { draw };
+window.dispatchEvent(new Event("diagramdrawerready"));
