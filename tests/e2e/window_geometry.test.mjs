@@ -4,7 +4,7 @@
 // included), long code lines (they widen the scroll area and never wrap), the About tab's rows (each shows its
 // package's name) and the texts of the controls, in English and German (none wider than its control). Inside
 // the zoomed root this engine gives boxes in the root's own pixels, in which the window is innerWidth / zoom
-// wide. A screenshot of every case is kept under build/e2e-artefacts/window_geometry/ for a person to look at.
+// wide. A screenshot of every case is kept in the folder QUORVEL_SCREENSHOTS names, for a person to look at.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -12,10 +12,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
-import { repoRoot, startApp, waitFor } from './harness.mjs';
+import { startApp, waitFor } from './harness.mjs';
 import { ARROW_DOWN, ARROW_UP, BACKSPACE, ENTER, ESCAPE } from './keys.mjs';
-
-const ARTEFACTS = join(repoRoot, 'build', 'e2e-artefacts', 'window_geometry');
 
 const id = (n) => `6a7b0c30-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const MENUS = id(1);
@@ -64,9 +62,8 @@ async function writeWorkspace(folder) {
   await writeFile(join(folder, 'pages', `${CODE}.json`), JSON.stringify(code));
 }
 
-async function keepScreenshot(app, name) {
-  await mkdir(ARTEFACTS, { recursive: true });
-  await writeFile(join(ARTEFACTS, `${name}.png`), await app.session.screenshot());
+function keepScreenshot(app, name) {
+  return app.keepScreenshot(`window_geometry-${name}`);
 }
 
 /** Stores the settings and the line-number choice and starts the app again, so that they apply from the start. */
