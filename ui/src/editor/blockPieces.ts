@@ -3,6 +3,8 @@
 // that grew faster than their number. Each piece follows the last block of the piece before it and joins the
 // undo step of the insertion it continues, so one undo takes the whole insertion back. A save while pieces
 // are still to come writes them where they will go: no save writes half an insertion.
+import { blockToNode } from "@blocknote/core";
+import type { Node as ProseMirrorNode } from "prosemirror-model";
 import { childrenOf } from "../content/blockShape";
 import type { PageBlock } from "../content/pageFile";
 import { nextPieceSize } from "./pieceLoading";
@@ -45,26 +47,46 @@ function topLevelCount(editor: QuorvelEditor): number {
  * editor refused the piece.
  */
 function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
-  if (viewOf(editor) === undefined || editor.getBlock(run.after) === undefined) return false;
+  const view = viewOf(editor);
+  const at = view === undefined ? null : positionAfter(view.state.doc, run.after);
+  if (view === undefined || at === null) return false;
   const started = performance.now();
-  const piece = run.blocks.slice(run.next, run.next + size) as EditorPartialBlock[];
-  let placed: Placed;
+  // Each block gets its id here, so the next piece knows the block it follows.
+  const piece = run.blocks
+    .slice(run.next, run.next + size)
+    .map((block) => (typeof block.id === "string" ? block : { ...block, id: crypto.randomUUID() }));
   try {
-    placed = editor.transact((tr) => {
-      // Counted with the step before it in the undo history, whatever time lies between the two.
-      tr.setMeta("appendedTransaction", tr);
-      return editor.insertBlocks(piece, run.after, "after");
-    });
+    // Made into the editor's nodes directly: the package's insertion also reads every block back.
+    const nodes = piece.map((block) =>
+      blockToNode(block as EditorPartialBlock, editor.pmSchema, editor.schema.styleSchema),
+    );
+    const tr = view.state.tr.insert(at, nodes);
+    // Counted with the step before it in the undo history, whatever time lies between the two.
+    view.dispatch(tr.setMeta("appendedTransaction", tr));
   } catch (reason) {
     run.failed(reason);
     return false;
   }
   run.next += piece.length;
-  run.after = placed.at(-1)?.id ?? run.after;
+  run.after = (piece.at(-1)?.id as string | undefined) ?? run.after;
   // Laid out inside its own time, so that pieces never add up to one long layout.
-  void viewOf(editor)?.dom.offsetHeight;
+  void view.dom.offsetHeight;
   run.pieceSize = nextPieceSize(size, performance.now() - started, topLevelCount(editor));
   return true;
+}
+
+/** The position just after the block with the id, at whatever depth it stands, or null when there is none. */
+function positionAfter(doc: ProseMirrorNode, id: string): number | null {
+  let found: number | null = null;
+  doc.descendants((node, pos) => {
+    if (found !== null || node.isTextblock) return false;
+    if (node.type.name === "blockContainer" && node.attrs.id === id) {
+      found = pos + node.nodeSize;
+      return false;
+    }
+    return true;
+  });
+  return found;
 }
 
 function end(editor: QuorvelEditor, run: Run): void {
