@@ -13,6 +13,24 @@ export async function openWorkspaceFromWelcome(app, workspace) {
   await app.click('.welcome .open-workspace');
 }
 
+/**
+ * Opens a page from the tree and waits until a new editor shows its last block. Opening the page that is
+ * already open makes a new editor too: the old one's blocks are marked first, so the wait ends only when
+ * the new editor has drawn the page.
+ */
+export async function openPageInNewEditor(app, page) {
+  await app.execute(`document.querySelectorAll('.bn-editor').forEach((editor) => { editor.lvStale = true; })`);
+  await (await app.waitForElement(`.tree-row[data-id="${page.id}"]`)).click();
+  await waitFor(
+    () =>
+      app.execute(
+        `return [...document.querySelectorAll('.bn-block[data-id="' + arguments[0] + '"]')].some((block) => !block.closest('.bn-editor')?.lvStale)`,
+        [page.blocks.at(-1).id],
+      ),
+    { what: `the page ${page.id} drawn by a new editor` },
+  );
+}
+
 /** A right click at an offset from an origin: an element's reference, or 'viewport'. */
 export async function rightClickAt(app, origin, x, y) {
   await app.session.performActions([
