@@ -79,3 +79,17 @@ export async function importFolderFromSidebar(app) {
   await app.click('.tree-actions .import-button');
   await app.click('.import-menu .import-folder');
 }
+
+/** Starts collecting the page's script errors and unhandled rejections; `scriptErrors` reads them. */
+export function collectScriptErrors(app) {
+  return app.execute(
+    `window.suiteErrors = [];
+     addEventListener('error', (event) => window.suiteErrors.push(String(event.message)));
+     addEventListener('unhandledrejection', (event) => window.suiteErrors.push(String(event.reason?.message ?? event.reason)));`,
+  );
+}
+
+/** The script errors of the page since `collectScriptErrors`. */
+export function scriptErrors(app) {
+  return app.execute('return window.suiteErrors ?? []');
+}

@@ -73,6 +73,7 @@ export function App() {
             settings={settings}
             effectiveTheme={effectiveTheme}
             errorText={frame.errors.text}
+            importProgress={frame.importProgress.text}
             onDismissError={frame.errors.dismiss}
             onShowError={frame.errors.show}
             onChooseWorkspace={frame.onChooseWorkspace}

@@ -1,6 +1,6 @@
 // Where blocks from menus, pastes, imports and drops go in an open editor. Converted blocks may be partial
 // (no ids, a plain text as content); the editor completes them as it inserts them.
-import { normalizeNewlines } from "../convert/markdown";
+import { normalizeNewlines } from "../convert/markdownConversions";
 import type { PageBlock } from "../content/pageFile";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 

@@ -1,7 +1,7 @@
 // The editor's paste handler: it applies the paste rule and carries out what the rule says.
 import type { RefObject } from "react";
 import type { BlockNoteEditorOptions } from "@blocknote/core";
-import { markdownToBlocks } from "../convert/markdown";
+import { markdownToBlocks } from "../convert/markdownConversions";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { cursorBlock, insertBlocksHere, plainParagraphs } from "./insertBlocks";
 import { pasteAction } from "./pasteRule";
