@@ -1,6 +1,7 @@
 // What a user does in the app, as the suites share it: right clicks, keys, the top bar's menus, and
 // reading texts the driver's own element text leaves empty (buttons holding blocks).
 import { waitFor } from './harness.mjs';
+import { withControl } from './keys.mjs';
 
 export function textsOf(app, css) {
   return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
@@ -78,6 +79,32 @@ export async function clickTopBarEntry(app, menu, label) {
 export async function importFolderFromSidebar(app) {
   await app.click('.tree-actions .import-button');
   await app.click('.import-menu .import-folder');
+}
+
+/**
+ * Puts text on the system clipboard the way a user copies it: selected in a text field (plain text only)
+ * or in page content outside the editor (plain text and HTML), then Ctrl+C.
+ */
+export async function copyToClipboard(app, value, { html = false } = {}) {
+  await app.execute(
+    `const [value, html] = arguments;
+     const holder = document.createElement(html ? 'pre' : 'textarea');
+     holder.className = 'clipboard-source';
+     if (html) holder.textContent = value; else holder.value = value;
+     document.body.appendChild(holder);
+     if (html) {
+       const range = document.createRange();
+       range.selectNodeContents(holder);
+       getSelection().removeAllRanges();
+       getSelection().addRange(range);
+     } else {
+       holder.focus();
+       holder.select();
+     }`,
+    [value, html],
+  );
+  await withControl(app, 'c');
+  await app.execute(`document.querySelector('.clipboard-source').remove()`);
 }
 
 /** Starts collecting the page's script errors and unhandled rejections; `scriptErrors` reads them. */
