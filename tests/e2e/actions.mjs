@@ -1,5 +1,8 @@
 // What a user does in the app, as the suites share it: right clicks, keys, the top bar's menus, and
 // reading texts the driver's own element text leaves empty (buttons holding blocks).
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+
 import { waitFor } from './harness.mjs';
 import { withControl } from './keys.mjs';
 
@@ -12,6 +15,17 @@ export async function openWorkspaceFromWelcome(app, workspace) {
   await app.waitForElement('.welcome');
   await app.answerDialogs(workspace);
   await app.click('.welcome .open-workspace');
+}
+
+/**
+ * Writes a workspace folder in the core's own format: a manifest listing the pages at the top of the tree,
+ * and one file per page holding its blocks.
+ */
+export async function writeWorkspace(folder, pages) {
+  await mkdir(join(folder, 'pages'), { recursive: true });
+  const nodes = pages.map(({ id, title }) => ({ id, title, kind: 'page', children: [] }));
+  await writeFile(join(folder, 'manifest.json'), JSON.stringify({ version: 1, pages: nodes }, null, 2));
+  for (const page of pages) await writeFile(join(folder, 'pages', `${page.id}.json`), JSON.stringify(page.blocks));
 }
 
 /**

@@ -2,13 +2,13 @@
 // chart's table editor and its saves, redrawing in dark mode, theme colours converted in the web view, bad
 // specs and sources that never break the page, and user text that never becomes markup.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { openPageInNewEditor, openWorkspaceFromWelcome } from './actions.mjs';
+import { openPageInNewEditor, openWorkspaceFromWelcome, writeWorkspace } from './actions.mjs';
 import { BACKSPACE, END, ENTER, ESCAPE } from './keys.mjs';
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
@@ -135,13 +135,7 @@ describe('diagram and chart blocks', () => {
 
   before(async () => {
     workspace = await mkdtemp(join(tmpdir(), 'quorvel-visuals-'));
-    await mkdir(join(workspace, 'pages'));
-    const pages = Object.values(PAGES);
-    await writeFile(
-      join(workspace, 'manifest.json'),
-      JSON.stringify({ version: 1, pages: pages.map(({ id, title }) => ({ id, title, kind: 'page', children: [] })) }, null, 2),
-    );
-    for (const page of pages) await writeFile(pageFile(page), JSON.stringify(page.blocks));
+    await writeWorkspace(workspace, Object.values(PAGES));
     app = await startApp();
     await openWorkspaceFromWelcome(app, workspace);
   });

@@ -3,13 +3,13 @@
 // diagrams waiting for it are drawn by the new one; a diagram too heavy to draw ends with its error in its
 // block while the diagram after it is drawn.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { processesBelow, sleep, startApp, waitFor } from './harness.mjs';
-import { openPageInNewEditor, openWorkspaceFromWelcome } from './actions.mjs';
+import { openPageInNewEditor, openWorkspaceFromWelcome, writeWorkspace } from './actions.mjs';
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
 const paragraph = (id, value) => ({ id, type: 'paragraph', props: {}, content: text(value), children: [] });
@@ -67,7 +67,6 @@ const MERMAID_CONFIG = { startOnLoad: false, securityLevel: 'strict', htmlLabels
 describe('the diagram drawer', () => {
   let app;
   let workspace;
-  const pageFile = (page) => join(workspace, 'pages', `${page.id}.json`);
 
   // The SVG a diagram block shows, once it holds a drawing.
   function drawing(blockId, timeout = 30000) {
@@ -86,13 +85,7 @@ describe('the diagram drawer', () => {
 
   before(async () => {
     workspace = await mkdtemp(join(tmpdir(), 'quorvel-drawer-'));
-    await mkdir(join(workspace, 'pages'));
-    const pages = Object.values(PAGES);
-    await writeFile(
-      join(workspace, 'manifest.json'),
-      JSON.stringify({ version: 1, pages: pages.map(({ id, title }) => ({ id, title, kind: 'page', children: [] })) }, null, 2),
-    );
-    for (const page of pages) await writeFile(pageFile(page), JSON.stringify(page.blocks));
+    await writeWorkspace(workspace, Object.values(PAGES));
     app = await startApp();
     await openWorkspaceFromWelcome(app, workspace);
   });
