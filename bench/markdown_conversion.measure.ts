@@ -9,8 +9,8 @@ import MarkdownIt from "markdown-it";
 import { toMarkdown } from "mdast-util-to-markdown";
 import { gfmToMarkdown } from "mdast-util-gfm";
 import type { PageBlock } from "../ui/src/content/blockShape";
-import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdown";
-import { htmlText, parseMarkdownTree } from "../ui/src/convert/markdownRead";
+import { blocksToMarkdown, markdownToBlocks } from "../ui/src/convert/markdownConversions";
+import { htmlText, parseMarkdownTree } from "../ui/src/convert/syntaxTreeReader";
 import { readmeFiles } from "../ui/test/readmeCorpus";
 
 const BLOCKS = Number(process.env.MARKDOWN_BENCH_BLOCKS ?? 2000);

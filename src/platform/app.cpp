@@ -69,10 +69,11 @@ int run(int argc, char** argv) {
 
     // 2. Native dialogs; a test's script answers them only in automation runs.
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<DialogLayer> dialogs =
+    std::unique_ptr<DialogLayer> dialogs = make_start_folder_dialogs(
         automation == Automation::On ? make_scripted_dialogs(path_from_environment(dialog_answers_variable),
                                                              path_from_environment(dialog_log_variable))
-                                     : make_native_dialogs([&window] { return window ? window->window() : nullptr; });
+                                     : make_native_dialogs([&window] { return window ? window->window() : nullptr; }),
+        g_get_home_dir());
 
     // 3. Window state.
     WindowStatePersistence window_state(config_folder / ".window-state.json");

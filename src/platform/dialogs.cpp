@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace quorvel::platform {
@@ -94,8 +95,60 @@ nlohmann::json options_as_json(DialogKind kind, const DialogOptions& options) {
     };
     entry["title"] = options.title ? nlohmann::json(*options.title) : nlohmann::json();
     entry["defaultPath"] = options.default_path ? nlohmann::json(*options.default_path) : nlohmann::json();
+    entry["startFolder"] = options.start_folder ? nlohmann::json(options.start_folder->string()) : nlohmann::json();
     return entry;
 }
+
+// Dialogs of one purpose share a start folder: the page asks each with the same kind, title and filters.
+std::string purpose_of(DialogKind kind, const DialogOptions& options) {
+    nlohmann::json purpose = options_as_json(kind, options);
+    purpose.erase("defaultPath");
+    purpose.erase("startFolder");
+    return purpose.dump();
+}
+
+// The folder to start in next time: the one holding the chosen file or folder, so that a chosen folder shows
+// among its neighbours.
+std::optional<std::filesystem::path> folder_of_answer(const nlohmann::json& answer) {
+    const nlohmann::json* chosen = answer.is_array() && !answer.empty() ? &answer.front() : &answer;
+    if (!chosen->is_string())
+        return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::path(chosen->get<std::string>()).parent_path();
+    if (folder.empty())
+        return std::nullopt;
+    return folder;
+}
+
+class StartFolderDialogs final : public DialogLayer {
+public:
+    StartFolderDialogs(std::unique_ptr<DialogLayer> inner, std::filesystem::path home)
+        : m_inner(std::move(inner)), m_home(std::move(home)) {}
+
+    void show(DialogKind kind, const DialogOptions& options, DialogAnswer answer) override {
+        std::string purpose = purpose_of(kind, options);
+        DialogOptions started = options;
+        started.start_folder = start_for(purpose);
+        m_inner->show(kind, started,
+                      [this, purpose = std::move(purpose), answer = std::move(answer)](nlohmann::json result) {
+                          if (const auto folder = folder_of_answer(result))
+                              m_last[purpose] = *folder;
+                          answer(std::move(result));
+                      });
+    }
+
+private:
+    std::filesystem::path start_for(const std::string& purpose) const {
+        const auto found = m_last.find(purpose);
+        std::error_code error;
+        if (found != m_last.end() && std::filesystem::is_directory(found->second, error))
+            return found->second;
+        return m_home;
+    }
+
+    std::unique_ptr<DialogLayer> m_inner;
+    std::filesystem::path m_home;
+    std::map<std::string, std::filesystem::path> m_last;
+};
 
 class NativeDialogs final : public DialogLayer {
 public:
@@ -123,6 +176,11 @@ public:
                 gtk_file_filter_add_pattern(file_filter, pattern_for(extension).c_str());
             gtk_file_chooser_add_filter(chooser, file_filter);
         }
+        // Opened on its list of recent files instead, GTK's own chooser hands a key that opens its location
+        // field to that field before the field is realized (the Gtk-CRITICAL "WIDGET_REALIZED_FOR_EVENT"),
+        // and nothing there can be chosen.
+        if (options.start_folder)
+            gtk_file_chooser_set_current_folder(chooser, options.start_folder->c_str());
         if (options.default_path)
             apply_default_path(chooser, kind, options, *options.default_path);
 
@@ -242,6 +300,10 @@ Result<DialogOptions> read_dialog_options(const nlohmann::json& payload) {
     options.multiple = QUORVEL_TRY(optional_flag(given, "multiple"));
     options.filters = QUORVEL_TRY(read_filters(given));
     return options;
+}
+
+std::unique_ptr<DialogLayer> make_start_folder_dialogs(std::unique_ptr<DialogLayer> inner, std::filesystem::path home) {
+    return std::make_unique<StartFolderDialogs>(std::move(inner), std::move(home));
 }
 
 std::unique_ptr<DialogLayer> make_native_dialogs(std::function<GtkWindow*()> parent) {

@@ -29,6 +29,9 @@ struct DialogOptions {
     bool multiple = false;
     // A file name, or a path whose folder the dialog starts in.
     std::optional<std::string> default_path;
+    // Where the dialog opens unless `default_path` names a folder: chosen by the layer of start folders, never
+    // by the page.
+    std::optional<std::filesystem::path> start_folder;
 };
 
 enum class DialogKind { Open, Save };
@@ -46,12 +49,18 @@ public:
     virtual void show(DialogKind kind, const DialogOptions& options, DialogAnswer answer) = 0;
 };
 
+// Gives every dialog a start folder before `inner` shows it: the folder last used by a dialog of the same
+// purpose (the same kind, title and filters), as long as it exists, else `home`. Without one GTK's chooser
+// opens on its list of recent files, where a typed path does nothing and nothing can be chosen.
+std::unique_ptr<DialogLayer> make_start_folder_dialogs(std::unique_ptr<DialogLayer> inner, std::filesystem::path home);
+
 // GtkFileChooserNative (the desktop portal when there is one), modal for `parent`.
 std::unique_ptr<DialogLayer> make_native_dialogs(std::function<GtkWindow*()> parent);
 
 // Automation runs only: the n-th dialog takes the n-th line of `answers` (one JSON value per line: null,
 // a path, or a list of paths), read afresh for every dialog so that a test may add lines while the program
-// runs; a missing line cancels. Each request is appended to `log` as one JSON line when a log is given.
+// runs; a missing line cancels. Each request is appended to `log` as one JSON line when a log is given, with
+// the folder a real dialog would have started in.
 std::unique_ptr<DialogLayer> make_scripted_dialogs(std::optional<std::filesystem::path> answers,
                                                    std::optional<std::filesystem::path> log);
 

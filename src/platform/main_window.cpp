@@ -39,6 +39,13 @@ void set_application_info(WebKitAutomationSession* session) {
     webkit_application_info_unref(info);
 }
 
+// The page draws its own tooltips from the titles of its controls; the web view's would show the same text a
+// second time, and keep it after a click or after the title changed.
+gboolean no_native_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer) {
+    g_signal_stop_emission_by_name(view, "query-tooltip");
+    return FALSE;
+}
+
 } // namespace
 
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context, WindowStatePersistence& window_state,
@@ -71,6 +78,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     g_signal_connect(self->m_view, "close", G_CALLBACK(&MainWindow::on_web_view_close), self.get());
     g_signal_connect(self->m_view, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), self.get());
     g_signal_connect(self->m_view, "button-press-event", G_CALLBACK(&MainWindow::on_button_press), self.get());
+    g_signal_connect(self->m_view, "query-tooltip", G_CALLBACK(&no_native_tooltip), nullptr);
 
     const auto& config = app_config::main_window;
     self->m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

@@ -47,7 +47,7 @@ public:
     void start_dragging();
     void toggle_maximize();
     // A request to close (the title bar, the window manager, the end of the desktop session): the page is
-    // asked to write what it still holds and the window goes once it answers, or after close_answer_limit
+    // asked to write what it still holds and the window goes once it answers, or after close_answer_limit_ms
     // when it does not.
     void request_close();
 

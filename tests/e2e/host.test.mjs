@@ -3,8 +3,9 @@
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
+import { homedir, tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -260,14 +261,34 @@ describe('one running app', () => {
     assert.deepEqual(await app.invoke('host/dialog_open', { options: files }), ['/tmp/a.md', '/tmp/b.md']);
     assert.equal(await app.invoke('host/dialog_save', { options: save }), '/tmp/out.zip');
     assert.equal(await app.invoke('host/dialog_save', { options: save }), null, 'no answer left cancels');
+    // Each dialog starts in the folder that holds what was last chosen for the same purpose, else at home.
+    const home = homedir();
     const logged = { kind: 'open', title: 'Open workspace', filters: [], directory: true, multiple: false, defaultPath: null };
+    const saved = { kind: 'save', title: 'Export', filters: save.filters, directory: false, multiple: false, defaultPath: 'workspace.zip' };
     assert.deepEqual(await app.dialogRequests(), [
-      logged,
-      logged,
-      { kind: 'open', title: 'Import', filters: files.filters, directory: false, multiple: true, defaultPath: null },
-      { kind: 'save', title: 'Export', filters: save.filters, directory: false, multiple: false, defaultPath: 'workspace.zip' },
-      { kind: 'save', title: 'Export', filters: save.filters, directory: false, multiple: false, defaultPath: 'workspace.zip' },
+      { ...logged, startFolder: home },
+      { ...logged, startFolder: '/tmp' },
+      { kind: 'open', title: 'Import', filters: files.filters, directory: false, multiple: true, defaultPath: null, startFolder: home },
+      { ...saved, startFolder: home },
+      { ...saved, startFolder: '/tmp' },
     ]);
+  });
+
+  test('a dialog whose last folder is gone starts at home again; a cancel keeps the last folder', async () => {
+    const gone = await mkdtemp(join(tmpdir(), 'quorvel-gone-'));
+    const kept = await mkdtemp(join(tmpdir(), 'quorvel-kept-'));
+    const options = { title: 'Choose where to put the imported workspace', directory: true };
+    // The n-th dialog takes the n-th line: the lines of dialogs already cancelled for want of one come first.
+    const asked = (await app.dialogRequests()).length;
+    const lines = (await readFile(app.folders.dialogAnswers, 'utf8')).split('\n').filter(Boolean).length;
+    await app.answerDialogs(...Array(Math.max(0, asked - lines)).fill(null), join(gone, 'workspace'), null, join(kept, 'other'), null, null);
+    for (let n = 0; n < 5; n++) {
+      if (n === 1) await rm(gone, { recursive: true });
+      await app.invoke('host/dialog_open', { options });
+    }
+    const started = (await app.dialogRequests()).slice(-5).map((request) => request.startFolder);
+    await rm(kept, { recursive: true });
+    assert.deepEqual(started, [homedir(), homedir(), homedir(), kept, kept]);
   });
 
   test('dialog options of the wrong form are refused with a clear text', async () => {

@@ -11,6 +11,7 @@ export const END = '\uE010';
 export const ARROW_LEFT = '\uE012';
 export const ARROW_UP = '\uE013';
 export const ARROW_RIGHT = '\uE014';
+export const ARROW_DOWN = '\uE015';
 
 /** Ctrl+A typed into an element: the Control key goes down, "a", then Control again releases it. */
 export const SELECT_ALL = `${CONTROL}a${CONTROL}`;

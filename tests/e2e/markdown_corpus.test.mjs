@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { importFolderFromSidebar, rightClick, textsOf } from './actions.mjs';
+import { collectScriptErrors, importFolderFromSidebar, openWorkspaceFromWelcome, rightClick, scriptErrors, textsOf } from './actions.mjs';
 import { repoRoot, startApp, waitFor } from './harness.mjs';
 
 // Importing the folder that holds the corpus makes one folder node of it, with a page per document.
@@ -112,13 +112,8 @@ before(async () => {
   app = await startApp();
   await app.session.setTimeouts({ script: 120000 });
   await app.waitForElement('.welcome');
-  await app.execute(
-    `window.suiteErrors = [];
-     addEventListener('error', (event) => window.suiteErrors.push(String(event.message)));
-     addEventListener('unhandledrejection', (event) => window.suiteErrors.push(String(event.reason?.message ?? event.reason)));`,
-  );
-  await app.answerDialogs(workspace);
-  await app.click('.welcome .open-workspace');
+  await collectScriptErrors(app);
+  await openWorkspaceFromWelcome(app, workspace);
   await app.waitForElement('.tree');
 });
 
@@ -141,7 +136,7 @@ describe('the pinned corpus of real documents', () => {
       if (shown !== 'opened') failures.push(`${page.title}: ${shown}`);
     }
     assert.deepEqual(failures, []);
-    assert.deepEqual(await app.execute('return window.suiteErrors'), []);
+    assert.deepEqual(await scriptErrors(app), []);
   });
 
   test('exported as files and imported again, its pages keep their blocks and words', async () => {

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { clickTopBarEntry, pressKeys, textsOf } from './actions.mjs';
+import { clickTopBarEntry, collectScriptErrors, openWorkspaceFromWelcome, pressKeys, scriptErrors, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 import { END, withControl } from './keys.mjs';
 
@@ -39,7 +39,7 @@ async function manifestOf() {
 
 // Script errors of the page since the suite started, and whether the editor area fell into its error view.
 async function pageFaults() {
-  return app.execute(`return { errors: window.suiteErrors ?? [], crashed: document.querySelector('.crash-view') !== null }`);
+  return { errors: await scriptErrors(app), crashed: await app.execute(`return document.querySelector('.crash-view') !== null`) };
 }
 
 async function editorShows(text) {
@@ -78,13 +78,8 @@ before(async () => {
 
   app = await startApp();
   await app.waitForElement('.welcome');
-  await app.execute(
-    `window.suiteErrors = [];
-     addEventListener('error', (event) => window.suiteErrors.push(String(event.message)));
-     addEventListener('unhandledrejection', (event) => window.suiteErrors.push(String(event.reason?.message ?? event.reason)));`,
-  );
-  await app.answerDialogs(workspace);
-  await app.click('.welcome .open-workspace');
+  await collectScriptErrors(app);
+  await openWorkspaceFromWelcome(app, workspace);
   await app.waitForElement(`.tree .tree-row[data-id="${STORED_ID}"]`);
 });
 

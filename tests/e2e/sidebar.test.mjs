@@ -368,7 +368,7 @@ describe('organising a workspace from the sidebar and header', () => {
       };`);
     assert.deepEqual(shown, {
       search: 'Seiten durchsuchen…',
-      actions: ['Seite', 'Ordner', 'Importieren'],
+      actions: ['Seite', 'Ordner', 'Import'],
       heads: ['Tags'],
       rowActions: ['Seite darin hinzufügen', 'Umbenennen', 'In den Papierkorb'],
       headerButtons: ['Tag', 'Icon hinzufügen', 'Titelbild hinzufügen'],

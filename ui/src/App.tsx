@@ -1,9 +1,11 @@
+import { useEffect, useRef } from "react";
 import { LanguageProvider } from "./i18n";
 import { rootClassName, rootStyle, spellcheckAttributes } from "./lib/appSettings";
 import { baseName } from "./lib/workspaceStorage";
 import { ContextMenu } from "./components/ContextMenu";
 import { Sidebar } from "./components/sidebar/Sidebar";
 import { TopBar } from "./components/topbar/TopBar";
+import { startTooltips } from "./components/tooltips";
 import { FrameDialogs } from "./frame/FrameDialogs";
 import { MainColumn } from "./frame/MainColumn";
 import { useFrame } from "./frame/useFrame";
@@ -16,10 +18,13 @@ export function App() {
   const { appearance, workspace, page, search, derived, exchange, dialogs, contextMenu } = frame;
   const { settings, effectiveTheme } = appearance;
   const spelling = spellcheckAttributes(settings.spellcheck);
+  const rootRef = useRef<HTMLDivElement>(null);
+  useEffect(() => (rootRef.current ? startTooltips(rootRef.current) : undefined), []);
 
   return (
     <LanguageProvider value={appearance.language}>
       <div
+        ref={rootRef}
         className={rootClassName(settings, effectiveTheme, { isMac: IS_MAC, isFullscreen: false })}
         style={rootStyle(settings)}
         spellCheck={spelling.spellCheck}
@@ -73,6 +78,7 @@ export function App() {
             settings={settings}
             effectiveTheme={effectiveTheme}
             errorText={frame.errors.text}
+            importProgress={frame.importProgress.text}
             onDismissError={frame.errors.dismiss}
             onShowError={frame.errors.show}
             onChooseWorkspace={frame.onChooseWorkspace}

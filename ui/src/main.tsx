@@ -5,7 +5,7 @@ import { App } from "./App";
 import { exposeConvertersToAutomation } from "./convert/automation";
 import { setConversionWorker } from "./convert/conversionWorker";
 
-setConversionWorker(() => new Worker(new URL("./markdownWorker.ts", import.meta.url), { type: "module" }));
+setConversionWorker(() => new Worker(new URL("./worker.ts", import.meta.url), { type: "module" }));
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -8,8 +8,8 @@ export function exposeConvertersToAutomation(): void {
   const converters = {
     docxToBlocks: async (bytes: ArrayBuffer) => (await import("./docx")).docxToBlocks(bytes),
     pdfToBlocks: async (bytes: ArrayBuffer) => (await import("./pdf")).pdfToBlocks(bytes),
-    markdownToBlocks: async (text: string) => (await import("./markdown")).markdownToBlocks(text),
-    blocksToMarkdown: async (blocks: PageBlock[]) => (await import("./markdown")).blocksToMarkdown(blocks),
+    markdownToBlocks: async (text: string) => (await import("./markdownConversions")).markdownToBlocks(text),
+    blocksToMarkdown: async (blocks: PageBlock[]) => (await import("./markdownConversions")).blocksToMarkdown(blocks),
   };
   Object.defineProperty(window, "quorvelConverters", { value: Object.freeze(converters) });
 }

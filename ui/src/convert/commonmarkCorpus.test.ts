@@ -5,7 +5,7 @@
 import { tests } from "commonmark-spec";
 import { describe, expect, it } from "vitest";
 import { isRecord } from "../lib/json";
-import { blocksToMarkdown, markdownToBlocks } from "./markdown";
+import { blocksToMarkdown, markdownToBlocks } from "./markdownConversions";
 
 function textRuns(value: unknown, runs: string[] = []): string[] {
   if (typeof value === "string") runs.push(value);

@@ -4,7 +4,7 @@
 import { DOCX_PATTERN, PDF_PATTERN } from "../lib/fileKinds";
 import type { PageBlock } from "../content/blockShape";
 import { translateCurrent } from "../i18n/translate";
-import { markdownToBlocks } from "./markdown";
+import { markdownToBlocks } from "./markdownConversions";
 
 const MARKDOWN_PATTERN = /\.(md|markdown)$/i;
 

@@ -5,8 +5,8 @@ import { blockPlainText } from "../lib/blockText";
 import type { ExportFile, PageNode } from "../lib/records";
 import type { PageBlock } from "../content/blockShape";
 import { UNTITLED } from "./importTree";
-import { blocksToMarkdown } from "./markdown";
-import { readMarkdown } from "./markdownRead";
+import { blocksToMarkdown } from "./markdownConversions";
+import { readMarkdown } from "./syntaxTreeReader";
 
 /** Gives the blocks of a page by its id; a page without content gives an empty list. */
 export type PageReader = (id: string) => Promise<PageBlock[]>;

@@ -8,7 +8,7 @@ import type { MdImportMapping, MdSplitLevel } from "../lib/appSettings";
 import { headingLevelOf } from "../lib/blockText";
 import type { PageNode } from "../lib/records";
 import { buildImportTree } from "./importTree";
-import { readMarkdownPage } from "./markdownConvert";
+import { readMarkdownPage } from "./pageMarkdown";
 
 /** How a Markdown document becomes pages. */
 export interface MarkdownImport {

@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import type { PageBlock } from "../content/pageFile";
 import { docxToBlocks } from "./docx";
 import { htmlToBlocks } from "./html";
-import { markdownToBlocks } from "./markdown";
+import { markdownToBlocks } from "./markdownConversions";
 
 type Item = { type: string; text?: string; href?: string; content?: Item[] };
 

@@ -11,6 +11,7 @@ import { codeHighlighting } from "./blocks/code/codeHighlighting";
 import { codeLineNumbers } from "./blocks/code/codeLineNumbers";
 import { getHighlighter } from "./blocks/code/highlighter";
 import { BlockMenu, useBlockMenu } from "./BlockMenu";
+import { withPendingPieces } from "./blockPieces";
 import { onDocumentsDrop, onFilesDragOver } from "./fileDrop";
 import { EditorFormattingToolbar } from "./FormattingToolbar";
 import { EditorMentionMenu } from "./mentionMenu";
@@ -52,7 +53,7 @@ export interface EditorProps {
   theme: "light" | "dark";
   autoFocus: boolean;
   onAutoFocused?: () => void;
-  /** Shows a failure of the editor's own work that the user must hear of (a paste that could not be read). */
+  /** Shows a failure of the editor's own work that the user must hear of (a paste or a dropped file that could not be read). */
   onError: (reason: unknown) => void;
   /** Filled with a function that saves a pending change at once, for hosts that close the editor. */
   saveNowRef?: RefObject<(() => void) | null>;
@@ -68,8 +69,8 @@ export function Editor(props: EditorProps) {
   const pagesRef = useLatest(props.pages);
   const [pastePrompt, setPastePrompt] = useState<PastePromptState | null>(null);
   const onErrorRef = useLatest(props.onError);
-  const [pasteFailed] = useState(() => (reason: unknown) => onErrorRef.current(reason));
-  const [pasteHandler] = useState(() => createPasteHandler(mdPasteRef, setPastePrompt, pasteFailed));
+  const [reportFailure] = useState(() => (reason: unknown) => onErrorRef.current(reason));
+  const [pasteHandler] = useState(() => createPasteHandler(mdPasteRef, setPastePrompt, reportFailure));
   const blockMenu = useBlockMenu();
   const [loader] = useState(() => new PieceLoader(props.initialContent));
   const editor: QuorvelEditor = useCreateBlockNote({
@@ -95,7 +96,9 @@ export function Editor(props: EditorProps) {
   const onAutoFocusedRef = useLatest(props.onAutoFocused);
 
   const schedulerRef = useRef<SaveScheduler | null>(null);
-  schedulerRef.current ??= new SaveScheduler(() => onSaveRef.current(loader.withRest(editor.document as PageBlock[])));
+  schedulerRef.current ??= new SaveScheduler(() =>
+    onSaveRef.current(loader.withRest(withPendingPieces(editor, editor.document as PageBlock[]))),
+  );
 
   // Closing the editor saves a pending change at once.
   const saveNowRef = props.saveNowRef;
@@ -145,7 +148,7 @@ export function Editor(props: EditorProps) {
       <div
         className="editor-dnd"
         onDragOver={onFilesDragOver}
-        onDropCapture={(event) => onDocumentsDrop(editor, event)}
+        onDropCapture={(event) => onDocumentsDrop(editor, event, reportFailure)}
         onContextMenu={blockMenu.onContextMenu}
       >
         <BlockNoteView
@@ -171,7 +174,7 @@ export function Editor(props: EditorProps) {
       {pastePrompt !== null && (
         <PastePrompt
           onPlain={() => pasteAsPlainText(editor, pastePrompt.text, pastePrompt.blockId)}
-          onMarkdown={() => void pasteAsMarkdown(editor, pastePrompt.text, pastePrompt.blockId, pasteFailed)}
+          onMarkdown={() => void pasteAsMarkdown(editor, pastePrompt.text, pastePrompt.blockId, reportFailure)}
           onClose={() => setPastePrompt(null)}
         />
       )}

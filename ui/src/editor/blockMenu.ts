@@ -1,7 +1,7 @@
 // The block context menu: its items, its target block and where it opens.
 import { type MenuItem, placeMenu } from "../components/contextMenuPosition";
 import type { TextKey } from "../i18n";
-import { blocksToMarkdown } from "../convert/markdown";
+import { blocksToMarkdown } from "../convert/markdownConversions";
 import { documentBlocks, documentFilters } from "../convert/documents";
 import { fileOnDisk } from "../bridge/files";
 import { openDialog } from "../bridge/host";

@@ -4,6 +4,7 @@
 import type { DragEvent } from "react";
 import { appendBlocks } from "./insertBlocks";
 import { documentBlocks, isPageImportFile, type DocumentSource } from "../convert/documents";
+import { fileFailure } from "../convert/folderImport";
 import type { QuorvelEditor } from "./schema";
 
 /** A dropped file as a document source. */
@@ -11,14 +12,21 @@ function droppedFile(file: File): DocumentSource {
   return { name: file.name, bytes: () => file.arrayBuffer(), text: () => file.text() };
 }
 
-/** Converts the documents in order and appends each one's blocks once it is converted; a failed one adds nothing. */
-export async function appendDocuments(editor: QuorvelEditor, sources: readonly DocumentSource[]): Promise<void> {
+/**
+ * Converts the documents in order and appends each one's blocks once it is converted. A damaged or unreadable
+ * file adds nothing and is told to `failed` with its name; the next one still comes.
+ */
+export async function appendDocuments(
+  editor: QuorvelEditor,
+  sources: readonly DocumentSource[],
+  failed: (reason: unknown) => void,
+): Promise<void> {
   for (const source of sources) {
     let blocks: Awaited<ReturnType<typeof documentBlocks>>;
     try {
       blocks = await documentBlocks(source);
-    } catch {
-      // A damaged or unreadable file is skipped without a message; the next one still comes.
+    } catch (reason) {
+      failed(fileFailure(source.name, reason));
       continue;
     }
     appendBlocks(editor, blocks);
@@ -43,7 +51,7 @@ export function partitionDroppedFiles(files: readonly File[]): { documents: File
  * package would add a file block for every file of the drop, documents included, so the drop stops here; the
  * other files go to the package in a drop of their own at the same point, which inserts their blocks there.
  */
-export function onDocumentsDrop(editor: QuorvelEditor, event: DragEvent): void {
+export function onDocumentsDrop(editor: QuorvelEditor, event: DragEvent, failed: (reason: unknown) => void): void {
   const { documents, others } = partitionDroppedFiles([...event.dataTransfer.files]);
   if (documents.length === 0) return;
   event.preventDefault();
@@ -56,5 +64,5 @@ export function onDocumentsDrop(editor: QuorvelEditor, event: DragEvent): void {
       new window.DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: transfer, clientX, clientY }),
     );
   }
-  void appendDocuments(editor, documents.map(droppedFile));
+  void appendDocuments(editor, documents.map(droppedFile), failed);
 }

@@ -3,7 +3,8 @@ import type { EditorView } from "prosemirror-view";
 // A new page takes the keyboard only once it is written, read and its editor is made, which on a busy machine
 // is well after the click: the first keys of its title went to the button that made it, or nowhere. From the
 // click on, the keys that type (characters, Backspace, Enter) are held here and handed to the editor in order
-// as it takes the focus. A page that never comes stops the holding after a while.
+// as it takes the focus. A click elsewhere ends the holding (what was held still goes to the title), and a page
+// that never comes ends it after a while.
 
 const HOLD_LIMIT_MS = 5000;
 const HELD_NAMED_KEYS = new Set(["Backspace", "Enter"]);
@@ -30,22 +31,34 @@ function onKeyUp(event: KeyboardEvent): void {
   event.stopPropagation();
 }
 
+// The keys after a click go where the click put the focus.
+function onPointerDown(): void {
+  stopCapturing();
+}
+
+function stopCapturing(): void {
+  window.removeEventListener("keydown", onKeyDown, true);
+  window.removeEventListener("keyup", onKeyUp, true);
+  window.removeEventListener("pointerdown", onPointerDown, true);
+}
+
 function stopHolding(): string[] {
   const keys = held ?? [];
   held = null;
   if (limit !== null) clearTimeout(limit);
   limit = null;
-  window.removeEventListener("keydown", onKeyDown, true);
-  window.removeEventListener("keyup", onKeyUp, true);
+  stopCapturing();
   return keys;
 }
 
 /** Starts holding the keys typed until the next editor takes them (or `dropHeldKeys` is called). */
 export function holdKeys(): void {
-  if (held !== null) return;
+  // Keys held for a page asked for before are dropped: the latest page is the one being named.
+  stopHolding();
   held = [];
   window.addEventListener("keydown", onKeyDown, true);
   window.addEventListener("keyup", onKeyUp, true);
+  window.addEventListener("pointerdown", onPointerDown, true);
   limit = setTimeout(stopHolding, HOLD_LIMIT_MS);
 }
 

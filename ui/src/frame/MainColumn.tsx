@@ -1,4 +1,4 @@
-// The page column: the error bar, then the welcome, a placeholder, or the open page with its header,
+// The page column: an import's progress and the error bar, then the welcome, a placeholder, or the open page with its header,
 // editor and backlinks.
 
 import { lazy, memo, Suspense, useCallback, useMemo, useRef } from "react";
@@ -30,6 +30,8 @@ export interface MainColumnProps {
   settings: Pick<Settings, "width" | "mdPasteBehavior">;
   effectiveTheme: EffectiveTheme;
   errorText: string | null;
+  /** How far a running import has come, or null. */
+  importProgress: string | null;
   onDismissError: () => void;
   onShowError: (reason: unknown) => void;
   onChooseWorkspace: () => void;
@@ -44,6 +46,11 @@ export const MainColumn = memo(function MainColumn(props: MainColumnProps) {
   usePageScroll(column, shown?.id ?? null, shown === null ? "" : String(shown.serial));
   return (
     <main className="main min-w-0 flex-1 overflow-y-auto" ref={column}>
+      {props.importProgress !== null && (
+        <div className="import-progress" role="status">
+          {props.importProgress}
+        </div>
+      )}
       {props.errorText !== null && (
         <div className="error-bar" role="alert" onClick={props.onDismissError}>
           {props.errorText} {t("app.clickToDismiss")}

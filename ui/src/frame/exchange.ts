@@ -1,6 +1,7 @@
 import type { SidebarImports } from "../components/sidebar/sidebarProps";
 import type { Settings } from "../lib/appSettings";
 import type { PageNode } from "../lib/records";
+import type { ImportTracker } from "./importProgress";
 import type { TreeContext } from "./treeContext";
 import type { FrameDialogs } from "./useFrameDialogs";
 import type { WorkspaceSession } from "./useWorkspaceSession";
@@ -24,4 +25,6 @@ export interface ExchangeContext extends TreeContext {
   workspace: TreeContext["workspace"] & Pick<WorkspaceSession, "openWorkspaceAt">;
   settings: Pick<Settings, "mdImportMapping" | "mdSplitLevel" | "mdExportLayout">;
   askMarkdownOptions: FrameDialogs["askMarkdownOptions"];
+  /** Starts the progress line of an import. */
+  startImport: () => ImportTracker;
 }

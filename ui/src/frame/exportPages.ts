@@ -2,7 +2,7 @@
 // the error bar; a cancelled dialog ends the export silently.
 
 import { buildCombinedMarkdown, buildExportFiles, safeFileName } from "../convert/exportTree";
-import { blocksToMarkdown } from "../convert/markdown";
+import { blocksToMarkdown } from "../convert/markdownConversions";
 import { type PageBlock, pageBlocksOrEmpty } from "../content/pageFile";
 import { translateCurrent } from "../i18n";
 import type { MdExportLayout } from "../lib/appSettings";

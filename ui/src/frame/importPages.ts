@@ -16,6 +16,7 @@ import { appendNode } from "../lib/pageTree";
 import type { MdTreeEntry, PageNode } from "../lib/records";
 import type { ExchangeContext } from "./exchange";
 import { HeldImports } from "./heldImports";
+import type { ImportTracker } from "./importProgress";
 import { savePageFile } from "./pageSave";
 import type { PageSaves } from "./usePageSaves";
 
@@ -48,6 +49,7 @@ export async function insertImportedNodes(
   roots: PageNode[],
   saves: readonly NewPage[],
   parentId: string | null,
+  progress?: ImportTracker,
 ): Promise<void> {
   if (roots.length === 0) return;
   const { workspace, tree, saves: queue, page } = context;
@@ -56,7 +58,10 @@ export async function insertImportedNodes(
   const pages = roots.reduce((forest, root) => appendNode(forest, root, parentId), target.manifest.pages);
   if (parentId !== null) tree.expandNode(parentId);
   if (!(await workspace.writeManifest(target, { ...target.manifest, pages }))) return;
-  for (const save of saves) await save.save(queue, target.path);
+  for (const [index, save] of saves.entries()) {
+    await save.save(queue, target.path);
+    progress?.pages(index + 1, saves.length);
+  }
   if (roots[0].kind === "page" && workspace.session.current === target) await page.openPage(roots[0].id);
 }
 
@@ -73,6 +78,7 @@ async function importMarkdown(
   source: MarkdownSource,
   request: MarkdownImport,
   parentId: string | null,
+  progress: ImportTracker,
 ): Promise<void> {
   const importId = nextImportId++;
   const { roots, ids } = await inWorker({ kind: "import", importId, source, request }, () =>
@@ -86,7 +92,7 @@ async function importMarkdown(
           inWorker({ kind: "save", importId, index, workspace }, () => heldHere.save(importId, index, workspace)),
         ),
     }));
-    await insertImportedNodes(context, roots, saves, parentId);
+    await insertImportedNodes(context, roots, saves, parentId, progress);
   } finally {
     void inWorker({ kind: "forget", importId }, () => heldHere.forget(importId));
   }
@@ -108,6 +114,7 @@ export async function importDocument(
     if (answer === null || typeof answer === "string") return;
     ({ mapping, level } = answer);
   }
+  const progress = context.startImport();
   try {
     if (source.kind === "markdownFile" || source.kind === "markdown") {
       const from = source.kind === "markdown" ? { text: source.text } : { path: source.path };
@@ -116,14 +123,17 @@ export async function importDocument(
         from,
         { title, mapping, level, untitled: translateCurrent("app.untitled") },
         parentId,
+        progress,
       );
       return;
     }
     const blocks = await documentToBlocks(source);
     const { roots, saves } = buildImportTree(blocks, title, mapping, level);
-    await insertImportedNodes(context, roots, pagesOfBlocks(saves), parentId);
+    await insertImportedNodes(context, roots, pagesOfBlocks(saves), parentId, progress);
   } catch (reason) {
     context.showError(reason);
+  } finally {
+    progress.end();
   }
 }
 
@@ -157,14 +167,17 @@ export async function importFolderFromDialog(context: ExchangeContext): Promise<
     multiple: false,
   });
   if (typeof folder !== "string") return;
+  const progress = context.startImport();
   try {
     const unread: string[] = [];
     const entries = await withUnreadText(folder, await readMdTree(folder), unread);
     const { roots, saves } = await buildFolderImportTree(entries);
-    await insertImportedNodes(context, roots, pagesOfBlocks(saves), null);
+    await insertImportedNodes(context, roots, pagesOfBlocks(saves), null, progress);
     if (unread.length > 0) context.showError(new Error(unread.join("; ")));
   } catch (reason) {
     context.showError(reason);
+  } finally {
+    progress.end();
   }
 }
 

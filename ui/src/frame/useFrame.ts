@@ -15,6 +15,7 @@ import { useErrorBar } from "./useErrorBar";
 import { useExchange } from "./useExchange";
 import { useFlushBeforeClose } from "./useFlushBeforeClose";
 import { useFrameDialogs } from "./useFrameDialogs";
+import { useImportProgress } from "./importProgress";
 import { useMenuOpeners } from "./useMenuOpeners";
 import { useManifestDerived } from "./useManifestDerived";
 import { useOpenPage } from "./useOpenPage";
@@ -64,10 +65,12 @@ export function useFrame() {
   const bin = useBinActions(context);
   const fields = usePageFields(context);
 
+  const importProgress = useImportProgress();
   const exchange = useExchange({
     ...context,
     settings: appearance.settings,
     askMarkdownOptions: dialogs.askMarkdownOptions,
+    startImport: importProgress.start,
   });
 
   const contextMenu = useContextMenu(appearance.settings.zoom);
@@ -159,6 +162,7 @@ export function useFrame() {
     contextMenu,
     menuOpeners,
     exchange,
+    importProgress,
     sidebar,
     onChooseWorkspace,
     onCreateTopPage,

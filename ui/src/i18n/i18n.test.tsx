@@ -28,8 +28,8 @@ describe("tables", () => {
     for (const key of Object.keys(STRINGS.en)) areas[key.split(".")[0]] = (areas[key.split(".")[0]] ?? 0) + 1;
     expect(areas).toEqual({
       common: 7,
-      app: 47,
-      sidebar: 41,
+      app: 49,
+      sidebar: 45,
       topbar: 20,
       settings: 52,
       about: 10,

@@ -27,10 +27,12 @@ function LicenseEntry(props: { entry: LicensePackage; text: string | undefined; 
         <ChevronRight
           className={cn("size-3 shrink-0 text-muted-foreground transition-transform", open && "rotate-90")}
         />
-        <span className="license-name min-w-0 flex-1 truncate text-[13px]">
+        <span className="license-name truncate text-[13px]">
           {entry.name} <span className="text-muted-foreground">{entry.version}</span>
         </span>
-        <span className="license-expression shrink-0 text-[11px] text-muted-foreground">{entry.license}</span>
+        <span className="license-expression" title={entry.license}>
+          {entry.license}
+        </span>
         <span className="license-eco">{ecosystemBadge(entry.eco)}</span>
       </button>
       {open && (

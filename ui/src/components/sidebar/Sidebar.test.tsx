@@ -739,7 +739,7 @@ describe("German", () => {
     const { props } = setup({ trash, tags: [{ tag: "x", count: 1 }] });
     const { host } = render(<Sidebar {...props} />, "de");
     expect(host.querySelector("input")!.placeholder).toBe("Seiten durchsuchen…");
-    expect(texts(host, ".tree-actions button")).toEqual(["Seite", "Ordner", "Importieren"]);
+    expect(texts(host, ".tree-actions button")).toEqual(["Seite", "Ordner", "Import"]);
     expect(texts(host, ".tags-head")).toEqual(["Tags", "Papierkorb1"]);
     expect(texts(host, ".tree .tree-title")).toContain("Ohne Titel");
   });

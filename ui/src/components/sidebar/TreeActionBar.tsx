@@ -7,6 +7,11 @@ import { cn } from "../../lib/utils";
 import { Button } from "../ui/button";
 import type { SidebarImports } from "./sidebarProps";
 
+// Three columns leave little room: the buttons keep their padding, gaps, icons and text small, so that each label
+// fits beside its icon in either language at every zoom down to the sidebar's least width. The columns are equal
+// while the labels fit; a longer label widens its own column rather than run past its button.
+const ACTION = "gap-1 px-1.5 text-xs has-[>svg]:px-1.5 [&_svg:not([class*='size-'])]:size-3.5";
+
 export function TreeActionBar(props: {
   onNewPage: (parentId: string | null) => void;
   onNewFolder: (parentId: string | null) => void;
@@ -15,12 +20,12 @@ export function TreeActionBar(props: {
   const { t } = useI18n();
   const [importMenuOpen, setImportMenuOpen] = useState(false);
   return (
-    <div className="tree-actions grid grid-cols-3 gap-1.5 px-2 pt-2">
-      <Button variant="outline" size="sm" className="new-page" onClick={() => props.onNewPage(null)}>
+    <div className="tree-actions grid grid-cols-[1fr_1fr_1fr] gap-1.5 px-2 pt-2">
+      <Button variant="outline" size="sm" className={cn("new-page", ACTION)} onClick={() => props.onNewPage(null)}>
         <Plus />
         {t("sidebar.page")}
       </Button>
-      <Button variant="outline" size="sm" className="new-folder" onClick={() => props.onNewFolder(null)}>
+      <Button variant="outline" size="sm" className={cn("new-folder", ACTION)} onClick={() => props.onNewFolder(null)}>
         <FolderPlus />
         {t("sidebar.folder")}
       </Button>
@@ -28,7 +33,7 @@ export function TreeActionBar(props: {
         <Button
           variant="outline"
           size="sm"
-          className="import-button w-full"
+          className={cn("import-button w-full", ACTION)}
           disabled={props.imports.onImportFile === undefined && props.imports.onImportFolder === undefined}
           onClick={() => setImportMenuOpen((open) => !open)}
         >

@@ -79,7 +79,7 @@ export default textTable(
     "sidebar.nothingTagged": "Keine Seiten mit diesem Tag",
     "sidebar.page": "Seite",
     "sidebar.folder": "Ordner",
-    "sidebar.import": "Importieren",
+    "sidebar.import": "Import",
     "sidebar.importFile": "Datei (.md, .docx, .pdf)…",
     "sidebar.importFolder": "Ordner…",
     "sidebar.noPagesYet": "Noch keine Seiten. Lege die erste an.",

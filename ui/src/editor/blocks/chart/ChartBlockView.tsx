@@ -300,7 +300,12 @@ function CellField(props: { value: string; inputMode: "text" | "decimal"; onText
     timer.current = null;
     const typed = unsaved.current;
     unsaved.current = null;
-    if (typed !== null) onText.current(typed);
+    if (typed === null) return;
+    try {
+      onText.current(typed);
+    } catch {
+      // The editor went first (its page closed): there is no block left to store the text in.
+    }
   }).current;
   // Before the editor's own closing save, which runs among the later effects.
   useLayoutEffect(() => handOn, [handOn]);

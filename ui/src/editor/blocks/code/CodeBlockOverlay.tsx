@@ -12,10 +12,14 @@ import {
   measureLinesAt,
   toggleLineNumbers,
   viewOf,
-  zoomOf,
 } from "./codeLineNumbers";
+import { zoomOf } from "../../zoom";
 
-/** Where one code block's label and gutter go, in unzoomed pixels relative to the page column. */
+/**
+ * Where one code block's label and gutter go, in unzoomed pixels relative to the page column. Inside the zoomed
+ * root this engine gives element and range boxes in the root's own (unzoomed) pixels already, so the distances
+ * between them are taken as they are.
+ */
 interface OverlayEntry {
   id: string;
   language: string;
@@ -66,6 +70,7 @@ function measure(
   const view = viewOf(editor);
   if (view === null) return [];
   const column = host.getBoundingClientRect();
+  // A new zoom lays every block out anew, though its boxes may keep their sizes.
   const zoom = zoomOf(host);
   const withNumbers = lineNumberIds(editor);
   const entries: OverlayEntry[] = [];
@@ -97,22 +102,22 @@ function measure(
         fontSize: code ? readPixels(getComputedStyle(code).fontSize, 12) : 12,
         lines: lineNumbers
           ? measureLinesAt(view, node, pos).map((line) => ({
-              top: (line.top - contentBox.top) / zoom,
-              height: (line.bottom - line.top) / zoom,
+              top: line.top - contentBox.top,
+              height: line.bottom - line.top,
             }))
           : [],
       };
       shapes.set(id, shape);
     }
     seen.add(id);
-    const contentTop = (contentBox.top - column.top) / zoom;
+    const contentTop = contentBox.top - column.top;
     entries.push({
       id,
       language: (node.attrs.language as string) || "text",
       lineNumbers,
-      top: (block.top - column.top) / zoom,
-      left: (block.left - column.left) / zoom,
-      gutterLeft: (contentBox.left - column.left) / zoom,
+      top: block.top - column.top,
+      left: block.left - column.left,
+      gutterLeft: contentBox.left - column.left,
       gutterWidth: shape.gutterWidth,
       fontSize: shape.fontSize,
       lines: shape.lines.map((line) => ({ top: contentTop + line.top, height: line.height })),

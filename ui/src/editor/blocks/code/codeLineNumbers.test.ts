@@ -302,12 +302,21 @@ describe("placeCodeLines", () => {
       expected: [100, 125, 150],
     },
     {
-      name: "an all-empty block asks each line directly",
-      measured: [null, null],
+      // As the engine answers: the start of every empty line but the first gives the row above it.
+      name: "a block of empty lines asks its first line and steps the others down from it",
+      measured: [null, null, null],
       lineHeight: 20,
       firstHeight: null,
-      direct: (i) => 50 + i * 20,
-      expected: [50, 70],
+      direct: (i) => 50 + Math.max(0, i - 1) * 20,
+      expected: [50, 70, 90],
+    },
+    {
+      name: "in a block of empty lines the first line that can be placed is the one stepped from",
+      measured: [null, null, null],
+      lineHeight: 20,
+      firstHeight: null,
+      direct: (i) => (i === 0 ? null : 70),
+      expected: [70, 90],
     },
     {
       name: "a line that cannot be placed is left out",

@@ -191,8 +191,10 @@ export interface MeasuredLine {
 /**
  * Places every line of a code block from the lines that could be measured. Empty lines have no character to
  * measure: they are put one step above the next measured line, or one step below the end of the nearest
- * measured line above (so a line after a wrapped one sits under its last row). `directTop` is asked only for a
- * line with no measured line on either side; a line it cannot place is left out.
+ * measured line above (so a line after a wrapped one sits under its last row). In a block of empty lines only,
+ * `directTop` is asked for the first line it can place and the lines after it step down from that one: the
+ * engine answers the start of any later empty line with the row above it. A line that cannot be placed is
+ * left out.
  */
 export function placeCodeLines(
   measured: readonly (MeasuredLine | null)[],
@@ -203,6 +205,8 @@ export function placeCodeLines(
   const step = lineHeight > 0 ? lineHeight : (firstHeight ?? 0);
   const height = firstHeight ?? step;
   const placed: { top: number; bottom: number }[] = [];
+  // The first line placed by asking directly, for the empty lines after it.
+  let asked: { index: number; top: number } | null = null;
   for (let i = 0; i < measured.length; i++) {
     let top: number | null = measured[i]?.top ?? null;
     if (top === null) {
@@ -212,19 +216,17 @@ export function placeCodeLines(
       } else {
         let above = i - 1;
         while (above >= 0 && measured[above] === null) above--;
-        top = above >= 0 ? measured[above]!.endTop + (i - above) * step : directTop(i);
+        if (above >= 0) top = measured[above]!.endTop + (i - above) * step;
+        else if (asked !== null) top = asked.top + (i - asked.index) * step;
+        else {
+          top = directTop(i);
+          if (top !== null) asked = { index: i, top };
+        }
       }
     }
     if (top !== null) placed.push({ top, bottom: top + height });
   }
   return placed;
-}
-
-/** The zoom of the web UI's root element (its computed CSS zoom), 1 when it cannot be read. */
-export function zoomOf(element: Element): number {
-  const root = element.closest(".app");
-  const zoom = root ? parseFloat(getComputedStyle(root).zoom) : NaN;
-  return Number.isFinite(zoom) && zoom > 0 ? zoom : 1;
 }
 
 function topAt(view: EditorView, pos: number, side: 1 | -1): number | null {
@@ -252,7 +254,9 @@ export function measureCodeLines(editor: AnyEditor, blockId: string): { top: num
 export function measureLinesAt(view: EditorView, node: PMNode, pos: number): { top: number; bottom: number }[] {
   const element = view.nodeDOM(pos);
   const box = element instanceof HTMLElement ? (element.querySelector("pre") ?? element) : null;
-  const lineHeight = box ? parseFloat(getComputedStyle(box).lineHeight) * zoomOf(box) : NaN;
+  // Inside the zoomed root the engine gives the boxes of ranges and elements in the root's own pixels, the
+  // pixels the line height is written in.
+  const lineHeight = box ? parseFloat(getComputedStyle(box).lineHeight) : NaN;
 
   const lines = node.textContent.split("\n");
   const starts: number[] = [];

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { type RefObject, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { useLatest } from "../../../hooks/useLatest";
 import { useI18n } from "../../../i18n";
@@ -47,6 +47,45 @@ function DiagramSvg({ markup }: { markup: string }) {
     root.innerHTML = markup;
   }, [markup]);
   return <div className="lv-visual-svg" ref={hostRef} />;
+}
+
+/** The closest ancestor that scrolls vertically, or null. */
+function scrollingAncestor(element: HTMLElement): HTMLElement | null {
+  for (let at = element.parentElement; at !== null; at = at.parentElement) {
+    const { overflowY } = getComputedStyle(at);
+    if ((overflowY === "auto" || overflowY === "scroll") && at.scrollHeight > at.clientHeight) return at;
+  }
+  return null;
+}
+
+/**
+ * While the source box holds the focus, the page moves by as much as the drawing above it grows or shrinks, so
+ * that the box, and the caret in it, stay where they are on screen as the user types (the engine does no scroll
+ * anchoring of its own); and a box that grows past the bottom of the view, a line at a time, is brought back
+ * into it, as far as its top stays in view.
+ */
+function useSourceKeptInView(stage: HTMLElement | null, source: RefObject<HTMLTextAreaElement | null>, on: boolean) {
+  useEffect(() => {
+    const box = source.current;
+    if (!on || stage === null || box === null) return;
+    let height = stage.getBoundingClientRect().height;
+    const observer = new ResizeObserver(() => {
+      const next = stage.getBoundingClientRect().height;
+      const grown = next - height;
+      height = next;
+      const scroller = scrollingAncestor(stage);
+      if (document.activeElement !== box || scroller === null) return;
+      scroller.scrollTop += grown;
+      // Boxes inside the zoomed root and the scroll offset of an element in it count in the same pixels.
+      const view = scroller.getBoundingClientRect();
+      const shown = box.getBoundingClientRect();
+      if (shown.bottom > view.bottom) scroller.scrollTop += Math.min(shown.bottom - view.bottom, shown.top - view.top);
+      else if (shown.top < view.top) scroller.scrollTop -= view.top - shown.top;
+    });
+    observer.observe(stage);
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, [stage, source, on]);
 }
 
 /** A diagram drawn from its stored source, with a panel that edits a working copy until it is committed. */
@@ -109,6 +148,8 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
   };
 
   const sourceRef = useRef<HTMLTextAreaElement | null>(null);
+  const [stage, setStage] = useState<HTMLDivElement | null>(null);
+  useSourceKeptInView(stage, sourceRef, editing);
   useEffect(() => {
     if (!editing) return;
     const frame = requestAnimationFrame(() => {
@@ -140,7 +181,7 @@ export function DiagramBlockView({ block, editor }: { block: DiagramBlock; edito
 
   return (
     <div className="lv-visual" data-visual="diagram" contentEditable={false} ref={setVisual}>
-      <div className="lv-visual-stage">
+      <div className="lv-visual-stage" ref={setStage}>
         <VisualEditButton
           editing={editing}
           title={editing ? t("visuals.closeEditor") : t("visuals.editDiagram")}

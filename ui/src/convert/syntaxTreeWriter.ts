@@ -4,6 +4,7 @@
 import type {
   BlockContent,
   Code,
+  FootnoteDefinition,
   List,
   ListItem,
   Nodes,
@@ -27,7 +28,7 @@ import {
   type StyledText,
   stylesOf,
 } from "../content/blockShape";
-import { SUP_SUB_PATTERN } from "./markdownImport";
+import { SUP_SUB_PATTERN } from "./ownFormsFromMarkdown";
 
 // Nodes of our own, written by the handlers below.
 interface LiteralMarker {
@@ -115,7 +116,29 @@ function append(nodes: PhrasingContent[], node: PhrasingContent): void {
 }
 
 // The markers of ^x^, ~x~ and ~~x~~ that lie in plain text are escaped, so they stay text when read back.
+// The reader keeps a footnote reference, [^label], and a definition, "[^label]: text", as text. Where the page
+// defines a label, both are written as the footnote reference and definition they were.
+const FOOTNOTE_REFERENCE = /\[\^([^\]\s^]+)\]/g;
+const FOOTNOTE_DEFINITION = /^\[\^([^\]\s^]+)\]:[ \t]*/;
+// The labels the page being written defines; set for the time of one writeMarkdown call.
+let footnoteLabels: ReadonlySet<string> = new Set();
+
 function appendEscaped(nodes: PhrasingContent[], text: string): void {
+  if (footnoteLabels.size === 0 || !text.includes("[^")) {
+    appendRun(nodes, text);
+    return;
+  }
+  let last = 0;
+  for (const match of text.matchAll(FOOTNOTE_REFERENCE)) {
+    if (!footnoteLabels.has(match[1])) continue;
+    if (match.index > last) appendRun(nodes, text.slice(last, match.index));
+    nodes.push({ type: "footnoteReference", identifier: match[1].toLowerCase(), label: match[1] });
+    last = match.index + match[0].length;
+  }
+  if (last < text.length) appendRun(nodes, text.slice(last));
+}
+
+function appendRun(nodes: PhrasingContent[], text: string): void {
   if (!text.includes("^") && !text.includes("~")) {
     append(nodes, { type: "text", value: text });
     return;
@@ -458,12 +481,30 @@ function single(block: PageBlock): RootContent[] {
     case "divider":
       return [{ type: "thematicBreak" }];
     default: {
+      const definition = footnoteDefinition(block);
+      if (definition !== null) return [definition];
       const paragraph = paragraphOf(block);
       if (paragraph.children.length > 0) return [paragraph];
       // An empty paragraph is kept as a line of its own that reads back as one.
       return block.type === "paragraph" ? [{ type: "html", value: "<br>" }] : [];
     }
   }
+}
+
+/** The label a paragraph defines by beginning with "[^label]: ", or null. */
+function definedLabel(block: PageBlock): string | null {
+  if (block.type !== "paragraph" || !Array.isArray(block.content)) return null;
+  const [first] = block.content;
+  return isStyledText(first) ? (FOOTNOTE_DEFINITION.exec(first.text)?.[1] ?? null) : null;
+}
+
+function footnoteDefinition(block: PageBlock): FootnoteDefinition | null {
+  const label = definedLabel(block);
+  if (label === null) return null;
+  const [first, ...rest] = block.content as StyledText[];
+  const text = first.text.replace(FOOTNOTE_DEFINITION, "");
+  const body = paragraphOf({ ...block, content: text === "" ? rest : [{ ...first, text }, ...rest] });
+  return { type: "footnoteDefinition", identifier: label.toLowerCase(), label, children: [body] };
 }
 
 /** Blocks as Markdown tree nodes: list items gathered into lists, other blocks' children following them. */
@@ -510,6 +551,11 @@ const isEmptyParagraph = (block: PageBlock) =>
 export function writeMarkdown(blocks: readonly PageBlock[]): string {
   let end = blocks.length;
   while (end > 0 && isEmptyParagraph(blocks[end - 1])) end -= 1;
-  const root: Root = { type: "root", children: flow(blocks.slice(0, end)) };
-  return root.children.length === 0 ? "\n" : toMarkdown(root, options);
+  footnoteLabels = new Set(blocks.map(definedLabel).filter((label) => label !== null));
+  try {
+    const root: Root = { type: "root", children: flow(blocks.slice(0, end)) };
+    return root.children.length === 0 ? "\n" : toMarkdown(root, options);
+  } finally {
+    footnoteLabels = new Set();
+  }
 }

@@ -9,7 +9,7 @@ import {
   textItem,
   withConvertedChildren,
 } from "../content/blockShape";
-import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./markdownExport";
+import { CHART_LANGUAGE, MERMAID_LANGUAGE } from "./ownFormsToMarkdown";
 
 /** Every CR LF pair and every lone CR becomes LF. */
 export function normalizeNewlines(text: string): string {

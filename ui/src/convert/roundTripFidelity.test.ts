@@ -2,8 +2,8 @@
 // went out: one case per form that the editor package's converters lost or changed.
 import { describe, expect, it } from "vitest";
 import type { PageBlock } from "../content/blockShape";
-import { blocksToMarkdown, markdownToBlocks } from "./markdown";
-import { MAX_NESTING } from "./markdownRead";
+import { blocksToMarkdown, markdownToBlocks } from "./markdownConversions";
+import { MAX_NESTING } from "./syntaxTreeReader";
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
 const paragraph = (...content: unknown[]): PageBlock => ({ type: "paragraph", content });
@@ -283,6 +283,16 @@ describe("reading", () => {
 describe("writing", () => {
   const cases: { name: string; blocks: PageBlock[]; expected: string }[] = [
     {
+      name: "footnote references and definitions go out as footnotes, an undefined label as text",
+      blocks: [
+        paragraph(text("Uses namespaces[^1] and cgroups[^2], not [^x].")),
+        paragraph(text("[^1]: Linux namespaces.")),
+        paragraph(text("[^2]: Control "), text("groups", { bold: true }), text(".")),
+      ],
+      expected:
+        "Uses namespaces[^1] and cgroups[^2], not \\[^x].\n\n[^1]: Linux namespaces.\n\n[^2]: Control **groups**.\n",
+    },
+    {
       name: "a merged cell leaves the places it covers empty, so later cells keep their columns",
       blocks: [
         {
@@ -460,6 +470,14 @@ describe("round trips", () => {
         { type: "numberedListItem", content: [text("four")] },
         { type: "numberedListItem", props: { start: 7 }, content: [text("seven")] },
         { type: "numberedListItem", content: [text("eight")] },
+      ],
+    },
+    {
+      name: "footnote references with a superscript between them and their definitions",
+      blocks: [
+        paragraph(text("See [^a] and x"), text("2", { superscript: true }), text(" and [^b].")),
+        paragraph(text("[^a]: First.")),
+        paragraph(text("[^b]: Second.")),
       ],
     },
     {

@@ -1,8 +1,8 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { markdownPieces, PIECE_LENGTH } from "./markdownPieces";
-import { readMarkdownPieces } from "./markdownRead";
+import { markdownPieces, PIECE_LENGTH } from "./longTextPieces";
+import { readMarkdownPieces } from "./syntaxTreeReader";
 
 const withoutIds = (blocks: unknown) =>
   JSON.parse(JSON.stringify(blocks, (key, value) => (key === "id" ? undefined : value)));

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { PageBlock } from "../content/blockShape";
 import { indexText } from "../lib/indexInputs";
 import { htmlToBlocks } from "./html";
-import { blocksToMarkdown, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdown";
+import { blocksToMarkdown, looksLikeMarkdown, markdownToBlocks, normalizeNewlines } from "./markdownConversions";
 
 const text = (value: string, styles: Record<string, unknown> = {}) => ({ type: "text", text: value, styles });
 const paragraph = (...content: unknown[]): PageBlock => ({ type: "paragraph", content });

@@ -1,7 +1,7 @@
 // The worker's entry: it runs the Markdown conversions of large texts and pages away from the window's thread,
 // the steps of a Markdown import from reading its file to saving its pages, and the reading of Word files.
 import type { WorkerAnswer, WorkerRequest } from "./convert/conversionWorker";
-import { readMarkdownPage, writeMarkdownPage } from "./convert/markdownConvert";
+import { readMarkdownPage, writeMarkdownPage } from "./convert/pageMarkdown";
 import { HeldImports } from "./frame/heldImports";
 
 const PART_BLOCKS = 250;

@@ -23,9 +23,9 @@ import { type PageBlock, type StyledText, textItem } from "../content/blockShape
 import { allowedInline } from "../content/markRules";
 import { linkOrText } from "../content/linkAddress";
 import { isHintStyle } from "../content/hintStyles";
-import { type HintRegion, withHintRegions } from "./markdownHints";
-import { splitSupSub } from "./markdownImport";
-import { markdownPieces } from "./markdownPieces";
+import { type HintRegion, withHintRegions } from "./hintRegions";
+import { splitSupSub } from "./ownFormsFromMarkdown";
+import { markdownPieces } from "./longTextPieces";
 
 /**
  * Deeper than this many levels the editor cannot show a nesting; what lies deeper joins the deepest level

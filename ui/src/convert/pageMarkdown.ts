@@ -3,10 +3,10 @@
 // {% hint %} regions, diagrams and charts as "mermaid" and "quorvel-chart" fences. Superscript, subscript
 // and page links are the reader's and writer's own. No editor and no DOM: it runs in a worker as well.
 import type { PageBlock } from "../content/blockShape";
-import { expandHintsForMarkdown, visualsToCodeBlocks } from "./markdownExport";
-import { codeBlocksToVisuals, normalizeNewlines } from "./markdownImport";
-import { type KeepBlocks, keepAll, readMarkdown } from "./markdownRead";
-import { writeMarkdown } from "./markdownWrite";
+import { expandHintsForMarkdown, visualsToCodeBlocks } from "./ownFormsToMarkdown";
+import { codeBlocksToVisuals, normalizeNewlines } from "./ownFormsFromMarkdown";
+import { type KeepBlocks, keepAll, readMarkdown } from "./syntaxTreeReader";
+import { writeMarkdown } from "./syntaxTreeWriter";
 
 /** A page's blocks as Markdown text. */
 export function writeMarkdownPage(blocks: readonly PageBlock[]): string {

@@ -1,0 +1,127 @@
+// Measures the Markdown reader against cmark-gfm on the same texts in the same run; prints, asserts nothing.
+// See bench/markdown_aims_bench.mjs.
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
+import { loadavg } from "node:os";
+import { join } from "node:path";
+import { readMarkdownPage, writeMarkdownPage } from "../ui/src/convert/pageMarkdown";
+
+const CORPUS = join(__dirname, "../tests/corpus/markdown");
+const LIMIT_MS = Number(process.env.MARKDOWN_AIMS_LIMIT_S ?? 10) * 1000;
+const SIZES = [1000, 3000, 10000, 30000];
+
+const load = () => loadavg()[0].toFixed(1);
+
+/** cmark-gfm's time on the text, with the extensions the page format reads, in milliseconds. */
+function cmark(text: string): number {
+  const started = performance.now();
+  execFileSync("cmark-gfm", ["-e", "table", "-e", "strikethrough", "-e", "autolink", "-e", "tasklist"], {
+    input: text,
+    maxBuffer: 1 << 30,
+  });
+  return performance.now() - started;
+}
+
+function ours(text: string): number {
+  const started = performance.now();
+  readMarkdownPage(text);
+  return performance.now() - started;
+}
+
+// cmark's pathological inputs, each made of `n` repetitions.
+const PATHOLOGICAL: Record<string, (n: number) => string> = {
+  "nested strong emphasis": (n) => `${"*a **a ".repeat(n)}b${" a** a*".repeat(n)}`,
+  "emphasis closers without openers": (n) => "a_ ".repeat(n),
+  "emphasis openers without closers": (n) => "_a ".repeat(n),
+  "link closers without openers": (n) => "a]".repeat(n),
+  "link openers without closers": (n) => "[a".repeat(n),
+  "mismatched openers and closers": (n) => "*a_ ".repeat(n),
+  "openers and closers of ** ": (n) => "a**".repeat(n),
+  "nested brackets": (n) => `${"[".repeat(n)}a${"]".repeat(n)}`,
+  "nested block quotes": (n) => `${"> ".repeat(n)}a\n`,
+  "deeply nested lists": (n) => Array.from({ length: Math.min(n, 2000) }, (_, i) => `${"  ".repeat(i)}* a\n`).join(""),
+  "list markers on one line": (n) => "- ".repeat(n),
+  "backticks of growing runs": (n) => Array.from({ length: Math.min(n, 3000) }, (_, i) => `e${"`".repeat(i + 1)}`).join(""),
+  "unclosed link destinations": (n) => "[a](<b".repeat(n),
+  "unclosed inline links": (n) => "[a](b".repeat(n),
+  "many link reference definitions": (n) => "[a]: u\n".repeat(n),
+  "a table of many rows": (n) => `| a | b |\n| - | - |\n${"| 1 | 2 |\n".repeat(n)}`,
+};
+
+const words = (text: string) => text.split(/\s+/).filter((word) => /\w/.test(word));
+
+function keptShare(source: string[], found: string[]): number {
+  const left = new Map<string, number>();
+  for (const word of found) left.set(word, (left.get(word) ?? 0) + 1);
+  let kept = 0;
+  for (const word of source) {
+    const count = left.get(word) ?? 0;
+    if (count > 0) {
+      kept += 1;
+      left.set(word, count - 1);
+    }
+  }
+  return kept / Math.max(1, source.length);
+}
+
+test("the reader against cmark-gfm", () => {
+  const documents = readdirSync(CORPUS)
+    .filter((name) => name.endsWith(".md"))
+    .sort()
+    .map((name) => readFileSync(join(CORPUS, name), "utf8"));
+  const corpus = documents.join("\n\n");
+  let five = corpus;
+  while (five.length < 5 * 1024 * 1024) five += `\n\n${corpus}`;
+  five = five.slice(0, 5 * 1024 * 1024);
+  const oursMs = ours(five);
+  const cmarkMs = cmark(five);
+  console.log(
+    `5 MB of real documents: ours ${oursMs.toFixed(0)} ms, cmark-gfm ${cmarkMs.toFixed(0)} ms, ` +
+      `ratio ${(oursMs / cmarkMs).toFixed(1)} (aim: at most 15), load ${load()}`,
+  );
+
+  for (const [name, make] of Object.entries(PATHOLOGICAL)) {
+    const figures: string[] = [];
+    for (const size of SIZES) {
+      const text = make(size);
+      let took: number;
+      try {
+        took = ours(text);
+      } catch (error) {
+        figures.push(`${size}: fails (${String(error).slice(0, 60)})`);
+        break;
+      }
+      figures.push(`${size}: ${took.toFixed(0)} ms against ${cmark(text).toFixed(0)} ms`);
+      if (took > LIMIT_MS) break;
+    }
+    console.log(`${name}: ${figures.join("; ")} (aim at 30000: at most 2000 ms), load ${load()}`);
+  }
+
+  let sourceWords: string[] = [];
+  let exportedWords: string[] = [];
+  let blocks = 0;
+  let kept = 0;
+  for (const document of documents) {
+    const first = readMarkdownPage(document);
+    const exported = writeMarkdownPage(first);
+    const second = readMarkdownPage(exported);
+    sourceWords = sourceWords.concat(words(document.replace(/[`*_#>|[\]()!~^-]/g, " ")));
+    exportedWords = exportedWords.concat(words(exported.replace(/[`*_#>|[\]()!~^-]/g, " ")));
+    const line = (block: Record<string, unknown>) => JSON.stringify([block.type, block.content]);
+    const again = new Map<string, number>();
+    for (const block of second) again.set(line(block), (again.get(line(block)) ?? 0) + 1);
+    for (const block of first) {
+      blocks += 1;
+      const count = again.get(line(block)) ?? 0;
+      if (count > 0) {
+        kept += 1;
+        again.set(line(block), count - 1);
+      }
+    }
+  }
+  console.log(
+    `words of the source in the exported Markdown: ${(keptShare(sourceWords, exportedWords) * 100).toFixed(2)} % ` +
+      `(aim: at least 99.9 %); top-level blocks kept by a round trip: ${((kept / blocks) * 100).toFixed(2)} % of ` +
+      `${blocks} (aim: at least 99.8 %)`,
+  );
+});
