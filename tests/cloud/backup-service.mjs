@@ -4,6 +4,8 @@
 //
 //   node backup-service.mjs <port> <issuer> <client id> <blob endpoint> <key.pem> <cert.pem>
 // The storage account's name and key come from $QUORVEL_TEST_STORAGE_ACCOUNT and $QUORVEL_TEST_STORAGE_KEY.
+// With $QUORVEL_TEST_LISTED_BACKUPS set to a count, each list also holds that many made-up backups after the
+// stored ones (a long list without storing each backup; they cannot be restored or deleted).
 import https from 'node:https';
 import { readFileSync } from 'node:fs';
 import { createRemoteJWKSet, jwtVerify } from 'jose';
@@ -21,6 +23,7 @@ const apiResource = `api://${clientId}`;
 const backupScope = `${apiResource}/Backups.ReadWrite`;
 const keys = createRemoteJWKSet(new URL(`${issuer}/discovery/v2.0/keys`));
 let uploads = 0;
+const listed = Number(process.env.QUORVEL_TEST_LISTED_BACKUPS ?? 0);
 
 async function userOf(request) {
   const header = request.headers.authorization ?? '';
@@ -58,6 +61,10 @@ async function answer(request) {
     const backups = [];
     for await (const blob of container.listBlobsFlat({ prefix: `${user}/` })) {
       backups.push({ name: blob.name, size: blob.properties.contentLength, lastModified: blob.properties.lastModified.toISOString() });
+    }
+    for (let index = 0; index < listed; index++) {
+      const made = Date.UTC(2026, 0, 1) + index * 60000;
+      backups.push({ name: `${user}/${made}_Listed ${index + 1}.zip`, size: 1000 + index, lastModified: new Date(made).toISOString() });
     }
     return [200, { backups }];
   }

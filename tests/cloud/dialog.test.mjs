@@ -6,92 +6,16 @@
 // Run by tests/suites/cloud.sh against a build whose cloud constants point at its peers. The backup
 // service is this test's own child, so that it can be stopped and started again with other settings.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { basename, dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { clickTopBarEntry, pressKeys, textsOf } from '../e2e/actions.mjs';
 import { makeFolders, startApp, waitFor } from '../e2e/harness.mjs';
+import { registerBrowser, startService, stopService } from './dialogPeers.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const ESCAPE = '\uE00C';
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run this through tests/suites/cloud.sh`);
-  return value;
-}
-
-const service = {
-  port: required('QUORVEL_TEST_SERVICE_PORT'),
-  issuer: required('QUORVEL_TEST_AUTHORITY'),
-  clientId: required('QUORVEL_TEST_CLIENT_ID'),
-  blobEndpoint: required('QUORVEL_TEST_BLOB_ENDPOINT'),
-  key: required('QUORVEL_TEST_SERVER_KEY'),
-  cert: required('QUORVEL_TEST_SERVER_CERT'),
-  logs: required('QUORVEL_TEST_LOGS'),
-};
-
-// Starts the backup service; with another client id it refuses every token the provider issues.
-async function startService(clientId = service.clientId) {
-  const log = join(service.logs, 'dialog-service.log');
-  const child = spawn(
-    process.execPath,
-    [join(here, 'backup-service.mjs'), service.port, service.issuer, clientId, service.blobEndpoint, service.key, service.cert],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  let output = '';
-  const collect = (chunk) => {
-    output += chunk;
-    writeFile(log, output).catch(() => {});
-  };
-  child.stdout.on('data', collect);
-  child.stderr.on('data', collect);
-  await waitFor(() => output.includes('ready') || child.exitCode !== null, { what: 'the backup service', timeout: 20000 });
-  if (child.exitCode !== null) throw new Error(`the backup service ended: ${output}`);
-  return child;
-}
-
-async function stopService(child) {
-  if (!child || child.exitCode !== null) return;
-  child.kill('SIGTERM');
-  await new Promise((done) => child.once('exit', done));
-}
-
-// The desktop's default browser for http and https in the app's own XDG folders: a launcher that runs
-// browser.mjs in the mode written to a file, so a test can say how the next sign-in goes.
-async function registerBrowser(folders) {
-  const modeFile = join(folders.root, 'browser-mode');
-  const launcher = join(folders.root, 'browser.sh');
-  await writeFile(modeFile, 'consent');
-  await writeFile(
-    launcher,
-    `#!/bin/sh\nexec "${process.execPath}" "${join(here, 'browser.mjs')}" "$(cat "${modeFile}")" "$1" >>"${join(folders.root, 'browser.log')}" 2>&1\n`,
-  );
-  await chmod(launcher, 0o755);
-  const applications = join(folders.data, 'applications');
-  await mkdir(applications, { recursive: true });
-  await writeFile(
-    join(applications, 'quorvel-test-browser.desktop'),
-    [
-      '[Desktop Entry]',
-      'Type=Application',
-      'Name=Test browser',
-      `Exec=${launcher} %u`,
-      'MimeType=x-scheme-handler/http;x-scheme-handler/https;',
-      'NoDisplay=true',
-      '',
-    ].join('\n'),
-  );
-  await writeFile(
-    join(folders.config, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=quorvel-test-browser.desktop\nx-scheme-handler/https=quorvel-test-browser.desktop\n',
-  );
-  return (mode) => writeFile(modeFile, mode);
-}
 
 async function openCloudDialog(app) {
   await clickTopBarEntry(app, 'file', 'Cloud backups…');
@@ -136,6 +60,28 @@ function backupRows(app) {
       name: row.querySelector('.backup-name').textContent,
       meta: row.querySelector('.backup-meta').textContent,
     }));`);
+}
+
+// The zoom setting, in effect after a restart; the sign-in stays in the keyring.
+async function setZoom(app, zoom) {
+  const current = await app.execute(`return getComputedStyle(document.querySelector('.app')).zoom`);
+  if (current === String(zoom / 100)) return;
+  await app.execute(
+    `const settings = JSON.parse(localStorage.getItem('lv2:settings') ?? '{}');
+     localStorage.setItem('lv2:settings', JSON.stringify({ ...settings, zoom: arguments[0] }));`,
+    [zoom],
+  );
+  await app.restart();
+  await app.waitForElement('.editor-wrap', { timeout: 30000 });
+  await waitFor(async () => (await app.execute(`return getComputedStyle(document.querySelector('.app')).zoom`)) === String(zoom / 100), {
+    what: `the zoom of ${zoom} %`,
+  });
+}
+
+// A screenshot of the window, into $QUORVEL_SCREENSHOT_DIR when that is set.
+async function shoot(app, name) {
+  const folder = process.env.QUORVEL_SCREENSHOT_DIR;
+  if (folder) await writeFile(join(folder, name), await app.session.screenshot());
 }
 
 async function manifestText(workspace) {
@@ -308,6 +254,62 @@ describe('the cloud backups dialog', () => {
     await app.click('.cloud-refresh');
     await waitFor(async () => (await dialogError(app)) === null, { what: 'the refresh to clear the error', timeout: 30000 });
     await closeCloudDialog(app);
+  });
+
+  test('a list of many backups draws only the rows in view and scrolls to its last one, also zoomed', async () => {
+    const LISTED = 10000;
+    await stopService(backupService);
+    backupService = await startService(undefined, { listed: LISTED });
+    for (const zoom of [100, 125]) {
+      await setZoom(app, zoom);
+      if (zoom === 100) await openCloudDialog(app);
+      else {
+        // Presses go through the page: the driver's own clicks miss what the zoomed root draws.
+        await app.execute(`document.querySelector('.tb-ctl[data-menu="file"]').click()`);
+        await app.execute(`[...document.querySelectorAll('.tb-menu-item')].find((el) => el.textContent.startsWith('Cloud backups')).click()`);
+        await app.waitForElement('.cloud-dialog');
+      }
+      const first = await waitFor(async () => {
+        const rows = await backupRows(app);
+        return rows.length > 0 ? rows : false;
+      }, { what: 'the long list', timeout: 60000 });
+      assert.deepEqual(first.slice(0, 2).map((row) => row.name), ['Listed 1', 'Listed 2']);
+      assert.ok(first.length < 60, `${first.length} rows are in the document`);
+      await shoot(app, `cloud-dialog-many-top-${zoom}.png`);
+
+      await app.execute(`const body = document.querySelector('.cloud-dialog [data-slot="dialog-body"]'); body.scrollTop = body.scrollHeight;`);
+      const last = `Listed ${LISTED}`;
+      await waitFor(async () => (await backupRows(app)).some((row) => row.name === last), { what: 'the last row' });
+      // The last row lies whole in the body's view, the rows before it in order, 58 px (a row and its gap) apart
+      // in the page's own pixels, which boxes inside the zoomed root count in.
+      const shown = await app.execute(`
+        const body = document.querySelector('.cloud-dialog [data-slot="dialog-body"]').getBoundingClientRect();
+        const rows = [...document.querySelectorAll('.cloud-dialog .backup-row')]
+          .map((row) => ({ name: row.querySelector('.backup-name').textContent, box: row.getBoundingClientRect() }))
+          .sort((a, b) => a.box.top - b.box.top);
+        const end = rows.at(-1);
+        return {
+          names: rows.slice(-3).map((row) => row.name),
+          strides: rows.slice(1).map((row, i) => row.box.top - rows[i].box.top),
+          inView: end.box.top >= body.top && end.box.bottom <= body.bottom + 0.5,
+        };`);
+      assert.deepEqual(shown.names, [`Listed ${LISTED - 2}`, `Listed ${LISTED - 1}`, last]);
+      assert.ok(shown.strides.every((stride) => Math.abs(stride - 58) < 1), `row strides ${shown.strides}`);
+      assert.ok(shown.inView, 'the last row is whole in view');
+      await shoot(app, `cloud-dialog-many-end-${zoom}.png`);
+
+      // The last row's delete asks about that backup.
+      await app.execute(`[...document.querySelectorAll('.cloud-dialog .backup-row')].find((row) => row.querySelector('.backup-name').textContent === arguments[0]).querySelector('.backup-delete').click()`, [last]);
+      await app.waitForElement('.confirm-dialog');
+      assert.match(await app.text('.confirm-dialog p'), new RegExp(`^Permanently delete the backup "${last}" from `));
+      await pressKeys(app, ESCAPE);
+      await waitFor(async () => (await app.findAll('.confirm-dialog')).length === 0, { what: 'the question to close' });
+      await app.execute(`document.querySelector('.cloud-close').click()`);
+      await waitFor(async () => (await app.findAll('.cloud-dialog')).length === 0, { what: 'the cloud dialog to close' });
+    }
+    await setZoom(app, 100);
+    await stopService(backupService);
+    backupService = await startService();
   });
 
   test('"Sign out" in the settings ends the sign-in; the cloud dialog then shows the signed-out view', async () => {

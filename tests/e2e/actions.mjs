@@ -1,6 +1,7 @@
 // What a user does in the app, as the suites share it: right clicks, keys, the top bar's menus, and
 // reading texts the driver's own element text leaves empty (buttons holding blocks).
 import { waitFor } from './harness.mjs';
+import { withControl } from './keys.mjs';
 
 export function textsOf(app, css) {
   return app.execute(`return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)`, [css]);
@@ -11,6 +12,24 @@ export async function openWorkspaceFromWelcome(app, workspace) {
   await app.waitForElement('.welcome');
   await app.answerDialogs(workspace);
   await app.click('.welcome .open-workspace');
+}
+
+/**
+ * Opens a page from the tree and waits until a new editor shows its last block. Opening the page that is
+ * already open makes a new editor too: the old one's blocks are marked first, so the wait ends only when
+ * the new editor has drawn the page.
+ */
+export async function openPageInNewEditor(app, page) {
+  await app.execute(`document.querySelectorAll('.bn-editor').forEach((editor) => { editor.lvStale = true; })`);
+  await (await app.waitForElement(`.tree-row[data-id="${page.id}"]`)).click();
+  await waitFor(
+    () =>
+      app.execute(
+        `return [...document.querySelectorAll('.bn-block[data-id="' + arguments[0] + '"]')].some((block) => !block.closest('.bn-editor')?.lvStale)`,
+        [page.blocks.at(-1).id],
+      ),
+    { what: `the page ${page.id} drawn by a new editor` },
+  );
 }
 
 /** A right click at an offset from an origin: an element's reference, or 'viewport'. */
@@ -60,6 +79,32 @@ export async function clickTopBarEntry(app, menu, label) {
 export async function importFolderFromSidebar(app) {
   await app.click('.tree-actions .import-button');
   await app.click('.import-menu .import-folder');
+}
+
+/**
+ * Puts text on the system clipboard the way a user copies it: selected in a text field (plain text only)
+ * or in page content outside the editor (plain text and HTML), then Ctrl+C.
+ */
+export async function copyToClipboard(app, value, { html = false } = {}) {
+  await app.execute(
+    `const [value, html] = arguments;
+     const holder = document.createElement(html ? 'pre' : 'textarea');
+     holder.className = 'clipboard-source';
+     if (html) holder.textContent = value; else holder.value = value;
+     document.body.appendChild(holder);
+     if (html) {
+       const range = document.createRange();
+       range.selectNodeContents(holder);
+       getSelection().removeAllRanges();
+       getSelection().addRange(range);
+     } else {
+       holder.focus();
+       holder.select();
+     }`,
+    [value, html],
+  );
+  await withControl(app, 'c');
+  await app.execute(`document.querySelector('.clipboard-source').remove()`);
 }
 
 /** Starts collecting the page's script errors and unhandled rejections; `scriptErrors` reads them. */

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { openWorkspaceFromWelcome } from './actions.mjs';
+import { openPageInNewEditor, openWorkspaceFromWelcome } from './actions.mjs';
 import { BACKSPACE, END, ENTER, ESCAPE } from './keys.mjs';
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
@@ -90,20 +90,7 @@ describe('diagram and chart blocks', () => {
   const stored = async (page) => JSON.parse(await readFile(pageFile(page), 'utf8'));
   const storedBlock = async (page, id) => (await stored(page)).find((block) => block.id === id);
 
-  // Opening the page that is already open makes a new editor: the old one's blocks are marked first, so the
-  // wait ends only when the new editor has drawn the page.
-  async function openPage(page) {
-    await app.execute(`document.querySelectorAll('.bn-editor').forEach((editor) => { editor.lvStale = true; })`);
-    await (await app.waitForElement(`.tree-row[data-id="${page.id}"]`)).click();
-    await waitFor(
-      () =>
-        app.execute(
-          `return [...document.querySelectorAll('.bn-block[data-id="' + arguments[0] + '"]')].some((block) => !block.closest('.bn-editor')?.lvStale)`,
-          [page.blocks.at(-1).id],
-        ),
-      { what: `the page ${page.id} drawn by a new editor` },
-    );
-  }
+  const openPage = (page) => openPageInNewEditor(app, page);
 
   // The SVG a drawing shows, once it holds a drawing.
   function drawing(blockId) {

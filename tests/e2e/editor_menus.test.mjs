@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
-import { clickTopBarEntry, openWorkspaceFromWelcome, pressKeys, rightClick, textsOf } from './actions.mjs';
+import { clickTopBarEntry, copyToClipboard, openWorkspaceFromWelcome, pressKeys, rightClick, textsOf } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 import { ARROW_UP, BACKSPACE, END, ENTER, ESCAPE, SHIFT, withControl } from './keys.mjs';
 
@@ -173,30 +173,6 @@ describe('the editor menus, paste and drop', () => {
   // Types at the text cursor of the focused editor, key by key (the driver's key actions give small letters).
   async function typeInEditor(value) {
     await pressKeys(app, ...value);
-  }
-
-  // Puts text on the system clipboard the way a user copies it: selected in a text field (plain text only)
-  // or in page content outside the editor (plain text and HTML), then Ctrl+C.
-  async function copyToClipboard(value, { html = false } = {}) {
-    await app.execute(
-      `const [value, html] = arguments;
-       const holder = document.createElement(html ? 'pre' : 'textarea');
-       holder.className = 'clipboard-source';
-       if (html) holder.textContent = value; else holder.value = value;
-       document.body.appendChild(holder);
-       if (html) {
-         const range = document.createRange();
-         range.selectNodeContents(holder);
-         getSelection().removeAllRanges();
-         getSelection().addRange(range);
-       } else {
-         holder.focus();
-         holder.select();
-       }`,
-      [value, html],
-    );
-    await withControl(app, 'c');
-    await app.execute(`document.querySelector('.clipboard-source').remove()`);
   }
 
   // Waits until the text cursor stands in a block of this content type, as a menu action leaves it.
@@ -468,7 +444,7 @@ describe('the editor menus, paste and drop', () => {
     await openPage(PAGE.paste);
 
     // Ask: the prompt opens; Escape closes it and nothing is inserted.
-    await copyToClipboard(MARKDOWN);
+    await copyToClipboard(app, MARKDOWN);
     await pasteInto('p-empty');
     await app.waitForElement('.paste-prompt');
     assert.deepEqual(await textsOf(app, '.paste-prompt-panel h2, .paste-prompt-panel p'), [
@@ -530,14 +506,14 @@ describe('the editor menus, paste and drop', () => {
 
     // Markdown: converted at once.
     await setPasteBehavior('markdown');
-    await copyToClipboard('> Quoted **line**');
+    await copyToClipboard(app, '> Quoted **line**');
     await pasteInto(await lastBlockId());
     blocks = await storedWhere(PAGE.paste, (list) => list.some((entry) => entry.type === 'quote'), 'the quote');
     assert.equal((await app.findAll('.paste-prompt')).length, 0);
 
     // Plain, with HTML beside the text: one paragraph per line, empty lines included.
     await setPasteBehavior('plain');
-    await copyToClipboard('# Plain title\n\n- plain item', { html: true });
+    await copyToClipboard(app, '# Plain title\n\n- plain item', { html: true });
     await pasteInto(await lastBlockId());
     blocks = await storedWhere(PAGE.paste, (list) => list.some((entry) => entry.content?.[0]?.text === '- plain item'), 'the plain paragraphs');
     const first = blocks.findIndex((entry) => entry.content?.[0]?.text === '# Plain title');

@@ -96,8 +96,10 @@ else
     export QUORVEL_TEST_AUTHORITY="https://127.0.0.1:$idp_port/tenant" QUORVEL_TEST_CLIENT_ID=$client_id
     export QUORVEL_TEST_SERVICE_PORT=$dialog_service_port QUORVEL_TEST_BLOB_ENDPOINT="https://127.0.0.1:$blob_port"
     export QUORVEL_TEST_SERVER_KEY=$work/server.key QUORVEL_TEST_SERVER_CERT=$work/server.pem QUORVEL_TEST_LOGS=$logs
-    "$peers/with-keyring.sh" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-      node --test --test-timeout=600000 tests/cloud/dialog.test.mjs
+    # With QUORVEL_CLOUD_BENCH set to list sizes, the dialog's benchmark runs instead of its test.
+    run=(node --test --test-timeout=600000 tests/cloud/dialog.test.mjs)
+    [[ -z "${QUORVEL_CLOUD_BENCH:-}" ]] || read -ra run <<< "node bench/backups_dialog_bench.mjs $QUORVEL_CLOUD_BENCH"
+    "$peers/with-keyring.sh" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${run[@]}"
   ) 2>&1 | tee "$logs/dialog-test.log" || status=1
 fi
 

@@ -11,6 +11,7 @@ import { codeHighlighting } from "./blocks/code/codeHighlighting";
 import { codeLineNumbers } from "./blocks/code/codeLineNumbers";
 import { getHighlighter } from "./blocks/code/highlighter";
 import { BlockMenu, useBlockMenu } from "./BlockMenu";
+import { withPendingPieces } from "./blockPieces";
 import { onDocumentsDrop, onFilesDragOver } from "./fileDrop";
 import { EditorFormattingToolbar } from "./FormattingToolbar";
 import { EditorMentionMenu } from "./mentionMenu";
@@ -95,7 +96,9 @@ export function Editor(props: EditorProps) {
   const onAutoFocusedRef = useLatest(props.onAutoFocused);
 
   const schedulerRef = useRef<SaveScheduler | null>(null);
-  schedulerRef.current ??= new SaveScheduler(() => onSaveRef.current(loader.withRest(editor.document as PageBlock[])));
+  schedulerRef.current ??= new SaveScheduler(() =>
+    onSaveRef.current(loader.withRest(withPendingPieces(editor, editor.document as PageBlock[]))),
+  );
 
   // Closing the editor saves a pending change at once.
   const saveNowRef = props.saveNowRef;

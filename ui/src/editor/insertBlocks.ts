@@ -2,6 +2,7 @@
 // (no ids, a plain text as content); the editor completes them as it inserts them.
 import { normalizeNewlines } from "../convert/markdownConversions";
 import type { PageBlock } from "../content/pageFile";
+import { insertInPieces, type PieceFailed } from "./blockPieces";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 
 type EditorBlock = QuorvelEditor["document"][number];
@@ -23,22 +24,34 @@ export function replacesTarget(content: unknown): boolean {
 
 /**
  * Inserts converted blocks at a block: the block with `blockId` while it still exists, else the block of
- * the text cursor. An empty or blank target is replaced by the blocks; any other is followed by them.
+ * the text cursor. An empty or blank target is replaced by the blocks; any other is followed by them. A long
+ * run of blocks goes in a piece at a time; a piece the editor refuses after the first is told to `failed`.
  */
-export function insertBlocksHere(editor: QuorvelEditor, blocks: readonly PageBlock[], blockId: string | null): void {
+export function insertBlocksHere(
+  editor: QuorvelEditor,
+  blocks: readonly PageBlock[],
+  blockId: string | null,
+  failed?: PieceFailed,
+): void {
   if (blocks.length === 0) return;
   const target = (blockId === null ? undefined : editor.getBlock(blockId)) ?? cursorBlock(editor);
   if (target === null) return;
-  const partial = blocks as EditorPartialBlock[];
-  if (replacesTarget(target.content)) editor.replaceBlocks([target], partial);
-  else editor.insertBlocks(partial, target, "after");
+  insertInPieces(
+    editor,
+    blocks,
+    (first) =>
+      replacesTarget(target.content)
+        ? editor.replaceBlocks([target], first).insertedBlocks
+        : editor.insertBlocks(first, target, "after"),
+    failed,
+  );
 }
 
 /** Appends blocks after the last top-level block, so they land at the end of the page. */
 export function appendBlocks(editor: QuorvelEditor, blocks: readonly PageBlock[]): void {
   const last = editor.document.at(-1);
   if (blocks.length === 0 || last === undefined) return;
-  editor.insertBlocks(blocks as EditorPartialBlock[], last, "after");
+  insertInPieces(editor, blocks, (first) => editor.insertBlocks(first, last, "after"));
 }
 
 /** One paragraph per line of the text, empty lines included, each holding its line as plain text. */

@@ -1,10 +1,12 @@
 // The editor's paste handler: it applies the paste rule and carries out what the rule says.
 import type { RefObject } from "react";
 import type { BlockNoteEditorOptions } from "@blocknote/core";
+import type { PageBlock } from "../content/pageFile";
 import { markdownToBlocks } from "../convert/markdownConversions";
 import type { MdPasteBehavior } from "../lib/appSettings";
 import { cursorBlock, insertBlocksHere, plainParagraphs } from "./insertBlocks";
 import { pasteAction } from "./pasteRule";
+import { plainTextChunks } from "./textChunks";
 import type { EditorSchema, QuorvelEditor } from "./schema";
 
 /** An open paste prompt: the pasted text and the block that held the cursor, if it could be read. */
@@ -35,7 +37,7 @@ export async function pasteAsMarkdown(
   failed: PasteFailed,
 ): Promise<void> {
   try {
-    insertBlocksHere(editor, await markdownToBlocks(text), blockId);
+    insertBlocksHere(editor, await markdownToBlocks(text), blockId, failed);
   } catch (reason) {
     failed(reason);
   }
@@ -43,6 +45,37 @@ export async function pasteAsMarkdown(
 
 export function pasteAsPlainText(editor: QuorvelEditor, text: string, blockId: string | null): void {
   insertBlocksHere(editor, plainParagraphs(text), blockId);
+}
+
+// The clipboard types the package takes before plain text, in its order; files come after it.
+const TAKEN_BEFORE_TEXT = ["vscode-editor-data", "blocknote/html", "text/markdown", "text/html"];
+
+/** Whether the package's default handling would read the clipboard's plain text as Markdown. */
+function packageReadsPlainText(data: DataTransfer | null, cursor: ReturnType<typeof cursorBlock>): boolean {
+  if (data === null || cursor?.type === "codeBlock") return false;
+  const types = [...data.types];
+  return types.includes("text/plain") && !types.some((type) => TAKEN_BEFORE_TEXT.includes(type));
+}
+
+/**
+ * Long plain text as the package reads it (Markdown by its own reader), a chunk per task so that the window
+ * keeps answering; the blocks then go in at the cursor's block of that moment, as a converted paste does.
+ */
+async function pasteLongPlainText(
+  editor: QuorvelEditor,
+  chunks: readonly string[],
+  failed: PasteFailed,
+): Promise<void> {
+  const blocks: PageBlock[] = [];
+  try {
+    for (const chunk of chunks) {
+      for (const block of editor.tryParseMarkdownToBlocks(chunk)) blocks.push(block as PageBlock);
+      await new Promise((next) => setTimeout(next, 0));
+    }
+    insertBlocksHere(editor, blocks, null, failed);
+  } catch (reason) {
+    failed(reason);
+  }
 }
 
 /**
@@ -77,8 +110,17 @@ export function createPasteHandler(
       case "prompt":
         openPrompt({ text, blockId: cursor?.id ?? null });
         return true;
-      case "default":
-        return defaultPasteHandler();
+      case "default": {
+        const chunks = packageReadsPlainText(data, cursor) ? plainTextChunks(text) : [];
+        if (chunks.length > 1) {
+          void pasteLongPlainText(editor, chunks, failed);
+          return true;
+        }
+        // The text is no Markdown by the rule above: the package's own guess, whose patterns take time that
+        // grows with the square of a run of blank lines, is not asked again. Plain text alone is read as
+        // Markdown all the same, and HTML beside it is taken as HTML.
+        return defaultPasteHandler({ prioritizeMarkdownOverHTML: false });
+      }
       default: {
         const unknown: never = action;
         throw new Error(`unknown paste action ${String(unknown)}`);

@@ -1,5 +1,6 @@
 import { CloudUpload, Download, LogIn, RefreshCw, X } from "lucide-react";
-import { useState } from "react";
+import { type RefObject, useLayoutEffect, useRef, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { useI18n } from "../../i18n";
 import type { BackupEntry, CloudAccount } from "../../lib/records";
 import { appRootElement } from "../appRoot";
@@ -17,17 +18,24 @@ export interface CloudBackupsDialogProps {
   onClose: () => void;
 }
 
-function BackupRow({ entry, cloud }: { entry: BackupEntry; cloud: CloudBackups }) {
+/** A row's height (its two lines of 20 and 16 px, 8 px padding and its border) and the gap below it. */
+const ROW_HEIGHT = 54;
+const ROW_GAP = 4;
+/** Rows drawn beyond each edge of the view, so a quick scroll shows no empty band. */
+const OVERSCAN = 8;
+
+function BackupRow({ entry, cloud, top }: { entry: BackupEntry; cloud: CloudBackups; top: number }) {
   const { t, lang } = useI18n();
   const busy = cloud.busyAction !== null;
   return (
     <li
-      className="backup-row flex items-center gap-2 rounded-md border px-3 py-2 hover:bg-muted"
+      className="backup-row absolute inset-x-0 top-0 box-border flex items-center gap-2 rounded-md border px-3 py-2 hover:bg-muted"
+      style={{ height: ROW_HEIGHT, transform: `translateY(${top}px)` }}
       data-name={entry.name}
     >
       <div className="min-w-0 flex-1">
         <div className="backup-name truncate text-sm font-medium">{backupDisplayName(entry.name)}</div>
-        <div className="backup-meta text-[11px] text-muted-foreground">
+        <div className="backup-meta truncate text-[11px] leading-4 text-muted-foreground">
           {formatBackupDate(entry.lastModified, lang)} · {formatBackupSize(entry.size, lang)}
         </div>
       </div>
@@ -57,14 +65,51 @@ function BackupRow({ entry, cloud }: { entry: BackupEntry; cloud: CloudBackups }
   );
 }
 
+/**
+ * The backups as a virtual list in the dialog's scrolling body: only the rows in view (and a few beyond) are in
+ * the document, however many backups there are.
+ */
+function BackupList({ cloud, scrollRef }: { cloud: CloudBackups; scrollRef: RefObject<HTMLDivElement | null> }) {
+  const listRef = useRef<HTMLUListElement>(null);
+  // Where the list starts in the body's content, below the account row (and an error box while one shows).
+  const [listTop, setListTop] = useState(0);
+  useLayoutEffect(() => {
+    const top = listRef.current?.offsetTop ?? 0;
+    if (top !== listTop) setListTop(top);
+  });
+  const entries = cloud.backupList;
+  const virtualizer = useVirtualizer({
+    count: entries.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => ROW_HEIGHT,
+    gap: ROW_GAP,
+    overscan: OVERSCAN,
+    scrollMargin: listTop,
+  });
+  return (
+    <ul ref={listRef} className="backup-list relative mt-1 shrink-0" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((item) => (
+        <BackupRow
+          key={`${item.index}:${entries[item.index].name}`}
+          entry={entries[item.index]}
+          cloud={cloud}
+          top={item.start - listTop}
+        />
+      ))}
+    </ul>
+  );
+}
+
 function SignedIn({
   account,
   cloud,
   workspacePath,
+  scrollRef,
 }: {
   account: CloudAccount;
   cloud: CloudBackups;
   workspacePath: string | null;
+  scrollRef: RefObject<HTMLDivElement | null>;
 }) {
   const { t } = useI18n();
   const busy = cloud.busyAction !== null;
@@ -99,11 +144,7 @@ function SignedIn({
       {cloud.backupList.length === 0 ? (
         <p className="cloud-empty my-4 text-center text-xs text-muted-foreground">{t("cloud.noBackups")}</p>
       ) : (
-        <ul className="backup-list mt-1 flex flex-col gap-1">
-          {cloud.backupList.map((entry, index) => (
-            <BackupRow key={`${index}:${entry.name}`} entry={entry} cloud={cloud} />
-          ))}
-        </ul>
+        <BackupList cloud={cloud} scrollRef={scrollRef} />
       )}
     </>
   );
@@ -114,6 +155,7 @@ export function CloudBackupsDialog({ workspacePath, onRestored, onClose }: Cloud
   const { t, lang } = useI18n();
   const [container] = useState(appRootElement);
   const cloud = useCloudBackups(workspacePath, onRestored);
+  const bodyRef = useRef<HTMLDivElement>(null);
   const { signedInAccount, pendingDelete } = cloud;
 
   return (
@@ -128,10 +170,10 @@ export function CloudBackupsDialog({ workspacePath, onRestored, onClose }: Cloud
         <DialogHeader>
           <DialogTitle>{t("cloud.title")}</DialogTitle>
         </DialogHeader>
-        <DialogBody className="flex flex-col gap-4">
+        <DialogBody ref={bodyRef} className="relative flex flex-col gap-4">
           {cloud.dialogError !== null && <div className="cloud-error">{cloud.dialogError}</div>}
           {signedInAccount !== null ? (
-            <SignedIn account={signedInAccount} cloud={cloud} workspacePath={workspacePath} />
+            <SignedIn account={signedInAccount} cloud={cloud} workspacePath={workspacePath} scrollRef={bodyRef} />
           ) : (
             <div className="flex flex-col items-start gap-3">
               <p className="text-sm leading-relaxed text-muted-foreground">{t("cloud.signInPitch")}</p>

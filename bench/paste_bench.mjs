@@ -1,0 +1,122 @@
+// Long pastes into a page of the real app: the time from the paste until every pasted block is in the editor,
+// the window's longest pause meanwhile (the gaps of a 10 ms timer in the page) and the web process's peak memory,
+// at each size, with the growth from the smallest size to the largest (linear is the ratio of the sizes).
+// The paste is a ClipboardEvent with the text on its DataTransfer, dispatched into the editor as the web view
+// dispatches a paste. Kinds: blank lines (read by the editor package), lines of prose in paragraphs (read by the
+// package a chunk at a time), and a Markdown list through the paste prompt's "Markdown" and "Plain text".
+// Reported, not asserted. Run it with a display and a session bus, as the end-to-end suite does:
+//   dbus-run-session -- xvfb-run -a node bench/paste_bench.mjs [lines ...]     # default 20000 40000 80000
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { openWorkspaceFromWelcome } from '../tests/e2e/actions.mjs';
+import { startApp } from '../tests/e2e/harness.mjs';
+import { webProcessMemory } from './processes.mjs';
+
+const SIZES = process.argv.slice(2).map(Number).filter((n) => n > 0);
+if (SIZES.length === 0) SIZES.push(20000, 40000, 80000);
+
+// Each kind: the pasted text of that many lines, the blocks it adds, and the prompt's button it is answered
+// with (none: no prompt opens).
+const KINDS = {
+  'blank lines': { text: (lines) => '\n'.repeat(lines), blocks: () => 0 },
+  'paragraphs': {
+    text: (lines) => Array.from({ length: lines }, (_, i) => (i % 2 ? '' : `Line ${i} of ordinary prose.`)).join('\n'),
+    blocks: (lines) => lines / 2,
+  },
+  'Markdown list': { text: (lines) => Array.from({ length: lines }, (_, i) => `- item ${i}`).join('\n'), blocks: (lines) => lines, answer: '.paste-markdown' },
+  'plain lines': { text: (lines) => Array.from({ length: lines }, (_, i) => `- item ${i}`).join('\n'), blocks: (lines) => lines, answer: '.paste-plain' },
+};
+
+// Pastes the text into the editor's focused empty paragraph, answers the prompt when one is named, and waits
+// until the page holds the blocks: the time from the paste (or the answer) to the last block, and the gaps.
+const PASTE = `
+  const [text, added, answer] = arguments;
+  return (async () => {
+    const editor = document.querySelector('.bn-editor');
+    const group = editor.querySelector('.bn-block-group');
+    const before = group.childElementCount;
+    const ticks = [];
+    const ticker = setInterval(() => ticks.push(performance.now()), 10);
+    const data = new DataTransfer();
+    data.setData('text/plain', text);
+    let start = performance.now();
+    editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    if (answer) {
+      let button = null;
+      while ((button = document.querySelector('.paste-prompt ' + answer)) === null) await new Promise((next) => setTimeout(next, 5));
+      start = performance.now();
+      button.click();
+    }
+    void editor.offsetHeight;
+    const returned = performance.now() - start;
+    // The target paragraph is replaced, so the page grows by one block less than was pasted.
+    let first = null;
+    while (group.childElementCount - before < added - 1) {
+      if (first === null && group.childElementCount !== before) first = performance.now() - start;
+      await new Promise((next) => setTimeout(next, 20));
+    }
+    const end = performance.now();
+    clearInterval(ticker);
+    let previous = start;
+    let longest = 0;
+    for (const tick of ticks) {
+      if (tick <= start) continue;
+      longest = Math.max(longest, tick - previous);
+      previous = tick;
+    }
+    return { returned, first: first ?? end - start, total: end - start, longest: Math.max(longest, end - previous), blocks: group.childElementCount - before };
+  })();`;
+
+const PAGE = '5d1f0c20-0000-4000-8000-000000000002';
+
+// A workspace of one page: a title and the empty paragraph the paste goes into.
+async function writeWorkspace(folder) {
+  await mkdir(join(folder, 'pages'), { recursive: true });
+  const manifest = { version: 1, pages: [{ id: PAGE, title: 'Paste', kind: 'page', children: [] }] };
+  await writeFile(join(folder, 'manifest.json'), JSON.stringify(manifest));
+  const content = [
+    { id: 'b-title', type: 'heading', props: { level: 1 }, content: [{ type: 'text', text: 'Paste', styles: {} }], children: [] },
+    { id: 'b-empty', type: 'paragraph', props: {}, content: [], children: [] },
+  ];
+  await writeFile(join(folder, 'pages', `${PAGE}.json`), JSON.stringify(content));
+}
+
+async function measure(kind, lines) {
+  const scratch = await mkdtemp(join(tmpdir(), 'quorvel-paste-bench-'));
+  const workspace = join(scratch, 'workspace');
+  await writeWorkspace(workspace);
+  const app = await startApp();
+  try {
+    await app.session.setTimeouts({ script: 600000 });
+    await openWorkspaceFromWelcome(app, workspace);
+    await app.waitForElement(`.tree .tree-row[data-id="${PAGE}"]`);
+    await app.click(`.tree .tree-row[data-id="${PAGE}"]`);
+    const target = '.bn-editor [data-id="b-empty"] .bn-inline-content';
+    await app.waitForElement(target, { timeout: 30000 });
+    await app.click(target);
+    const { text, blocks, answer } = KINDS[kind];
+    const load = loadavg()[0];
+    const result = await app.execute(PASTE, [text(lines), blocks(lines), answer ?? null]);
+    const peak = await webProcessMemory(app.driver.pid, 'VmHWM');
+    return { ...result, load, peak };
+  } finally {
+    await app.quit();
+    await rm(scratch, { recursive: true, force: true });
+  }
+}
+
+for (const kind of Object.keys(KINDS)) {
+  const rows = [];
+  for (const lines of SIZES) rows.push(await measure(kind, lines));
+  for (const [index, row] of rows.entries()) {
+    console.log(
+      `${kind.padEnd(14)} ${String(SIZES[index]).padStart(6)} lines: ${row.total.toFixed(0)} ms to the last block, ${row.first.toFixed(0)} ms to the first (${row.blocks} blocks; ` +
+        `the paste's own handling ${row.returned.toFixed(0)} ms), longest window pause ${row.longest.toFixed(0)} ms, ` +
+        `web process peak ${row.peak.toFixed(0)} MiB; load average ${row.load.toFixed(2)}`,
+    );
+  }
+  const growth = rows.at(-1).total / rows[0].total;
+  console.log(`${kind.padEnd(14)} growth ${growth.toFixed(1)}x for ${SIZES.at(-1) / SIZES[0]}x the lines`);
+}

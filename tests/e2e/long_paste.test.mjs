@@ -1,0 +1,101 @@
+// Long pastes through the web view's own clipboard in the real app: text of tens of thousands of lines lands
+// whole and in order at the cursor's block, is saved whole, and one undo takes it back; a paste of blank lines
+// adds nothing; links to addresses that run script arrive as text. (Their times: bench/paste_bench.mjs.)
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { copyToClipboard, openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
+import { startApp, waitFor } from './harness.mjs';
+import { END, withControl } from './keys.mjs';
+
+const PAGE = '5d1f0c20-0000-4000-8000-000000000001';
+const text = (value) => [{ type: 'text', text: value, styles: {} }];
+const CONTENT = [
+  { id: 'l-title', type: 'heading', props: { level: 1 }, content: text('Long paste'), children: [] },
+  { id: 'l-before', type: 'paragraph', props: {}, content: text('Before'), children: [] },
+  { id: 'l-empty', type: 'paragraph', props: {}, content: [], children: [] },
+  { id: 'l-after', type: 'paragraph', props: {}, content: text('After'), children: [] },
+];
+
+async function writeWorkspace(folder) {
+  await mkdir(join(folder, 'pages'));
+  const manifest = { version: 1, pages: [{ id: PAGE, title: 'Long paste', kind: 'page', children: [] }] };
+  await writeFile(join(folder, 'manifest.json'), JSON.stringify(manifest, null, 2));
+  await writeFile(join(folder, 'pages', `${PAGE}.json`), JSON.stringify(CONTENT));
+}
+
+const inlineOf = (blockId) => `.bn-editor [data-id="${blockId}"] .bn-inline-content`;
+const textOf = (block) => (Array.isArray(block.content) ? block.content.map((item) => item.text ?? '').join('') : '');
+
+describe('long pastes', () => {
+  let app;
+  let workspace;
+  const stored = async () => JSON.parse(await readFile(join(workspace, 'pages', `${PAGE}.json`), 'utf8'));
+  const storedWhere = (check, what) =>
+    waitFor(async () => {
+      const blocks = await stored();
+      return check(blocks) ? blocks : false;
+    }, { what, timeout: 120000, interval: 250 });
+
+  async function pasteInto(blockId) {
+    await app.click(inlineOf(blockId));
+    await withControl(app, 'v');
+  }
+
+  before(async () => {
+    workspace = await mkdtemp(join(tmpdir(), 'quorvel-long-paste-'));
+    await writeWorkspace(workspace);
+    app = await startApp();
+    await openWorkspaceFromWelcome(app, workspace);
+    await app.waitForElement(`.tree .tree-row[data-id="${PAGE}"]`);
+    await app.click(`.tree .tree-row[data-id="${PAGE}"]`);
+    await app.waitForElement(inlineOf('l-after'), { timeout: 20000 });
+  });
+  after(async () => {
+    await app?.quit();
+    if (workspace) await rm(workspace, { recursive: true, force: true });
+  });
+
+  test('80,000 blank lines add nothing and leave the page to edit', async () => {
+    await copyToClipboard(app, '\n'.repeat(80000));
+    await pasteInto('l-before');
+    await pressKeys(app, END, '!');
+    const blocks = await storedWhere((list) => list.some((block) => textOf(block) === 'Before!'), 'the typed mark');
+    assert.deepEqual(blocks.map(textOf).slice(0, 4), ['Long paste', 'Before!', '', 'After']);
+    assert.equal((await app.findAll('.paste-prompt')).length, 0);
+  });
+
+  test('40,000 lines of prose land whole and in order in the empty paragraph, saved whole; one undo takes them back', async () => {
+    const lines = Array.from({ length: 40000 }, (_, i) => (i % 2 ? '' : `Line ${i} of ordinary prose.`));
+    await copyToClipboard(app, lines.join('\n'));
+    await pasteInto('l-empty');
+    const blocks = await storedWhere((list) => list.length >= 20000 + 3, 'the pasted paragraphs');
+    const texts = blocks.map(textOf);
+    assert.deepEqual(texts.slice(0, 2), ['Long paste', 'Before!']);
+    assert.deepEqual(texts.slice(2, 20002), lines.filter((line) => line !== ''));
+    assert.deepEqual(texts.slice(20002, 20003), ['After']);
+    assert.equal(await app.execute(`return document.querySelector('.bn-editor > .bn-block-group').childElementCount`), blocks.length);
+
+    await app.click(inlineOf('l-after'));
+    await withControl(app, 'z');
+    const undone = await storedWhere((list) => list.length < 100, 'the paste undone');
+    assert.deepEqual(undone.map(textOf).slice(0, 4), ['Long paste', 'Before!', '', 'After']);
+  });
+
+  test('Markdown pasted as Markdown keeps a javascript: link as its text and an https link as a link', async () => {
+    await copyToClipboard(app, '# Links\n\n[run](javascript:alert(1)) and [page](data:text/html,<b>x</b>) and [site](https://example.com/)');
+    await pasteInto('l-empty');
+    await (await app.waitForElement('.paste-prompt .paste-markdown')).click();
+    const blocks = await storedWhere((list) => list.some((block) => textOf(block) === 'Links'), 'the pasted Markdown');
+    const line = blocks[blocks.findIndex((block) => textOf(block) === 'Links') + 1];
+    assert.deepEqual(
+      line.content.map((item) => (item.type === 'link' ? `link ${item.href} ${textOf(item)}` : `text ${item.text}`)),
+      ['text run and page and ', 'link https://example.com/ site'],
+    );
+    assert.equal(await app.execute(`return document.querySelectorAll('.bn-editor a[href^="javascript:"], .bn-editor a[href^="data:"]').length`), 0);
+    assert.equal(await app.execute(`return document.querySelectorAll('.bn-editor a[href="https://example.com/"]').length`), 1);
+  });
+});
