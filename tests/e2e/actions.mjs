@@ -134,3 +134,27 @@ export function collectScriptErrors(app) {
 export function scriptErrors(app) {
   return app.execute('return window.suiteErrors ?? []');
 }
+
+/**
+ * For a page script: a function that answers the top of each line of a code element's text, from the box of its
+ * first character, or null for an empty line; in the pixels the page gives boxes in.
+ */
+export const CODE_LINE_TOPS = `(code) => {
+  const tops = [];
+  let lineStart = true;
+  const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (let i = 0; i < node.data.length; i++) {
+      if (node.data[i] === '\\n') { if (lineStart) tops.push(null); lineStart = true; continue; }
+      if (!lineStart) continue;
+      lineStart = false;
+      const range = document.createRange();
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      // A character after a line break also has an empty box at the end of the row above.
+      tops.push([...range.getClientRects()].filter((r) => r.width > 0).at(-1).top);
+    }
+  }
+  if (lineStart) tops.push(null);
+  return tops;
+}`;
