@@ -1,8 +1,9 @@
 // The search index after a fault, in the real app: for generated workspaces of twenty-paragraph pages
 // (default 1,000; give sizes as arguments) whose index was damaged, is of another shape, is a link, is a
 // folder, or is missing (as after an archive import or a cloud restore), prints the time from the app's start
-// (which opens the workspace again) until a search for a word that stands in one page only finds it (aim: within 5 s at 1,000
-// pages), whether the first save after opening succeeded, and the load average.
+// (which opens the workspace again) until a search for a word that stands in one page only finds it, beside the
+// same for a sound index (aim: within 5 s at 1,000 pages), whether the first save after opening succeeded, and
+// the load average.
 //   dbus-run-session -- xvfb-run -a node bench/index_recovery_bench.mjs [pages ...]
 import { execFileSync } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, rm, symlink, writeFile } from 'node:fs/promises';
@@ -41,8 +42,10 @@ async function generateWorkspace(pages) {
   return folder;
 }
 
-// Each fault, made on a workspace whose index the app built before.
+// Each fault, made on a workspace whose index the app built before; the sound index first, the floor: the
+// same start and search with nothing to rebuild.
 const FAULTS = {
+  'sound (the floor)': async () => {},
   missing: async (folder) => rm(join(folder, '.lvindex.db'), { force: true }),
   'damaged inner pages': async (folder) => {
     const file = join(folder, '.lvindex.db');
@@ -114,4 +117,4 @@ for (const pages of SIZES) {
     );
   }
 }
-console.log('aim: the known word found within 5 s at 1,000 pages, the first save succeeds, page files untouched');
+console.log('aim: the known word found within 5 s at 1,000 pages (beyond the floor), the first save succeeds, page files untouched');

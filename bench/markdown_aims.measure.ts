@@ -50,7 +50,8 @@ const PATHOLOGICAL: Record<string, (n: number) => string> = {
 
 const words = (text: string) => text.split(/\s+/).filter((word) => /\w/.test(word));
 
-function keptShare(source: string[], found: string[]): number {
+/** How many of `source`'s entries `found` holds too, each entry of `found` counted once. */
+function keptCount(source: readonly string[], found: readonly string[]): number {
   const left = new Map<string, number>();
   for (const word of found) left.set(word, (left.get(word) ?? 0) + 1);
   let kept = 0;
@@ -61,7 +62,7 @@ function keptShare(source: string[], found: string[]): number {
       left.set(word, count - 1);
     }
   }
-  return kept / Math.max(1, source.length);
+  return kept;
 }
 
 test("the reader against cmark-gfm", () => {
@@ -108,19 +109,11 @@ test("the reader against cmark-gfm", () => {
     sourceWords = sourceWords.concat(words(document.replace(/[`*_#>|[\]()!~^-]/g, " ")));
     exportedWords = exportedWords.concat(words(exported.replace(/[`*_#>|[\]()!~^-]/g, " ")));
     const line = (block: Record<string, unknown>) => JSON.stringify([block.type, block.content]);
-    const again = new Map<string, number>();
-    for (const block of second) again.set(line(block), (again.get(line(block)) ?? 0) + 1);
-    for (const block of first) {
-      blocks += 1;
-      const count = again.get(line(block)) ?? 0;
-      if (count > 0) {
-        kept += 1;
-        again.set(line(block), count - 1);
-      }
-    }
+    blocks += first.length;
+    kept += keptCount(first.map(line), second.map(line));
   }
   console.log(
-    `words of the source in the exported Markdown: ${(keptShare(sourceWords, exportedWords) * 100).toFixed(2)} % ` +
+    `words of the source in the exported Markdown: ${((keptCount(sourceWords, exportedWords) / sourceWords.length) * 100).toFixed(2)} % ` +
       `(aim: at least 99.9 %); top-level blocks kept by a round trip: ${((kept / blocks) * 100).toFixed(2)} % of ` +
       `${blocks} (aim: at least 99.8 %)`,
   );

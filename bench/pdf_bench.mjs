@@ -5,15 +5,18 @@
 //   dbus-run-session -- xvfb-run -a node bench/pdf_bench.mjs [pages [rounds]]
 //
 // With "words" it measures the word gaps instead: PDFs of the bash manual set by groff (through ps2pdf) and by
-// LibreOffice (from pandoc's reading of the manual), and the cairo document, converted in the app and compared
-// word by word with poppler's pdftotext: words glued together, and spaces put inside words.
+// LibreOffice (from pandoc's reading of the manual), the cairo document, and a long LaTeX manual with notes in
+// its margins (the KOMA-Script guide from texmf-dist's sources, set by latex and dvipdfmx; skipped where
+// texlive-latex-recommended's sources are not installed), converted in the app and compared word by word with
+// poppler's pdftotext: words lost against it, words glued together, and spaces put inside words.
 //   dbus-run-session -- xvfb-run -a node bench/pdf_bench.mjs words
 import { execFile } from 'node:child_process';
-import { mkdtemp, readdir, rm, stat } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { access, cp, mkdtemp, readdir, rm, stat } from 'node:fs/promises';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 
+import { wordsKept } from '../tests/e2e/documentSamples.mjs';
 import { distFolder, repoRoot, startApp } from '../tests/e2e/harness.mjs';
 
 const WORDS = process.argv[2] === 'words';
@@ -106,8 +109,29 @@ async function writeWordSamples(folder) {
     timeout: 300000,
   });
   const cairo = join(folder, 'cairo.pdf');
-  await run('/usr/bin/python3', [join(repoRoot, 'ui/src/convert/testing/pdf_samples.py'), '--book', String(PAGES), cairo]);
-  return { groff, libreoffice: join(folder, 'libreoffice.pdf'), cairo };
+  await run('/usr/bin/python3', [join(repoRoot, 'ui/test/samples/pdf_samples.py'), '--book', String(PAGES), cairo]);
+  const samples = { groff, libreoffice: join(folder, 'libreoffice.pdf'), cairo };
+  const guide = await writeLatexManual(folder);
+  return guide ? { ...samples, latex: guide } : samples;
+}
+
+const LATEX_MANUAL = '/usr/share/texlive/texmf-dist/source/latex/koma-script/doc';
+
+/**
+ * The KOMA-Script guide set by latex and dvipdfmx in one pass (references stay "??"). latex stops at the first
+ * example file the sources do not hold, 140 pages in, and the pages up to there are the sample. Undefined when
+ * the sources are not installed.
+ */
+async function writeLatexManual(folder) {
+  if (!(await access(join(LATEX_MANUAL, 'scrguide-en.tex')).then(() => true, () => false))) {
+    console.log(`  (the LaTeX manual is skipped: ${LATEX_MANUAL} is missing; texlive-latex-recommended holds it)`);
+    return undefined;
+  }
+  const dir = join(folder, 'latex');
+  await cp(LATEX_MANUAL, dir, { recursive: true });
+  await run('latex', ['-interaction=batchmode', 'scrguide-en.tex'], { cwd: dir, timeout: 300000 }).catch(() => undefined);
+  await run('dvipdfmx', ['-q', 'scrguide-en.dvi'], { cwd: dir });
+  return join(dir, 'scrguide-en.pdf');
 }
 
 /**
@@ -154,7 +178,7 @@ async function measureWords() {
   try {
     const samples = await writeWordSamples(folder);
     await app.session.setTimeouts({ script: 600000 });
-    console.log('Words of PDFs from real writers against pdftotext');
+    console.log(`Words of PDFs from real writers against pdftotext (load ${loadavg().map((value) => value.toFixed(2)).join(' ')})`);
     for (const [writer, file] of Object.entries(samples)) {
       const { stdout } = await run('pdftotext', ['-enc', 'UTF-8', file, '-'], { maxBuffer: 64 << 20 });
       const result = await app.executeAsync(
@@ -171,8 +195,10 @@ async function measureWords() {
       if (result.error) throw new Error(result.error);
       const words = (text) => text.split(/\s+/).filter((word) => word !== '');
       const found = compareWords(words(result.text), words(stdout));
+      const kept = wordsKept(stdout, result.text);
       console.log(
         `  ${writer.padEnd(12)} ${String(found.words).padStart(6)} words (pdftotext ${found.reference}): ` +
+          `lost ${kept.all - kept.kept} of ${kept.all} (${((100 * (kept.all - kept.kept)) / kept.all).toFixed(2)} %, aim at most 0.3 %), ` +
           `${found.glued} glued, ${found.inside} spaces inside words; e.g. ${JSON.stringify(found.examples)}`,
       );
     }

@@ -41,7 +41,7 @@ async function writeFidelityFiles(folder) {
     if (readmes.length === 12) break;
   }
   for (const file of readmes) {
-    const name = `${basename(join(file, '..')) === 'wordpdf36' ? 'quorvel' : basename(join(file, '..'))}.docx`;
+    const name = `${file === readmes[0] ? 'quorvel' : basename(join(file, '..'))}.docx`;
     await run('pandoc', ['--from=gfm', '--to=docx', `--output=${join(word, name)}`, file], BIG).catch(() => undefined);
   }
   const written = (await readdir(word)).filter((name) => name.endsWith('.docx'));

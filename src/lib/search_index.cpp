@@ -248,6 +248,21 @@ std::map<std::string, IndexNote>& index_notes() {
     return *notes;
 }
 
+// The pages saved or deleted since the web UI was told that a workspace's index is not built: it reads the
+// page files for the rebuild meanwhile, and what it read of these pages may be older than what their saves
+// put in the index.
+std::map<std::string, std::set<std::string>>& pages_changed_during_rebuild() {
+    static auto* changed = new std::map<std::string, std::set<std::string>>;
+    return *changed;
+}
+
+void note_page_changed(const std::filesystem::path& workspace, const std::string& id) {
+    const std::lock_guard lock(notes_lock);
+    if (auto found = pages_changed_during_rebuild().find(workspace.string());
+        found != pages_changed_during_rebuild().end())
+        found->second.insert(id);
+}
+
 // Moves the damaged index aside, kept for whoever wants to look into it, under a name no file has yet.
 // Its side files go first and keep their suffixes: a journal or log left beside the new index would be
 // played back into it, and the moved index still has them beside it. Renaming moves a link itself, never
@@ -390,11 +405,17 @@ Result<void> IndexConnection::remove_page(const std::string& id) {
     });
 }
 
-Result<void> IndexConnection::replace_all(const std::vector<IndexedPage>& pages) {
+Result<void> IndexConnection::replace_all(const std::vector<IndexedPage>& pages, const std::set<std::string>& kept) {
     return change([&](sqlite3* database) -> Result<void> {
-        QUORVEL_TRY(execute(database, "DELETE FROM pages_fts; DELETE FROM links;"));
+        QUORVEL_TRY(execute(database, "CREATE TEMP TABLE IF NOT EXISTS kept_pages (id TEXT PRIMARY KEY);"
+                                      "DELETE FROM kept_pages;"));
+        for (const auto& id : kept)
+            QUORVEL_TRY(run_with_id(database, "INSERT INTO kept_pages (id) VALUES (?1)", id));
+        QUORVEL_TRY(execute(database, "DELETE FROM pages_fts WHERE id NOT IN (SELECT id FROM kept_pages);"
+                                      "DELETE FROM links WHERE src_id NOT IN (SELECT id FROM kept_pages);"));
         for (const auto& page : pages)
-            QUORVEL_TRY(replace_page(database, page.id, page.title, page.text, page.links));
+            if (!kept.contains(page.id))
+                QUORVEL_TRY(replace_page(database, page.id, page.title, page.text, page.links));
         return execute(database, built_marker_sql);
     });
 }
@@ -438,10 +459,12 @@ void IndexConnection::close() { m_database.reset(); }
 
 Result<void> index_page(const std::filesystem::path& workspace, const std::string& id, const std::string& title,
                         const std::string& text, const std::vector<std::string>& links) {
+    note_page_changed(workspace, id);
     return with_index(workspace, [&](IndexConnection& index) { return index.update_page(id, title, text, links); });
 }
 
 Result<void> unindex_page(const std::filesystem::path& workspace, const std::string& id) {
+    note_page_changed(workspace, id);
     return with_index(workspace, [&](IndexConnection& index) { return index.remove_page(id); });
 }
 
@@ -452,7 +475,13 @@ void note_index_missed(const std::filesystem::path& workspace) {
 
 Result<void> rebuild_index(const std::string& path, const std::vector<IndexedPage>& pages) {
     QUORVEL_TRY(check_path_text(path));
-    return with_index(path, [&](IndexConnection& index) { return index.replace_all(pages); });
+    std::set<std::string> kept;
+    {
+        const std::lock_guard lock(notes_lock);
+        if (auto found = pages_changed_during_rebuild().extract(path))
+            kept = std::move(found.mapped());
+    }
+    return with_index(path, [&](IndexConnection& index) { return index.replace_all(pages, kept); });
 }
 
 Result<IndexState> index_state(const std::string& path) {
@@ -476,6 +505,10 @@ Result<IndexState> index_state(const std::string& path) {
         return state;
     }
     state.built = *built && !note.missed;
+    if (!state.built) {
+        const std::lock_guard lock(notes_lock);
+        pages_changed_during_rebuild()[path].clear();
+    }
     return state;
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,9 @@ public:
     // Removes the page's row and every link from it or to it, in one transaction.
     Result<void> remove_page(const std::string& id);
 
-    // Replaces every row and link by those of `pages` and marks the index as built, in one transaction.
-    Result<void> replace_all(const std::vector<IndexedPage>& pages);
+    // Replaces every row and link by those of `pages` and marks the index as built, in one transaction. The
+    // rows and links of the `kept` pages stay as they are, whatever `pages` holds of them.
+    Result<void> replace_all(const std::vector<IndexedPage>& pages, const std::set<std::string>& kept);
 
     // Whether the index holds every page file (its last rebuild finished); a new index does not.
     Result<bool> built();
@@ -92,7 +94,9 @@ Result<void> unindex_page(const std::filesystem::path& workspace, const std::str
 void note_index_missed(const std::filesystem::path& workspace);
 
 // The command `rebuild_index`: the index inputs of every page file, computed by the web UI, replace the
-// index's whole content at once; the index then counts as built.
+// index's whole content at once; the index then counts as built. A page saved or deleted since `index_state`
+// last said the index is not built keeps what that save or deletion left: the web UI may have read its
+// file before.
 Result<void> rebuild_index(const std::string& path, const std::vector<IndexedPage>& pages);
 
 // The command `index_state`: whether the index holds every page file, what was moved aside since the last

@@ -304,6 +304,12 @@ TEST_F(CloudPeers, SecondInstance) {
             }
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the sign-out was undone";
         }
+    } else if (wanted == "hold-the-stored-sign-in") {
+        // Holds the stored sign-in's lock as an instance does around its check and store, a while longer.
+        const auto lock = lock_stored_sign_in();
+        write_whole_file(m_work / "held", "");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        write_whole_file(m_work / "released", "");
     } else if (wanted == "refresh-rejected") {
         testing::internal::CaptureStderr();
         (void)cloud_list_backups(m_env);
@@ -311,6 +317,22 @@ TEST_F(CloudPeers, SecondInstance) {
     } else {
         FAIL() << "no role " << wanted;
     }
+}
+
+// The stored sign-in's lock is one for all of the user's instances: a sign-out waits while another instance
+// checks and stores.
+TEST_F(CloudPeers, TwoInstancesTakeTurnsOnTheStoredSignIn) {
+    sign_in();
+    fs::remove(m_work / "held");
+    fs::remove(m_work / "released");
+    SecondInstance holding("hold-the-stored-sign-in");
+    for (int wait = 0; wait < 600 && !fs::exists(m_work / "held"); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(m_work / "held"));
+    cloud_sign_out(m_env);
+    EXPECT_TRUE(fs::exists(m_work / "released")) << "the sign-out did not wait for the other instance";
+    EXPECT_TRUE(holding.succeeded());
+    EXPECT_EQ(read_secret(m_store, "refresh_token").value(), std::nullopt);
 }
 
 // Two instances of the app: one refreshes again and again while the other signs out. The refresh that was

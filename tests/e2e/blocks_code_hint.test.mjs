@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { openWorkspaceFromWelcome } from './actions.mjs';
+import { CODE_LINE_TOPS, openWorkspaceFromWelcome } from './actions.mjs';
 import { ENTER, SELECT_ALL } from './keys.mjs';
 
 const TARGET = '1b7c0e52-5a8e-4d55-9a57-0f3b8c1d2e01';
@@ -316,27 +316,8 @@ describe('hints, page links and code blocks', () => {
            const gutters = [...document.querySelectorAll('.code-gutter')];
            if (gutters.length !== ids.length || gutters.some((g) => g.children.length !== 3)) return false;
            const column = document.querySelector('.editor-wrap').getBoundingClientRect();
-           const zoom = parseFloat(getComputedStyle(document.querySelector('.app')).zoom) || 1;
-           // The row of each line that holds text: the box of its first character.
-           const rows = (id) => {
-             const code = document.querySelector('.bn-editor [data-id="' + id + '"] code');
-             const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
-             const tops = [];
-             let lineStart = true, node;
-             while ((node = walker.nextNode())) {
-               for (let i = 0; i < node.data.length; i++) {
-                 if (node.data[i] === '\\n') { if (lineStart) tops.push(null); lineStart = true; continue; }
-                 if (!lineStart) continue;
-                 lineStart = false;
-                 const range = document.createRange();
-                 range.setStart(node, i);
-                 range.setEnd(node, i + 1);
-                 const box = [...range.getClientRects()].find((r) => r.width > 0);
-                 tops.push((box.top - column.top) / zoom);
-               }
-             }
-             return tops;
-           };
+           // The row of each line that holds text, relative to the column as the numbers are placed.
+           const rows = (id) => (${CODE_LINE_TOPS})(document.querySelector('.bn-editor [data-id="' + id + '"] code')).map((top) => (top === null ? null : top - column.top));
            return ids.map((id, index) => ({
              numbers: [...gutters[index].children].map((row) => [row.textContent, parseFloat(row.style.top)]),
              rows: rows(id),

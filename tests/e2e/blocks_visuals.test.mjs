@@ -2,13 +2,13 @@
 // chart's table editor and its saves, redrawing in dark mode, theme colours converted in the web view, bad
 // specs and sources that never break the page, and user text that never becomes markup.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { openWorkspaceFromWelcome } from './actions.mjs';
+import { openPageInNewEditor, openWorkspaceFromWelcome, writeWorkspace } from './actions.mjs';
 import { BACKSPACE, END, ENTER, ESCAPE } from './keys.mjs';
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
@@ -90,20 +90,7 @@ describe('diagram and chart blocks', () => {
   const stored = async (page) => JSON.parse(await readFile(pageFile(page), 'utf8'));
   const storedBlock = async (page, id) => (await stored(page)).find((block) => block.id === id);
 
-  // Opening the page that is already open makes a new editor: the old one's blocks are marked first, so the
-  // wait ends only when the new editor has drawn the page.
-  async function openPage(page) {
-    await app.execute(`document.querySelectorAll('.bn-editor').forEach((editor) => { editor.lvStale = true; })`);
-    await (await app.waitForElement(`.tree-row[data-id="${page.id}"]`)).click();
-    await waitFor(
-      () =>
-        app.execute(
-          `return [...document.querySelectorAll('.bn-block[data-id="' + arguments[0] + '"]')].some((block) => !block.closest('.bn-editor')?.lvStale)`,
-          [page.blocks.at(-1).id],
-        ),
-      { what: `the page ${page.id} drawn by a new editor` },
-    );
-  }
+  const openPage = (page) => openPageInNewEditor(app, page);
 
   // The SVG a drawing shows, once it holds a drawing.
   function drawing(blockId) {
@@ -148,13 +135,7 @@ describe('diagram and chart blocks', () => {
 
   before(async () => {
     workspace = await mkdtemp(join(tmpdir(), 'quorvel-visuals-'));
-    await mkdir(join(workspace, 'pages'));
-    const pages = Object.values(PAGES);
-    await writeFile(
-      join(workspace, 'manifest.json'),
-      JSON.stringify({ version: 1, pages: pages.map(({ id, title }) => ({ id, title, kind: 'page', children: [] })) }, null, 2),
-    );
-    for (const page of pages) await writeFile(pageFile(page), JSON.stringify(page.blocks));
+    await writeWorkspace(workspace, Object.values(PAGES));
     app = await startApp();
     await openWorkspaceFromWelcome(app, workspace);
   });

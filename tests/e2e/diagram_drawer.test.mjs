@@ -3,13 +3,13 @@
 // diagrams waiting for it are drawn by the new one; a diagram too heavy to draw ends with its error in its
 // block while the diagram after it is drawn.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { sleep, startApp, waitFor } from './harness.mjs';
-import { openWorkspaceFromWelcome } from './actions.mjs';
+import { processesBelow, sleep, startApp, waitFor } from './harness.mjs';
+import { openPageInNewEditor, openWorkspaceFromWelcome, writeWorkspace } from './actions.mjs';
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
 const paragraph = (id, value) => ({ id, type: 'paragraph', props: {}, content: text(value), children: [] });
@@ -41,33 +41,6 @@ const PAGES = {
   },
 };
 
-// The processes below `pid` with their command names, and whether they have ended (and wait to be reaped).
-async function processesBelow(pid) {
-  const table = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      table.push({
-        pid: Number(entry),
-        name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
-        ended: fields[0] === 'Z',
-        parent: Number(fields[1]),
-      });
-    } catch {
-      // The process ended while the table was read.
-    }
-  }
-  const below = new Set([pid]);
-  for (let grown = true; grown; ) {
-    grown = false;
-    for (const process of table)
-      if (!below.has(process.pid) && below.has(process.parent)) grown = below.add(process.pid) !== null;
-  }
-  return table.filter((process) => process.pid !== pid && below.has(process.pid));
-}
-
 // The drawer's web process, of the app's two: the one that, held still, leaves the window's page answering.
 // Their start order does not tell them apart (the window's page may move to a new process as it loads).
 async function drawerProcess(app) {
@@ -94,7 +67,6 @@ const MERMAID_CONFIG = { startOnLoad: false, securityLevel: 'strict', htmlLabels
 describe('the diagram drawer', () => {
   let app;
   let workspace;
-  const pageFile = (page) => join(workspace, 'pages', `${page.id}.json`);
 
   // The SVG a diagram block shows, once it holds a drawing.
   function drawing(blockId, timeout = 30000) {
@@ -109,28 +81,11 @@ describe('the diagram drawer', () => {
     );
   }
 
-  async function openPage(page) {
-    await app.execute(`document.querySelectorAll('.bn-editor').forEach((editor) => { editor.lvStale = true; })`);
-    await (await app.waitForElement(`.tree-row[data-id="${page.id}"]`)).click();
-    await waitFor(
-      () =>
-        app.execute(
-          `return [...document.querySelectorAll('.bn-block[data-id="' + arguments[0] + '"]')].some((block) => !block.closest('.bn-editor')?.lvStale)`,
-          [page.blocks.at(-1).id],
-        ),
-      { what: `the page ${page.id} drawn by a new editor` },
-    );
-  }
+  const openPage = (page) => openPageInNewEditor(app, page);
 
   before(async () => {
     workspace = await mkdtemp(join(tmpdir(), 'quorvel-drawer-'));
-    await mkdir(join(workspace, 'pages'));
-    const pages = Object.values(PAGES);
-    await writeFile(
-      join(workspace, 'manifest.json'),
-      JSON.stringify({ version: 1, pages: pages.map(({ id, title }) => ({ id, title, kind: 'page', children: [] })) }, null, 2),
-    );
-    for (const page of pages) await writeFile(pageFile(page), JSON.stringify(page.blocks));
+    await writeWorkspace(workspace, Object.values(PAGES));
     app = await startApp();
     await openWorkspaceFromWelcome(app, workspace);
   });

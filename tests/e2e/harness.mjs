@@ -84,21 +84,44 @@ export function windowStateFile(folders) {
   return join(folders.config, IDENTIFIER, '.window-state.json');
 }
 
-// Processes whose parent is `pid`, read from /proc.
-async function childrenOf(pid) {
-  const children = [];
+// Every process as /proc shows it: its id, command name, parent, and whether it has ended and waits to be
+// reaped.
+async function processTable() {
+  const table = [];
   for (const entry of await readdir('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
-      // The command name in parentheses may hold spaces; the parent id is the second field after it.
+      // The command name in parentheses may hold spaces; the state and the parent id follow it.
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(fields[1]) === pid) children.push(Number(entry));
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      table.push({ pid: Number(entry), name, parent: Number(fields[1]), ended: fields[0] === 'Z' });
     } catch {
       // The process ended while the list was read.
     }
   }
-  return children;
+  return table;
+}
+
+// Processes whose parent is `pid`.
+async function childrenOf(pid) {
+  return (await processTable()).filter((process) => process.parent === pid).map((process) => process.pid);
+}
+
+// The processes below `pid`, at any depth.
+export async function processesBelow(pid) {
+  const table = await processTable();
+  const below = new Set([pid]);
+  for (let grown = true; grown; ) {
+    grown = false;
+    for (const process of table) {
+      if (!below.has(process.pid) && below.has(process.parent)) {
+        below.add(process.pid);
+        grown = true;
+      }
+    }
+  }
+  return table.filter((process) => process.pid !== pid && below.has(process.pid));
 }
 
 // Top-level X windows with this name that are mapped, as the X server sees them.

@@ -103,6 +103,21 @@ function blockLines(blocks) {
   return lines;
 }
 
+/** How many of `source`'s entries `found` holds too, each entry of `found` counted once. */
+function keptCount(source, found) {
+  const left = new Map();
+  for (const entry of found) left.set(entry, (left.get(entry) ?? 0) + 1);
+  let kept = 0;
+  for (const entry of source) {
+    const count = left.get(entry) ?? 0;
+    if (count > 0) {
+      kept += 1;
+      left.set(entry, count - 1);
+    }
+  }
+  return kept;
+}
+
 const words = (lines) => lines.join(' ').split(/\s+/).filter((word) => /\w/.test(word));
 
 before(async () => {
@@ -173,28 +188,12 @@ describe('the pinned corpus of real documents', () => {
       assert.ok(again.has(page.title), `${page.title} is imported again`);
       const first = blockLines(await pageBlocks(page.id));
       const second = blockLines(await pageBlocks(again.get(page.title)));
-      const remaining = new Map();
-      for (const line of second) remaining.set(line, (remaining.get(line) ?? 0) + 1);
-      let same = 0;
-      for (const line of first) {
-        const count = remaining.get(line) ?? 0;
-        if (count > 0) {
-          same += 1;
-          remaining.set(line, count - 1);
-        }
-      }
+      const same = keptCount(first, second);
       blocks += first.length;
       kept += same;
-      const left = new Map();
-      for (const word of words(second)) left.set(word, (left.get(word) ?? 0) + 1);
-      for (const word of words(first)) {
-        sourceWords += 1;
-        const count = left.get(word) ?? 0;
-        if (count > 0) {
-          keptWords += 1;
-          left.set(word, count - 1);
-        }
-      }
+      const firstWords = words(first);
+      sourceWords += firstWords.length;
+      keptWords += keptCount(firstWords, words(second));
       if (same < first.length) changed.push(`${page.title}: ${first.length - same} of ${first.length} blocks changed`);
     }
     console.log(`round trip: ${kept} of ${blocks} blocks in place, ${keptWords} of ${sourceWords} words kept`);

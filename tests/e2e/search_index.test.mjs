@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { clickTopBarEntry, openWorkspaceFromWelcome, textsOf } from './actions.mjs';
+import { clickTopBarEntry, openWorkspaceFromWelcome, textsOf, writeWorkspace } from './actions.mjs';
 
 const text = (value) => [{ type: 'text', text: value, styles: {} }];
 const paragraph = (id, value) => ({ id, type: 'paragraph', props: {}, content: text(value), children: [] });
@@ -42,16 +42,6 @@ function pages() {
   }
   made.push({ id: idOf(19), title: 'Elsewhere', blocks: [paragraph('p19', 'Nothing of that city here')] });
   return made;
-}
-
-async function writeWorkspace(folder) {
-  await mkdir(join(folder, 'pages'), { recursive: true });
-  const all = pages();
-  await writeFile(
-    join(folder, 'manifest.json'),
-    JSON.stringify({ version: 1, pages: all.map(({ id, title }) => ({ id, title, kind: 'page', children: [] })) }, null, 2),
-  );
-  for (const page of all) await writeFile(join(folder, 'pages', `${page.id}.json`), JSON.stringify(page.blocks));
 }
 
 describe('the search index', () => {
@@ -87,7 +77,7 @@ describe('the search index', () => {
 
   test('an imported archive is searchable at once, table cells included', async () => {
     const source = join(root, 'source');
-    await writeWorkspace(source);
+    await writeWorkspace(source, pages());
     const archive = join(root, 'travel.zip');
     execFileSync('zip', ['-r', '-q', archive, '.'], { cwd: source });
     await openWorkspaceFromWelcome(app, source);
@@ -117,7 +107,7 @@ describe('the search index', () => {
       [damaged, 'damaged'],
       [linked, 'linked'],
     ]) {
-      await writeWorkspace(folder);
+      await writeWorkspace(folder, pages());
       await openFolder(folder, name);
       await search('Zürich', 19);
     }
@@ -155,7 +145,7 @@ describe('the search index', () => {
 
   test('a read-only workspace opens to be read, says so, and keeps search off', async () => {
     const folder = join(root, 'readonly');
-    await writeWorkspace(folder);
+    await writeWorkspace(folder, pages());
     // The superuser writes through permissions: the folder is mounted read-only instead.
     const superuser = process.getuid() === 0;
     if (superuser) {

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
+import { CODE_LINE_TOPS, openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
 import { startApp, waitFor } from './harness.mjs';
 import { ARROW_DOWN, ARROW_UP, BACKSPACE, ENTER, ESCAPE } from './keys.mjs';
 
@@ -171,22 +171,7 @@ function codeGeometry(app) {
      return ids.map((blockId, index) => {
        const content = document.querySelector('.bn-editor [data-id="' + blockId + '"] [data-content-type="codeBlock"]');
        const code = content.querySelector('code');
-       const tops = [];
-       let lineStart = true;
-       const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
-       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-         for (let i = 0; i < node.data.length; i++) {
-           if (node.data[i] === '\\n') { if (lineStart) tops.push(null); lineStart = true; continue; }
-           if (!lineStart) continue;
-           lineStart = false;
-           const range = document.createRange();
-           range.setStart(node, i);
-           range.setEnd(node, i + 1);
-           // A character after a line break also has an empty box at the end of the row above.
-           tops.push([...range.getClientRects()].filter((r) => r.width > 0).at(-1).top);
-         }
-       }
-       if (lineStart) tops.push(null);
+       const tops = (${CODE_LINE_TOPS})(code);
        const gutter = gutters[index];
        return {
          block: plain(content.getBoundingClientRect()),

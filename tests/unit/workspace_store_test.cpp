@@ -456,8 +456,11 @@ TEST(RebuildIndex, ReplacesEveryRowAndMarksTheIndexBuilt) {
     ASSERT_TRUE(save_page(workspace.str(), "gone", "[]", "Gone", "stale words", {"a"}));
     EXPECT_EQ(index_state(workspace.str()), (quorvel::Result<IndexState>(IndexState{})));
 
+    // While the web UI reads the page files, "c" is saved anew: its save is newer than what was read of it.
+    ASSERT_TRUE(save_page(workspace.str(), "c", "[]", "Charlie", "saved while rebuilding", {}));
     const std::vector<IndexedPage> pages = {{"a", "Alpha", "Z\u00fcrich table cell", {"b", "a"}},
-                                            {"b", "Bravo", "other words", {}}};
+                                            {"b", "Bravo", "other words", {}},
+                                            {"c", "Charlie", "read before the save", {"a"}}};
     ASSERT_TRUE(rebuild_index(workspace.str(), pages));
     IndexState built;
     built.built = true;
@@ -467,6 +470,9 @@ TEST(RebuildIndex, ReplacesEveryRowAndMarksTheIndexBuilt) {
               (std::vector<SearchHit>{{"a", "Alpha", "[Z\u00fcrich] table cell"}}));
     EXPECT_EQ(backlinks(workspace.str(), "b"), (std::vector<SearchHit>{{"a", "Alpha", ""}}));
     EXPECT_EQ(backlinks(workspace.str(), "a"), std::vector<SearchHit>{});
+    EXPECT_EQ(search_pages(workspace.str(), "rebuilding"),
+              (std::vector<SearchHit>{{"c", "Charlie", "saved while [rebuilding]"}}));
+    EXPECT_EQ(search_pages(workspace.str(), "before"), std::vector<SearchHit>{});
 
     // A save keeps it built; an index found damaged starts again unbuilt.
     ASSERT_TRUE(save_page(workspace.str(), "b", "[]", "Bravo", "new words", {}));

@@ -6,6 +6,15 @@ import { dropSuggestionStyles } from "./dropSuggestionStyles";
 
 const run = (css: string) => postcss([dropSuggestionStyles()]).process(css, { from: undefined }).css;
 
+// Rules of the slash and mention menus, which share the start of their class names with the suggestion mode's.
+const MENU_RULES = [
+  ".bn-mantine .bn-suggestion-menu { background-color: white; }",
+  '.bn-mantine .bn-suggestion-menu-item[aria-selected="true"] { background-color: grey; }',
+  ".bn-suggestion-menu-item-small .bn-mt-suggestion-menu-item-title { font-size: 12px; }",
+  ".bn-mantine .bn-suggestion-menu-label, .bn-mantine .bn-suggestion-menu-loader { height: 20px; }",
+  ".bn-suggestion-menu { max-height: min(360px, calc(100vh - 140px)); }",
+].join("\n");
+
 describe("dropping the editor package's suggestion styles", () => {
   const cases: { name: string; css: string; expected: string }[] = [
     {
@@ -30,20 +39,8 @@ describe("dropping the editor package's suggestion styles", () => {
     },
     {
       name: "the slash and mention menus' rules stay, whatever follows their class",
-      css: [
-        ".bn-mantine .bn-suggestion-menu { background-color: white; }",
-        '.bn-mantine .bn-suggestion-menu-item[aria-selected="true"] { background-color: grey; }',
-        ".bn-suggestion-menu-item-small .bn-mt-suggestion-menu-item-title { font-size: 12px; }",
-        ".bn-mantine .bn-suggestion-menu-label, .bn-mantine .bn-suggestion-menu-loader { height: 20px; }",
-        ".bn-suggestion-menu { max-height: min(360px, calc(100vh - 140px)); }",
-      ].join("\n"),
-      expected: [
-        ".bn-mantine .bn-suggestion-menu { background-color: white; }",
-        '.bn-mantine .bn-suggestion-menu-item[aria-selected="true"] { background-color: grey; }',
-        ".bn-suggestion-menu-item-small .bn-mt-suggestion-menu-item-title { font-size: 12px; }",
-        ".bn-mantine .bn-suggestion-menu-label, .bn-mantine .bn-suggestion-menu-loader { height: 20px; }",
-        ".bn-suggestion-menu { max-height: min(360px, calc(100vh - 140px)); }",
-      ].join("\n"),
+      css: MENU_RULES,
+      expected: MENU_RULES,
     },
     {
       name: "a menu selector keeps its place in a list whose suggestion-mode selector goes",

@@ -1,4 +1,5 @@
 // @vitest-environment node
+import { readFileSync } from "node:fs";
 import { describe, expect, test } from "vitest";
 import {
   findBodySize,
@@ -10,6 +11,7 @@ import {
   joinParagraphLines,
   linesToBlocks,
   pagesToBlocks,
+  type PositionedText,
   toTextRun,
   type TextLine,
   type TextRun,
@@ -78,6 +80,41 @@ describe("groupTextLines", () => {
     { what: "blank runs are dropped", runs: [run("  ", 0, 120, 5), run("a", 0, 100, 5)], texts: ["a"] },
     { what: "white space collapses", runs: [run(" a \t  b ", 0, 100, 30)], texts: ["a b"] },
     {
+      what: "a blank run between two runs is a space, narrower than the quarter too",
+      runs: [run("with", 0, 100, 20), run(" ", 20, 100, 2), run("float", 22, 100, 20)],
+      texts: ["with float"],
+    },
+    {
+      what: "a blank run inside the run before is no space after it",
+      runs: [run("foot", 0, 100, 20), run(" ", 10, 100, 2), run("note", 20, 100, 20)],
+      texts: ["footnote"],
+    },
+    {
+      what: "a run that starts where a blank run ends follows a space, wherever it stands in x order",
+      runs: [run("The font", 0, 100, 40), run(" ", 40, 100, 30), run("v", 70, 100, 4, 6), run("used", 45, 100, 23.8)],
+      texts: ["The font used v"],
+    },
+    {
+      what: "a smaller run laid wholly over a larger one is a note, read after the line",
+      runs: [run("v3", 30, 100, 10, 6), run("the definition", 10, 100, 70), run("(see)", 84, 100, 20)],
+      texts: ["the definition (see) v3"],
+    },
+    {
+      what: "a note that starts where the text under it starts is a note too",
+      runs: [run("v3", 10, 100, 10, 6), run("the definition", 10, 100, 70)],
+      texts: ["the definition v3"],
+    },
+    {
+      what: "a smaller letter reaching past the end of the larger run stays in the word",
+      runs: [run("L", 0, 101, 6), run("A", 2.5, 103, 5, 7), run("TEX", 6, 101, 18)],
+      texts: ["LATEX"],
+    },
+    {
+      what: "a run of the same size laid over another is part of the text, as an accent is",
+      runs: [run("cafe", 0, 100, 20), run("´", 16, 100, 4)],
+      texts: ["cafe´"],
+    },
+    {
       what: "top of the page first",
       runs: [run("below", 0, 80, 20), run("above", 0, 100, 20)],
       texts: ["above", "below"],
@@ -111,11 +148,59 @@ describe("groupTextLines", () => {
     expect(found).toEqual({ text: "aaa b", y: 100, size: (3 * 10 + 1 * 20) / 4, x: 20, right: 70 });
   });
 
+  test("blank runs count neither for the line's x nor its right end", () => {
+    const [found] = groupTextLines([run(" ", 0, 100, 10), run("a", 10, 100, 5), run(" ", 15, 100, 10)]);
+    expect(found).toEqual({ text: "a", y: 100, size: 10, x: 10, right: 15 });
+  });
+
   test("the input is not changed", () => {
     const runs = [run("b", 40, 100, 5), run("a", 0, 100, 5)];
     const before = structuredClone(runs);
     groupTextLines(runs);
     expect(runs).toEqual(before);
+  });
+});
+
+// Text items pdf.js reads from lines of a manual set by LaTeX (Latin Modern) through dvipdfmx: version notes
+// laid over the line's text or drawn between its words, and spaces narrower than the quarter at a font change.
+describe("lines of a LaTeX manual", () => {
+  const manual: { page: number; items: PositionedText[] }[] = JSON.parse(
+    readFileSync(new URL("../../test/samples/latexManualLines.json", import.meta.url), "utf8"),
+  );
+  test.each([
+    {
+      what: "a note over the line's first words",
+      page: 51,
+      text: "Font to be used in the item symbol definition ?? (see ??, ??) v3.33",
+    },
+    {
+      what: "a note over the line's last word",
+      page: 131,
+      text: "Adds a prefix before the number of each floating-environment list entry. The prefix v3.06",
+    },
+    {
+      what: "a note beside a line ending in a hyphen is read before it, to leave the hyphen last",
+      page: 25,
+      text: "v3.00 The DIV=factor option specifies the number of strips into which the page is divided horizon-",
+    },
+    {
+      what: "a note in the margin drawn before the line's last word",
+      page: 107,
+      text: "keywords. The item itself is specified as an optional parameter in \\item. The font used v",
+    },
+    {
+      what: "shrunk spaces before and after a change of font",
+      page: 115,
+      text: "environments defined with float. You can find additional support which KOMA-Script provides",
+    },
+    {
+      what: "the LaTeX logo's smaller A kerned under its L",
+      page: 13,
+      text: "convenience; like most of the LATEX world, its commands, environments, options, etc., are in",
+    },
+  ])("page $page: $what", ({ page, text }) => {
+    const items = manual.find((line) => line.page === page)?.items ?? [];
+    expect(groupTextLines(items.map(toTextRun)).map((found) => found.text)).toEqual([text]);
   });
 });
 

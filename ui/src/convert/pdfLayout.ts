@@ -40,6 +40,8 @@ const WORD_GAP = 0.25;
 // Typesetters that put exactly a quarter of the size between words where the font changes (groff does) write
 // positions and widths rounded, so such a gap measures a hair under the quarter as often as over it.
 const WORD_GAP_TOLERANCE = 0.01;
+/** A run laid over text of a size this much larger is a note, not part of that text. */
+const NOTE_RATIO = 0.9;
 
 const DEFAULT_BODY_SIZE = 11;
 const DEFAULT_RUN_SIZE = 10;
@@ -67,44 +69,95 @@ export function toTextRun(item: PositionedText): TextRun {
 
 /** Groups one page's runs into lines, from the top of the page down. */
 export function groupTextLines(runs: readonly TextRun[]): TextLine[] {
-  const sorted = runs.filter((run) => run.str.trim() !== "").sort((a, b) => b.y - a.y || a.x - b.x);
+  const sorted = [...runs].sort((a, b) => b.y - a.y || a.x - b.x);
   const groups: TextRun[][] = [];
   for (const run of sorted) {
     const line = groups.at(-1);
     // A line is measured from the run that opened it, so a slowly drifting baseline cannot chain lines together.
     if (line && Math.abs(run.y - line[0].y) <= Math.max(2, 0.4 * run.size)) line.push(run);
-    else groups.push([run]);
+    // A blank run only tells where a word ends; it opens no line of its own.
+    else if (!isBlank(run)) groups.push([run]);
   }
   return groups.map(joinLine);
 }
 
+function isBlank(run: TextRun): boolean {
+  return run.str.trim() === "";
+}
+
 function joinLine(runs: TextRun[]): TextLine {
   const y = runs[0].y;
-  runs.sort((a, b) => a.x - b.x);
+  // At the same x the larger run comes first, so that a note starting where the text under it starts is found.
+  runs.sort((a, b) => a.x - b.x || b.size - a.size);
+  const words = runs.filter((run) => !isBlank(run));
+  const notes = findNotes(words);
   let text = "";
-  let weighted = 0;
-  let length = 0;
   let previous: TextRun | undefined;
+  let spaced = false;
+  // The PDF library puts a blank run where it found a space between two runs in the order they were drawn, in a
+  // font of its own or narrower than the quarter (a justified line's shrunk space). It ends where the next drawn
+  // run starts, which in x order need not follow it (a note in the margin drawn between two words of the line).
+  const blankEnds = runs.filter(isBlank).map((run) => run.x + run.w);
+  blankEnds.sort((a, b) => a - b);
+  let nextEnd = 0;
   for (const run of runs) {
+    if (notes.has(run)) continue;
+    if (isBlank(run)) {
+      // One lying inside the run before is not a space after it.
+      if (previous && run.x >= previous.x + previous.w - WORD_GAP * previous.size) spaced = true;
+      continue;
+    }
+    const touch = WORD_GAP_TOLERANCE * run.size;
+    while (nextEnd < blankEnds.length && blankEnds[nextEnd] < run.x - touch) nextEnd++;
+    if (nextEnd < blankEnds.length && blankEnds[nextEnd] <= run.x + touch) spaced = true;
     // Runs that sit apart by more than a quarter of the size are separate words even without a space of their own.
     // Where the size changes, the space may be the smaller font's (groff's names in small capitals).
     if (previous && text !== "" && !text.endsWith(" ") && !run.str.startsWith(" ")) {
       const size = Math.min(run.size, previous.size);
-      if (run.x - (previous.x + previous.w) > (WORD_GAP - WORD_GAP_TOLERANCE) * size) text += " ";
+      if (spaced || run.x - (previous.x + previous.w) > (WORD_GAP - WORD_GAP_TOLERANCE) * size) text += " ";
     }
     text += run.str;
-    weighted += run.size * run.str.length;
-    length += run.str.length;
     previous = run;
+    spaced = false;
   }
-  const last = runs[runs.length - 1];
+  text = text.replace(/\s+/g, " ").trim();
+  // Notes are read after the line's text, or before it when the line ends in a hyphen: they must not stand
+  // between a word's parts hyphenated across the line's end.
+  if (notes.size > 0) {
+    const noted = [...notes].map((note) => note.str).join(" ");
+    text = (HYPHENATED_END.test(text) ? `${noted} ${text}` : `${text} ${noted}`).replace(/\s+/g, " ").trim();
+  }
+  const last = words[words.length - 1];
+  const length = words.reduce((sum, run) => sum + run.str.length, 0);
+  const weighted = words.reduce((sum, run) => sum + run.size * run.str.length, 0);
   return {
-    text: text.replace(/\s+/g, " ").trim(),
+    text,
     y,
     size: weighted / (length || 1),
-    x: runs[0].x,
+    x: words[0].x,
     right: last.x + last.w,
   };
+}
+
+/**
+ * The runs of a smaller size laid wholly over a larger run of the line (a margin note set on the line's baseline,
+ * a mark): each starts more than a quarter of its size before that run's end and ends within it. A smaller letter
+ * that only reaches into its neighbour (the A kerned under a logo's L) is part of the text. Words in x order; the
+ * notes come back in the same order.
+ */
+function findNotes(words: readonly TextRun[]): Set<TextRun> {
+  const notes = new Set<TextRun>();
+  let reach = Number.NEGATIVE_INFINITY;
+  let reachSize = 0;
+  for (const run of words) {
+    const end = run.x + run.w;
+    if (run.x < reach - WORD_GAP * run.size && end <= reach && run.size < NOTE_RATIO * reachSize) notes.add(run);
+    else if (end > reach) {
+      reach = end;
+      reachSize = run.size;
+    }
+  }
+  return notes;
 }
 
 /** The size that carries the most characters, sizes rounded to halves; 11 when there is none. */

@@ -278,6 +278,14 @@ describe("reading", () => {
     expect(found.map((entry) => entry.text)).toEqual(Array.from({ length: deep }, (_, depth) => `level ${depth}`));
     expect(Math.max(...found.map((entry) => entry.depth))).toBe(MAX_NESTING - 1);
   });
+
+  it("reads thousands of nested quotes without running out of stack, their text kept", async () => {
+    const blocks = await markdownToBlocks(`${"> ".repeat(3000)}deep text\n`);
+    expect(JSON.stringify(blocks)).toContain('"text":"deep text"');
+    let depth = 0;
+    for (let level = blocks; level.length > 0; level = level[0].children as PageBlock[]) depth += 1;
+    expect(depth).toBe(MAX_NESTING);
+  });
 });
 
 describe("writing", () => {

@@ -374,6 +374,15 @@ function finishInline(items: readonly InlineItem[]): InlineItem[] {
 const isBlank = (items: readonly InlineItem[]) =>
   items.every((item) => item.type === "text" && item.text.trim() === "");
 
+/** The block type and props of a list's item: a check item, a bullet item or a numbered one. */
+function itemBlock(list: List, item: ListItem, index: number) {
+  if (typeof item.checked === "boolean")
+    return { type: "checkListItem", props: { ...blockProps(), checked: item.checked } };
+  if (!list.ordered) return { type: "bulletListItem", props: blockProps() };
+  const start = index === 0 && typeof list.start === "number" && list.start !== 1 ? { start: list.start } : {};
+  return { type: "numberedListItem", props: { ...blockProps(), ...start } };
+}
+
 class BlockReader {
   private readonly inline: InlineReader;
   constructor(definitions: Definitions) {
@@ -418,13 +427,8 @@ class BlockReader {
     return parts.map((part) => (Array.isArray(part) ? newBlock(type, props(), part) : part));
   }
 
-  /** A block holding the first paragraph as its text and the rest as its children (list items, quotes). */
-  private container(
-    type: string,
-    props: Record<string, unknown>,
-    nodes: readonly RootContent[],
-    depth: number,
-  ): PageBlock[] {
+  /** A container's first paragraph as text, the blocks that paragraph holds besides, and its other nodes. */
+  private lead(nodes: readonly RootContent[]) {
     let content: unknown[] = [];
     let rest: PageBlock[] = [];
     let others = withHintRegions(nodes);
@@ -435,20 +439,72 @@ class BlockReader {
       rest = parts as PageBlock[];
       others = others.slice(1);
     }
+    return { content, rest, others };
+  }
+
+  /** A block holding the first paragraph as its text and the rest as its children (list items, quotes). */
+  private container(
+    type: string,
+    props: Record<string, unknown>,
+    nodes: readonly RootContent[],
+    depth: number,
+  ): PageBlock[] {
+    const { content, rest, others } = this.lead(nodes);
     if (depth + 1 < MAX_NESTING) {
       const children = [...rest, ...this.flow(others, depth + 1)];
       return [newBlock(type, props, content, children)];
     }
-    return [newBlock(type, props, content), ...rest, ...this.flow(others, depth)];
+    return [newBlock(type, props, content), ...rest, ...this.flatFlow(others, depth)];
+  }
+
+  /**
+   * Past the deepest level every container's blocks follow it as siblings. They are walked with a stack of
+   * their own, so that no depth of nesting in the text deepens the call stack (thousands of nested quotes or
+   * list items overflowed it).
+   */
+  private flatFlow(nodes: readonly (RootContent | HintRegion)[], depth: number): PageBlock[] {
+    // A list item or quote met past the deepest level, its block type and props already known.
+    interface Held {
+      held: true;
+      type: string;
+      props: Record<string, unknown>;
+      children: RootContent[];
+    }
+    const blocks: PageBlock[] = [];
+    const stack: (RootContent | HintRegion | Held)[] = [...nodes].reverse();
+    while (stack.length > 0) {
+      const node = stack.pop() as RootContent | HintRegion | Held;
+      if (node.type === "list") {
+        const list = node as List;
+        for (let index = list.children.length - 1; index >= 0; index--)
+          stack.push({
+            held: true,
+            ...itemBlock(list, list.children[index], index),
+            children: list.children[index].children,
+          });
+        continue;
+      }
+      const held: Held | null =
+        node.type === "blockquote"
+          ? { held: true, type: "quote", props: blockDefaults("quote"), children: (node as Blockquote).children }
+          : "held" in node
+            ? node
+            : null;
+      if (held === null) {
+        blocks.push(...this.flow([node as RootContent | HintRegion], depth));
+        continue;
+      }
+      const { content, rest, others } = this.lead(held.children);
+      blocks.push(newBlock(held.type, held.props, content), ...rest);
+      for (let index = others.length - 1; index >= 0; index--) stack.push(others[index]);
+    }
+    return blocks;
   }
 
   private list(node: List, depth: number): PageBlock[] {
     return node.children.flatMap((item: ListItem, index) => {
-      if (typeof item.checked === "boolean")
-        return this.container("checkListItem", { ...blockProps(), checked: item.checked }, item.children, depth);
-      if (!node.ordered) return this.container("bulletListItem", blockProps(), item.children, depth);
-      const start = index === 0 && typeof node.start === "number" && node.start !== 1 ? { start: node.start } : {};
-      return this.container("numberedListItem", { ...blockProps(), ...start }, item.children, depth);
+      const { type, props } = itemBlock(node, item, index);
+      return this.container(type, props, item.children, depth);
     });
   }
 

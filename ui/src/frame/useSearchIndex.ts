@@ -11,9 +11,10 @@ import { collectPages } from "../lib/pageTree";
 import type { IndexedPage, Manifest, PageNode } from "../lib/records";
 import type { SessionRef } from "./session";
 
-// The progress is told after every so many pages read, once the rebuild has taken this long: a small
-// workspace's rebuild ends before a note would show, and the sidebar does not shift under the pointer.
-const PROGRESS_STEP = 25;
+// Page files read at once, and after each such batch the progress is told, once the rebuild has taken this
+// long: a small workspace's rebuild ends before a note would show, and the sidebar does not shift under
+// the pointer.
+const READS_IN_FLIGHT = 16;
 const PROGRESS_AFTER_MS = 500;
 
 /** Whether search can run in a workspace: its index as it was, rebuilt just now, or none to search. */
@@ -36,12 +37,21 @@ async function readIndexInputs(
   progress: (done: number) => boolean,
 ): Promise<IndexedPage[] | null> {
   const pages: IndexedPage[] = [];
-  for (const [done, node] of nodes.entries()) {
-    if (done % PROGRESS_STEP === 0 && !progress(done)) return null;
-    const text = await readPage(path, node.id).catch(() => "");
-    if (text === "") continue;
-    const blocks = pageBlocksOrEmpty(text);
-    pages.push({ id: node.id, title: node.title, text: indexText(blocks), links: collectPageLinks(blocks) });
+  // A few reads in flight at once: each answer's trip back overlaps the core's reading of the next file.
+  for (let start = 0; start < nodes.length; start += READS_IN_FLIGHT) {
+    if (!progress(start)) return null;
+    const batch = nodes.slice(start, start + READS_IN_FLIGHT);
+    const texts = await Promise.all(batch.map((node) => readPage(path, node.id).catch(() => "")));
+    for (const [index, text] of texts.entries()) {
+      if (text === "") continue;
+      const blocks = pageBlocksOrEmpty(text);
+      pages.push({
+        id: batch[index].id,
+        title: batch[index].title,
+        text: indexText(blocks),
+        links: collectPageLinks(blocks),
+      });
+    }
   }
   return pages;
 }
