@@ -78,12 +78,6 @@ async function setZoom(app, zoom) {
   });
 }
 
-// A screenshot of the window, into $QUORVEL_SCREENSHOT_DIR when that is set.
-async function shoot(app, name) {
-  const folder = process.env.QUORVEL_SCREENSHOT_DIR;
-  if (folder) await writeFile(join(folder, name), await app.session.screenshot());
-}
-
 async function manifestText(workspace) {
   return readFile(join(workspace, 'manifest.json'), 'utf8');
 }
@@ -275,7 +269,7 @@ describe('the cloud backups dialog', () => {
       }, { what: 'the long list', timeout: 60000 });
       assert.deepEqual(first.slice(0, 2).map((row) => row.name), ['Listed 1', 'Listed 2']);
       assert.ok(first.length < 60, `${first.length} rows are in the document`);
-      await shoot(app, `cloud-dialog-many-top-${zoom}.png`);
+      await app.keepScreenshot(`cloud-dialog-many-top-${zoom}`);
 
       await app.execute(`const body = document.querySelector('.cloud-dialog [data-slot="dialog-body"]'); body.scrollTop = body.scrollHeight;`);
       const last = `Listed ${LISTED}`;
@@ -296,7 +290,7 @@ describe('the cloud backups dialog', () => {
       assert.deepEqual(shown.names, [`Listed ${LISTED - 2}`, `Listed ${LISTED - 1}`, last]);
       assert.ok(shown.strides.every((stride) => Math.abs(stride - 58) < 1), `row strides ${shown.strides}`);
       assert.ok(shown.inView, 'the last row is whole in view');
-      await shoot(app, `cloud-dialog-many-end-${zoom}.png`);
+      await app.keepScreenshot(`cloud-dialog-many-end-${zoom}`);
 
       // The last row's delete asks about that backup.
       await app.execute(`[...document.querySelectorAll('.cloud-dialog .backup-row')].find((row) => row.querySelector('.backup-name').textContent === arguments[0]).querySelector('.backup-delete').click()`, [last]);
