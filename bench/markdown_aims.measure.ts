@@ -12,13 +12,13 @@ const SIZES = [1000, 3000, 10000, 30000];
 
 const load = () => loadavg()[0].toFixed(1);
 
-/** cmark-gfm's time on the text, with the extensions the page format reads, in milliseconds. */
+// The extensions of cmark-gfm that the page format reads.
+const EXTENSIONS = ["-e", "table", "-e", "strikethrough", "-e", "autolink", "-e", "tasklist"];
+
+/** cmark-gfm's time on the text, in milliseconds. */
 function cmark(text: string): number {
   const started = performance.now();
-  execFileSync("cmark-gfm", ["-e", "table", "-e", "strikethrough", "-e", "autolink", "-e", "tasklist"], {
-    input: text,
-    maxBuffer: 1 << 30,
-  });
+  execFileSync("cmark-gfm", EXTENSIONS, { input: text, maxBuffer: 1 << 30 });
   return performance.now() - started;
 }
 
@@ -49,6 +49,13 @@ const PATHOLOGICAL: Record<string, (n: number) => string> = {
 };
 
 const words = (text: string) => text.split(/\s+/).filter((word) => /\w/.test(word));
+
+/**
+ * The words a reader of the text sees: those of cmark-gfm's rendering of it as plain text, so that addresses,
+ * HTML attributes and markers, which no reader sees, are not counted.
+ */
+const renderedWords = (text: string) =>
+  words(execFileSync("cmark-gfm", [...EXTENSIONS, "-t", "plaintext"], { input: text, maxBuffer: 1 << 30 }).toString());
 
 /** How many of `source`'s entries `found` holds too, each entry of `found` counted once. */
 function keptCount(source: readonly string[], found: readonly string[]): number {
@@ -106,14 +113,14 @@ test("the reader against cmark-gfm", () => {
     const first = readMarkdownPage(document);
     const exported = writeMarkdownPage(first);
     const second = readMarkdownPage(exported);
-    sourceWords = sourceWords.concat(words(document.replace(/[`*_#>|[\]()!~^-]/g, " ")));
-    exportedWords = exportedWords.concat(words(exported.replace(/[`*_#>|[\]()!~^-]/g, " ")));
+    sourceWords = sourceWords.concat(renderedWords(document));
+    exportedWords = exportedWords.concat(renderedWords(exported));
     const line = (block: Record<string, unknown>) => JSON.stringify([block.type, block.content]);
     blocks += first.length;
     kept += keptCount(first.map(line), second.map(line));
   }
   console.log(
-    `words of the source in the exported Markdown: ${((keptCount(sourceWords, exportedWords) / sourceWords.length) * 100).toFixed(2)} % ` +
+    `words of the source in the exported Markdown (as cmark-gfm renders both as plain text): ${((keptCount(sourceWords, exportedWords) / sourceWords.length) * 100).toFixed(2)} % ` +
       `(aim: at least 99.9 %); top-level blocks kept by a round trip: ${((kept / blocks) * 100).toFixed(2)} % of ` +
       `${blocks} (aim: at least 99.8 %)`,
   );

@@ -216,7 +216,7 @@ test("Markdown conversion", async () => {
   const tree = parseMarkdownTree(markdown);
   const writeOptions = { extensions: [gfmToMarkdown()] };
   console.log(`page of ${blocks.length} blocks, ${markdown.length} characters of Markdown, median of ${ROUNDS} rounds`);
-  console.log("floor: the library's own parse of the same text (mdast-util-from-markdown with GFM), its own write of that tree");
+  console.log("floor: the parser's own syntax tree of the same text (markdown-it with GFM), the writer library's own write of that tree");
   report("blocksToMarkdown", await medians(() => blocksToMarkdown(blocks), () => toMarkdown(tree, writeOptions)));
   report("markdownToBlocks", await medians(() => markdownToBlocks(markdown), () => parseMarkdownTree(markdown)));
 

@@ -1,9 +1,8 @@
-// A long Markdown text cut into pieces that read alone as they read within the whole. The parser's document
-// tokenizer copies all the events read so far each time a container (a list, a quote) closes, so one long
-// document takes time that grows with the square of its length; read in pieces, it takes time in
-// proportion. A piece ends before a heading line at the left margin that follows a blank line, outside
-// fenced code, HTML comments, raw HTML blocks, collapsible sections and hint regions: nothing of the text is
-// open there.
+// A long Markdown text cut into pieces that read alone as they read within the whole. Each piece's tokens,
+// tree and blocks are let go once its blocks are handed on (an import keeps them in their saved form), so a
+// document of many megabytes is never held as one tree nor as all its blocks at once. A piece ends before a
+// heading line at the left margin that follows a blank line, outside fenced code, HTML comments, raw HTML
+// blocks, collapsible sections and hint regions: nothing of the text is open there.
 
 /** Texts up to this length are read whole; longer ones in pieces of at least this length. */
 export const PIECE_LENGTH = 100_000;

@@ -249,6 +249,55 @@ describe("reading", () => {
       markdown: "H\\~2\\~O and x\\^2\\^",
       expected: [paragraph(text("H~2~O and x^2^"))],
     },
+    {
+      name: "inside a list item, a list starting at 3 right after indented code is a list",
+      markdown: "- Steps:\n\n      make\n\n  3. Run it.\n  4. Ship it.\n",
+      expected: [
+        {
+          type: "bulletListItem",
+          content: [text("Steps:")],
+          children: [
+            { type: "codeBlock", content: [text("make")] },
+            { type: "numberedListItem", props: { start: 3 }, content: [text("Run it.")] },
+            { type: "numberedListItem", content: [text("Ship it.")] },
+          ],
+        },
+      ],
+    },
+    {
+      name: "a bare address with a scheme or www. is a link; a file name is not",
+      markdown: "Go to www.example.com/a or https://e.org, not README.md or setup.py.",
+      expected: [
+        paragraph(
+          text("Go to "),
+          { type: "link", href: "http://www.example.com/a", content: [text("www.example.com/a")] },
+          text(" or "),
+          { type: "link", href: "https://e.org", content: [text("https://e.org")] },
+          text(", not README.md or setup.py."),
+        ),
+      ],
+    },
+    {
+      name: "an address keeps its letters as written, never percent-encoded",
+      markdown: "[Über](<./docs/über uns.md>) and [b](https://e.com/a%20b?q=ä)",
+      expected: [
+        paragraph(
+          { type: "link", href: "./docs/über uns.md", content: [text("Über")] },
+          text(" and "),
+          { type: "link", href: "https://e.com/a%20b?q=ä", content: [text("b")] },
+        ),
+      ],
+    },
+    {
+      name: "a footnote definition stays in its place with its indented paragraphs",
+      markdown: "Text[^n].\n\n[^n]: First line\n    still the note.\n\n    Second paragraph.\n\nAfter.",
+      expected: [
+        paragraph(text("Text[^n].")),
+        paragraph(text("[^n]: First line still the note.")),
+        paragraph(text("Second paragraph.")),
+        paragraph(text("After.")),
+      ],
+    },
   ];
   for (const c of cases) it(c.name, async () => expect(await markdownToBlocks(c.markdown)).toMatchObject(c.expected));
 
@@ -277,6 +326,22 @@ describe("reading", () => {
     walk(await markdownToBlocks(markdown), 0);
     expect(found.map((entry) => entry.text)).toEqual(Array.from({ length: deep }, (_, depth) => `level ${depth}`));
     expect(Math.max(...found.map((entry) => entry.depth))).toBe(MAX_NESTING - 1);
+  });
+
+  it("reads emphasis nested thousands deep without running out of stack, its text and styles kept", async () => {
+    const depth = 3000;
+    const blocks = await markdownToBlocks(`${"*a **a ".repeat(depth)}b${" a** a*".repeat(depth)}`);
+    const items = (blocks[0].content as { text: string; styles: Record<string, unknown> }[]) ?? [];
+    expect(items.map((item) => item.text).join("")).toBe(`${"a a ".repeat(depth)}b${" a a".repeat(depth)}`);
+    expect(items.at(-1)?.styles).toEqual({ italic: true });
+    expect(items.find((item) => item.text.includes("b"))?.styles).toEqual({ bold: true, italic: true });
+  });
+
+  it("keeps the text of a list nested past the parser's own bound on one line", async () => {
+    const blocks = await markdownToBlocks(`${"- ".repeat(500)}deepest\n\nafter`);
+    const json = JSON.stringify(blocks);
+    expect(json).toContain('"text":"deepest"');
+    expect(json).toContain('"text":"after"');
   });
 
   it("reads thousands of nested quotes without running out of stack, their text kept", async () => {

@@ -3,7 +3,6 @@
 // DOM, so it runs in a worker too.
 import type {
   Blockquote,
-  Definition,
   Html,
   List,
   ListItem,
@@ -14,18 +13,16 @@ import type {
   RootContent,
   Table,
 } from "mdast";
-import type { CompileContext, Extension as MdastExtension, Token } from "mdast-util-from-markdown";
-import { fromMarkdown } from "mdast-util-from-markdown";
-import { gfmFromMarkdown } from "mdast-util-gfm";
-import { gfm } from "micromark-extension-gfm";
 import { blockDefaults, styleDefaults } from "../content/blockDefaults";
 import { type PageBlock, type StyledText, textItem } from "../content/blockShape";
 import { allowedInline } from "../content/markRules";
 import { linkOrText } from "../content/linkAddress";
 import { isHintStyle } from "../content/hintStyles";
 import { type HintRegion, withHintRegions } from "./hintRegions";
-import { splitSupSub } from "./ownFormsFromMarkdown";
 import { markdownPieces } from "./longTextPieces";
+import { collectDefinitions, type ParseEnv } from "./markdownParser";
+import { splitSupSub } from "./ownFormsFromMarkdown";
+import { syntaxTreeOf } from "./syntaxTreeOfTokens";
 
 /**
  * Deeper than this many levels the editor cannot show a nesting; what lies deeper joins the deepest level
@@ -45,24 +42,12 @@ const literal = (text: string) => text.replaceAll("^", LITERAL_CARET).replaceAll
 const footnoteCarets = (text: string) =>
   text.includes("[^") ? text.replace(/\[\^(?=[^\]\s]+\])/g, `[${LITERAL_CARET}`) : text;
 
-const literalMarkers: MdastExtension = {
-  exit: {
-    characterEscapeValue(this: CompileContext, token: Token) {
-      const tail = this.stack.pop() as { value: string; position?: { end: unknown } };
-      const value = this.sliceSerialize(token);
-      tail.value += value === "^" ? LITERAL_CARET : value === "~" ? LITERAL_TILDE : value;
-      if (tail.position) tail.position.end = { ...token.end };
-    },
-  },
-};
-
-// A single "~" is subscript in these pages, never strikethrough; "~~" is.
-const syntax = [gfm({ singleTilde: false })];
-const treeSteps = [gfmFromMarkdown(), literalMarkers];
-
-/** The parser's own tree of the text: CommonMark with GFM tables, strikethrough, task items and autolinks. */
-export function parseMarkdownTree(text: string): Root {
-  return fromMarkdown(text, { extensions: syntax, mdastExtensions: treeSteps });
+/**
+ * The parser's own tree of the text: CommonMark with GFM tables, strikethrough ("~~" only: a single "~" is
+ * subscript in these pages), task items and autolinks. `env` holds the link definitions known beyond the text.
+ */
+export function parseMarkdownTree(text: string, env: ParseEnv = {}): Root {
+  return syntaxTreeOf(text, env, literal);
 }
 
 type Styles = Record<string, true>;
@@ -81,10 +66,6 @@ interface HtmlLinkStart {
   htmlLink: string;
 }
 type Piece = InlineItem | ImageMark | HtmlLinkStart;
-
-interface Definitions {
-  get(label: string): Definition | undefined;
-}
 
 const blockProps = () => blockDefaults("paragraph");
 
@@ -183,7 +164,6 @@ function inEditorOrder(styles: Styles): Styles {
 
 class InlineReader {
   private html: Styles = {};
-  constructor(private readonly definitions: Definitions) {}
 
   /** Phrasing content as inline items and pictures. */
   readAll(nodes: readonly PhrasingContent[]): (InlineItem | ImageMark)[] {
@@ -260,21 +240,9 @@ class InlineReader {
       case "link":
         this.link(node.url, node.children, styles, out);
         return;
-      case "linkReference": {
-        const definition = this.definitions.get(node.identifier);
-        if (definition) this.link(definition.url, node.children, styles, out);
-        else this.read(node.children, styles, out);
-        return;
-      }
       case "image":
         out.push({ image: imageBlock(node.url, node.alt ?? "", node.title ?? "") });
         return;
-      case "imageReference": {
-        const definition = this.definitions.get(node.identifier);
-        if (definition) out.push({ image: imageBlock(definition.url, node.alt ?? "", definition.title ?? "") });
-        else this.text(node.alt ?? "", styles, out);
-        return;
-      }
       case "html":
         this.inlineHtml(node, styles, out);
         return;
@@ -384,10 +352,7 @@ function itemBlock(list: List, item: ListItem, index: number) {
 }
 
 class BlockReader {
-  private readonly inline: InlineReader;
-  constructor(definitions: Definitions) {
-    this.inline = new InlineReader(definitions);
-  }
+  private readonly inline = new InlineReader();
 
   /** Phrasing content as runs of inline items cut at images. */
   private pieces(nodes: readonly PhrasingContent[]): (InlineItem[] | PageBlock)[] {
@@ -708,19 +673,6 @@ function htmlTable(html: string): PageBlock[] | null {
   return [newBlock("table", blockDefaults("table"), content)];
 }
 
-function collectDefinitions(root: Root): Map<string, Definition> {
-  const found = new Map<string, Definition>();
-  const visit = (node: Nodes) => {
-    if (node.type === "definition") {
-      if (!found.has(node.identifier)) found.set(node.identifier, node);
-      return;
-    }
-    if ("children" in node) for (const child of node.children) visit(child as Nodes);
-  };
-  visit(root);
-  return found;
-}
-
 /**
  * What a reader hands each run of blocks to once it has read them, giving what is kept in their place: a long
  * text's blocks need not all be held at once.
@@ -734,78 +686,15 @@ export type KeepBlocks<T> = (blocks: PageBlock[]) => T[];
 export const keepAll = <T>(blocks: PageBlock[]) => blocks as T[];
 
 /**
- * The pieces of one Markdown text as page blocks: link definitions hold in all of them. The parser takes
- * "[text][label]" as a link only where the label is defined in what it reads, so a piece that lacks some
- * of the text's definitions is read again behind them (any address does: the links take the first
- * definition of the whole text). Each piece's tree is let go once read: only a piece that may refer to a
- * definition first met in a later piece is read once more at the end, behind all of them. Each piece's blocks
- * go to `keep` once read.
+ * The pieces of one Markdown text as page blocks, each piece's blocks handed to `keep` once read. Link
+ * definitions hold in all of them: a link may refer to one that a later piece holds, so the definitions of
+ * every piece are known before the first is read, and the first definition of a label wins.
  */
 export function readMarkdownPieces<T = PageBlock>(pieces: readonly string[], keep: KeepBlocks<T> = keepAll): T[] {
-  const definitions = new Map<string, Definition>();
-  const reader = new BlockReader(definitions);
-  const read = (piece: string, own: ReadonlyMap<string, Definition>, root: Root | null) => {
-    const missing = [...definitions.values()].filter((definition) => !own.has(definition.identifier));
-    if (missing.length === 0 || !piece.includes("]"))
-      return keep(reader.flow((root ?? parseMarkdownTree(piece)).children, 0));
-    const labels = missing.map((definition) => `[${definition.label ?? definition.identifier}]: x\n`).join("");
-    return keep(reader.flow(parseMarkdownTree(`${labels}\n${piece}`).children, 0));
-  };
-  // The definitions come in text order, so a piece read when the map had its final size lacked exactly
-  // what it would lack behind all of them.
-  const found = parsedPieces(pieces).map(({ piece, root }) => {
-    const own = collectDefinitions(root);
-    for (const [label, definition] of own) if (!definitions.has(label)) definitions.set(label, definition);
-    return { piece, kept: read(piece, own, root), own, known: definitions.size };
-  });
-  return found.flatMap(({ piece, kept, own, known }) =>
-    known === definitions.size || !piece.includes("]") ? kept : read(piece, own, null),
-  );
-}
-
-const ORDERED_ITEM = /^\d{1,9}[.)](?:[ \t]|$)/;
-const FIRST_ITEM = /^0*1[.)]/;
-const FENCE_START = /^[ \t]*(?:`{3}|~{3})/;
-
-/**
- * Where the parser misreads a list: an ordered list that starts at another number than 1 right after indented
- * code at the top level is taken for a paragraph (the parser still counts itself inside the code, where only
- * a list starting at 1 may begin). Read from its first item on, the text is the list it is. The offset of that
- * paragraph, or null.
- */
-function misreadList(piece: string, root: Root): number | null {
-  const nodes = root.children;
-  for (let index = 1; index < nodes.length; index++) {
-    const [code, paragraph] = [nodes[index - 1], nodes[index]];
-    if (code.type !== "code" || paragraph.type !== "paragraph") continue;
-    const codeStart = code.position?.start.offset;
-    const start = paragraph.position?.start.offset;
-    if (codeStart === undefined || start === undefined || FENCE_START.test(piece.slice(codeStart, codeStart + 40)))
-      continue;
-    const head = piece.slice(start, start + 12);
-    if (ORDERED_ITEM.test(head) && !FIRST_ITEM.test(head)) return start;
-  }
-  return null;
-}
-
-/** The pieces with their trees, each cut where the parser would misread a list. */
-function parsedPieces(pieces: readonly string[]): { piece: string; root: Root }[] {
-  const parsed: { piece: string; root: Root }[] = [];
-  for (const whole of pieces) {
-    let piece = whole;
-    for (;;) {
-      const root = parseMarkdownTree(piece);
-      const cut = misreadList(piece, root);
-      if (cut === null) {
-        parsed.push({ piece, root });
-        break;
-      }
-      const head = piece.slice(0, cut);
-      parsed.push({ piece: head, root: parseMarkdownTree(head) });
-      piece = piece.slice(cut);
-    }
-  }
-  return parsed;
+  const env: ParseEnv = {};
+  if (pieces.length > 1) for (const piece of pieces) if (piece.includes("]:")) collectDefinitions(piece, env);
+  const reader = new BlockReader();
+  return pieces.flatMap((piece) => keep(reader.flow(parseMarkdownTree(piece, env).children, 0)));
 }
 
 /** Markdown text (without hint regions) as page blocks; a long text is read in pieces. */
