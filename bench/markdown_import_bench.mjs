@@ -1,13 +1,16 @@
 // A large Markdown file imported as one page in the real app, and how long the window's thread is held while
-// it happens: a 10 ms timer in the page notes every gap between its ticks. The files are the README files of
-// the UI's packages (real documents no one here wrote) repeated to 5 MB and to 50 MB. Two phases count
-// apart: the conversion (from the click on "One page" until the app first reads the new page), then the editor opening
+// it happens: a 10 ms timer in the page notes every gap between its ticks. The files are the pinned corpus of
+// real documents no one here wrote (tests/corpus/markdown) repeated to 5 MB and to 50 MB; cmark-gfm reads the same
+// text in the same run, and the import's time is given as a multiple of its time. Two phases count
+// apart: the conversion (from the click on "One page" until the new page's node is in the tree, and until the
+// app first reads the new page), then the editor opening
 // the new page (until its first text is shown, and three seconds more), only for files up to
 // QUORVEL_OPEN_LIMIT_MB (default 0). The floor is the longest gap of the idle window just before, in the same
 // run, since other programs on the machine stretch every gap. Reported, not asserted. Run it with a display and
 // a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/markdown_import_bench.mjs [megabytes ...]     # default 5 50
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -29,15 +32,18 @@ const IDLE_MS = 5000;
 const OPEN_LIMIT_MB = Number(process.env.QUORVEL_OPEN_LIMIT_MB ?? 0);
 
 function corpus() {
-  const modules = fileURLToPath(new URL('../ui/node_modules', import.meta.url));
-  const names = readdirSync(modules).flatMap((name) =>
-    name.startsWith('@') ? readdirSync(join(modules, name)).map((inner) => `${name}/${inner}`) : [name],
-  );
-  return names
-    .map((name) => join(modules, name, 'README.md'))
-    .filter((file) => existsSync(file))
+  const folder = fileURLToPath(new URL('../tests/corpus/markdown', import.meta.url));
+  return readdirSync(folder)
+    .filter((name) => name.endsWith('.md'))
     .sort()
-    .map((file) => readFileSync(file, 'utf8'));
+    .map((name) => readFileSync(join(folder, name), 'utf8'));
+}
+
+/** cmark-gfm's time on the text, with the extensions the page format reads, in milliseconds. */
+function cmarkTime(text) {
+  const started = performance.now();
+  execFileSync('cmark-gfm', ['-e', 'table', '-e', 'strikethrough', '-e', 'autolink', '-e', 'tasklist'], { input: text, maxBuffer: 1 << 30 });
+  return performance.now() - started;
 }
 
 function documentOf(megabytes, files) {
@@ -59,6 +65,12 @@ const RECORDER = `
   window.__ticks = ticks;
   window.__ticker = setInterval(() => ticks.push(performance.timeOrigin + performance.now()), 10);
   document.addEventListener('click', () => { window.__clicked = performance.timeOrigin + performance.now(); }, { capture: true });
+  new MutationObserver(() => {
+    if (window.__nodeShown !== undefined || window.__clicked === undefined) return;
+    const rows = [...document.querySelectorAll('.tree-row')];
+    if (rows.some((row) => row.textContent.includes(${JSON.stringify(FIRST_LINE)})))
+      window.__nodeShown = performance.timeOrigin + performance.now();
+  }).observe(document.body, { childList: true, subtree: true, characterData: true });
   const fetchNow = window.fetch.bind(window);
   const held = [];
   window.__holdReads = true;
@@ -172,18 +184,23 @@ async function measure(megabytes, files) {
       interval: 100,
     });
     await resident.stop();
-    const { ticks, clicked } = await app.execute('return { ticks: window.__ticks, clicked: window.__clicked }');
+    const { ticks, clicked, nodeShown } = await app.execute(
+      'return { ticks: window.__ticks, clicked: window.__clicked, nodeShown: window.__nodeShown ?? null }',
+    );
+    const cmark = cmarkTime(text);
     const conversion = longestGap(ticks, clicked, asked);
     const peak = Math.max(...resident.samples.map((sample) => sample.mib));
     const floor = longestGap(ticks, idleFrom, idleTo).longest;
     const [file] = await pageFiles(workspace);
     const stored = readFileSync(join(workspace, 'pages', file), 'utf8');
     console.log(
-      `${megabytes} MB of Markdown (${files.length} README files repeated, ${text.length} characters) -> ${JSON.parse(stored).length} top-level blocks, ` +
+      `${megabytes} MB of Markdown (${files.length} documents of the corpus repeated, ${text.length} characters) -> ${JSON.parse(stored).length} top-level blocks, ` +
         `page file ${(stored.length / 1024 / 1024).toFixed(0)} MB; load average ${load.toFixed(2)} at the start`,
     );
     console.log(
-      `  conversion and save: ${(asked - clicked).toFixed(0)} ms, longest window gap ${conversion.longest.toFixed(0)} ms, ${conversion.over200} gaps over 200 ms (aim: none); ` +
+      `  node shown after ${nodeShown === null ? 'never' : `${(nodeShown - clicked).toFixed(0)} ms`} (aim: 5 s); ` +
+        `conversion and save: ${(asked - clicked).toFixed(0)} ms, ${((asked - clicked) / cmark).toFixed(1)} times cmark-gfm's ` +
+        `${cmark.toFixed(0)} ms on the same text (aim: at most 15); longest window gap ${conversion.longest.toFixed(0)} ms, ${conversion.over200} gaps over 200 ms (aim: none); ` +
         `web process at most ${peak.toFixed(0)} MiB resident`,
     );
     listGaps('conversion and save:', conversion.listed, resident.samples, clicked);

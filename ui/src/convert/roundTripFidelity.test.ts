@@ -281,11 +281,11 @@ describe("reading", () => {
       name: "an address keeps its letters as written, never percent-encoded",
       markdown: "[Über](<./docs/über uns.md>) and [b](https://e.com/a%20b?q=ä)",
       expected: [
-        paragraph(
-          { type: "link", href: "./docs/über uns.md", content: [text("Über")] },
-          text(" and "),
-          { type: "link", href: "https://e.com/a%20b?q=ä", content: [text("b")] },
-        ),
+        paragraph({ type: "link", href: "./docs/über uns.md", content: [text("Über")] }, text(" and "), {
+          type: "link",
+          href: "https://e.com/a%20b?q=ä",
+          content: [text("b")],
+        }),
       ],
     },
     {
@@ -337,12 +337,21 @@ describe("reading", () => {
     expect(items.find((item) => item.text.includes("b"))?.styles).toEqual({ bold: true, italic: true });
   });
 
-  it("keeps the text of a list nested past the parser's own bound on one line", async () => {
-    const blocks = await markdownToBlocks(`${"- ".repeat(500)}deepest\n\nafter`);
-    const json = JSON.stringify(blocks);
-    expect(json).toContain('"text":"deepest"');
-    expect(json).toContain('"text":"after"');
-  });
+  // Nestings far past what the parser and the editor hold: read without running out of stack, text kept.
+  const hostile: { name: string; markdown: string }[] = [
+    { name: "list items on one line", markdown: `${"- ".repeat(500)}deepest` },
+    { name: "footnote definitions in footnote definitions", markdown: `${"[^a]: ".repeat(5000)}deepest` },
+    {
+      name: "collapsible sections",
+      markdown: `${"<details><summary>s</summary>\n\n".repeat(3000)}deepest\n\n${"</details>\n\n".repeat(3000)}`,
+    },
+  ];
+  for (const { name, markdown } of hostile)
+    it(`keeps the text of ${name} nested thousands deep`, async () => {
+      const json = JSON.stringify(await markdownToBlocks(`${markdown}\n\nafter`));
+      expect(json).toMatch(/"text":"[^"]*deepest"/);
+      expect(json).toContain('"text":"after"');
+    });
 
   it("reads thousands of nested quotes without running out of stack, their text kept", async () => {
     const blocks = await markdownToBlocks(`${"> ".repeat(3000)}deep text\n`);

@@ -3,6 +3,7 @@
 // DOM, so it runs in a worker too.
 import type {
   Blockquote,
+  FootnoteDefinition,
   Html,
   List,
   ListItem,
@@ -351,6 +352,35 @@ function itemBlock(list: List, item: ListItem, index: number) {
   return { type: "numberedListItem", props: { ...blockProps(), ...start } };
 }
 
+/**
+ * Where each collapsible section of a list of nodes closes: the index of the </details> block that ends each
+ * <details> block with a summary that is not closed in its own block, sections nesting as tags do.
+ */
+function detailsClosers(nodes: readonly (RootContent | Nodes | HintRegion)[]): Map<number, number> {
+  const closers = new Map<number, number>();
+  const open: number[] = [];
+  nodes.forEach((node, index) => {
+    if (node.type !== "html") return;
+    const opening = DETAILS_OPEN.exec(node.value);
+    if (opening !== null) {
+      if (opening[2].search(/<\/details\s*>/i) < 0) open.push(index);
+    } else if (DETAILS_CLOSE.test(node.value)) {
+      const opener = open.pop();
+      if (opener !== undefined) closers.set(opener, index);
+    }
+  });
+  return closers;
+}
+
+/** A footnote definition as its label before the text of its first paragraph, and its other blocks. */
+function footnoteParts(node: FootnoteDefinition): { lead: Paragraph; rest: RootContent[] } {
+  const label: PhrasingContent = { type: "text", value: literal(`[^${node.label ?? node.identifier}]: `) };
+  const [first, ...others] = node.children;
+  return first?.type === "paragraph"
+    ? { lead: { type: "paragraph", children: [label, ...first.children] }, rest: others }
+    : { lead: { type: "paragraph", children: [label] }, rest: node.children };
+}
+
 class BlockReader {
   private readonly inline = new InlineReader();
 
@@ -439,6 +469,12 @@ class BlockReader {
     const stack: (RootContent | HintRegion | Held)[] = [...nodes].reverse();
     while (stack.length > 0) {
       const node = stack.pop() as RootContent | HintRegion | Held;
+      if (node.type === "footnoteDefinition") {
+        const { lead, rest } = footnoteParts(node as FootnoteDefinition);
+        blocks.push(...this.paragraph(lead));
+        for (let index = rest.length - 1; index >= 0; index--) stack.push(rest[index]);
+        continue;
+      }
       if (node.type === "list") {
         const list = node as List;
         for (let index = list.children.length - 1; index >= 0; index--)
@@ -500,7 +536,12 @@ class BlockReader {
    * The toggle item that nodes[start], a <details> block, opens, and the index after its </details>; null
    * when it has no summary or is never closed.
    */
-  private details(nodes: readonly (RootContent | Nodes | HintRegion)[], start: number, depth: number) {
+  private details(
+    nodes: readonly (RootContent | Nodes | HintRegion)[],
+    start: number,
+    depth: number,
+    closers: ReadonlyMap<number, number>,
+  ) {
     const first = nodes[start];
     const opening = first.type === "html" ? DETAILS_OPEN.exec(first.value) : null;
     if (opening === null) return null;
@@ -519,18 +560,13 @@ class BlockReader {
       const after = DETAILS_CLOSE.exec(opening[2].slice(closedAt))?.[1] ?? "";
       return { blocks: toggle(text(opening[2].slice(0, closedAt)), text(after)), next: start + 1 };
     }
-    let unclosed = 1;
-    for (let index = start + 1; index < nodes.length; index++) {
-      const node = nodes[index];
-      if (node.type !== "html") continue;
-      if (DETAILS_OPEN.test(node.value)) unclosed += 1;
-      const closing = DETAILS_CLOSE.exec(node.value);
-      if (closing === null || --unclosed > 0) continue;
-      const level = depth + 1 < MAX_NESTING ? depth + 1 : depth;
-      const body = [...text(opening[2]), ...this.flow(nodes.slice(start + 1, index), level)];
-      return { blocks: toggle(body, text(closing[1])), next: index + 1 };
-    }
-    return null;
+    const end = closers.get(start);
+    if (end === undefined) return null;
+    // Past the deepest level the body's blocks and the closing tag are read on as what follows the toggle.
+    if (depth + 1 >= MAX_NESTING) return { blocks: toggle(text(opening[2]), []), next: start + 1 };
+    const closing = DETAILS_CLOSE.exec((nodes[end] as Html).value)?.[1] ?? "";
+    const body = [...text(opening[2]), ...this.flow(nodes.slice(start + 1, end), depth + 1)];
+    return { blocks: toggle(body, text(closing)), next: end + 1 };
   }
 
   /** A hint from a region: the text of its paragraphs becomes the hint's lines, its other blocks its children. */
@@ -553,6 +589,7 @@ class BlockReader {
   flow(container: readonly (RootContent | Nodes | HintRegion)[], depth: number): PageBlock[] {
     const blocks: PageBlock[] = [];
     const nodes = withHintRegions(container as RootContent[]);
+    let closers: ReadonlyMap<number, number> | null = null;
     for (let index = 0; index < nodes.length; index++) {
       const node = nodes[index];
       switch (node.type) {
@@ -591,7 +628,8 @@ class BlockReader {
           blocks.push(newBlock("divider", {}, undefined));
           break;
         case "html": {
-          const toggle = this.details(nodes, index, depth);
+          closers ??= detailsClosers(nodes);
+          const toggle = this.details(nodes, index, depth, closers);
           if (toggle !== null) {
             blocks.push(...toggle.blocks);
             index = toggle.next - 1;
@@ -605,14 +643,11 @@ class BlockReader {
           break;
         }
         case "footnoteDefinition": {
-          const label: Paragraph = {
-            type: "paragraph",
-            children: [{ type: "text", value: literal(`[^${node.label ?? node.identifier}]: `) }],
-          };
-          const [first, ...rest] = node.children;
-          const lead =
-            first?.type === "paragraph" ? { ...label, children: [...label.children, ...first.children] } : label;
-          blocks.push(...this.paragraph(lead), ...this.flow(first?.type === "paragraph" ? rest : node.children, depth));
+          // Its blocks follow its label as siblings, but it counts as a level: definitions inside definitions
+          // are read past the deepest level with the stack of flatFlow.
+          const { lead, rest } = footnoteParts(node);
+          const after = depth + 1 < MAX_NESTING ? this.flow(rest, depth + 1) : this.flatFlow(rest, depth);
+          blocks.push(...this.paragraph(lead), ...after);
           break;
         }
         default:
