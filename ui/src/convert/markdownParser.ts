@@ -3,6 +3,7 @@
 // of our own: footnote definitions stay where they stand, and what lies deeper than the parser's nesting bound
 // is kept as text to be read on its own, where the parser alone would drop it.
 import MarkdownIt, { type Env, type StateBlock, type Token } from "markdown-it";
+import { addressFinder } from "./addressFinder";
 
 /** Open tokens deeper than this end a container's reading: the rest of it becomes one `deep_text` token. */
 const NESTING = 100;
@@ -92,18 +93,8 @@ const parser = new MarkdownIt("default", { html: true, linkify: true, maxNesting
 parser.normalizeLink = (url) => url;
 parser.normalizeLinkText = (url) => url;
 parser.validateLink = () => true;
-// Bare addresses with a scheme or "www.", as GFM links them; a bare "example.com" stays text.
-parser.linkify.set({ fuzzyLink: false });
-parser.linkify.add("www.", {
-  validate(text, pos, self) {
-    const host = self.re.get_relative_proto_validator();
-    host.lastIndex = pos;
-    return host.exec(text)?.[0].length ?? 0;
-  },
-  normalize(match) {
-    match.url = `http://${match.url}`;
-  },
-});
+// Bare addresses are found as GFM finds them; a bare "example.com" stays text.
+parser.linkify = addressFinder as unknown as typeof parser.linkify;
 // Escapes and entities stay tokens of their own, so that the reader can tell "\^" from "^".
 parser.core.ruler.disable("text_join");
 parser.block.ruler.before("table", "deep_text", deepText);

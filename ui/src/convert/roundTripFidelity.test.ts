@@ -353,12 +353,16 @@ describe("reading", () => {
       expect(json).toContain('"text":"after"');
     });
 
-  it("reads thousands of nested quotes without running out of stack, their text kept", async () => {
+  it("reads thousands of nested quotes without running out of stack, their text kept and no empty quote added", async () => {
     const blocks = await markdownToBlocks(`${"> ".repeat(3000)}deep text\n`);
-    expect(JSON.stringify(blocks)).toContain('"text":"deep text"');
     let depth = 0;
-    for (let level = blocks; level.length > 0; level = level[0].children as PageBlock[]) depth += 1;
+    let deepest = blocks;
+    for (let level = blocks; level.length > 0; level = level[0].children as PageBlock[]) {
+      depth += 1;
+      deepest = level;
+    }
     expect(depth).toBe(MAX_NESTING);
+    expect(withoutIds(deepest)).toMatchObject([{ type: "quote", content: [text("deep text")], children: [] }]);
   });
 });
 

@@ -27,7 +27,8 @@ import { syntaxTreeOf } from "./syntaxTreeOfTokens";
 
 /**
  * Deeper than this many levels the editor cannot show a nesting; what lies deeper joins the deepest level
- * as following siblings, so no text is lost and no block is added.
+ * as following siblings, so no text is lost and no block is added (a container that holds nothing but
+ * deeper containers is left out there).
  */
 export const MAX_NESTING = 100;
 
@@ -372,6 +373,13 @@ function detailsClosers(nodes: readonly (RootContent | Nodes | HintRegion)[]): M
   return closers;
 }
 
+/**
+ * Past the deepest level, a container that only wraps deeper ones holds nothing once they follow it: it is
+ * left out, so that thousands of nested quotes do not become thousands of empty blocks.
+ */
+const isWrapper = (content: readonly unknown[], rest: readonly PageBlock[], others: readonly unknown[]) =>
+  content.length === 0 && rest.length === 0 && others.length > 0;
+
 /** A footnote definition as its label before the text of its first paragraph, and its other blocks. */
 function footnoteParts(node: FootnoteDefinition): { lead: Paragraph; rest: RootContent[] } {
   const label: PhrasingContent = { type: "text", value: literal(`[^${node.label ?? node.identifier}]: `) };
@@ -449,7 +457,8 @@ class BlockReader {
       const children = [...rest, ...this.flow(others, depth + 1)];
       return [newBlock(type, props, content, children)];
     }
-    return [newBlock(type, props, content), ...rest, ...this.flatFlow(others, depth)];
+    const own = isWrapper(content, rest, others) ? [] : [newBlock(type, props, content)];
+    return [...own, ...rest, ...this.flatFlow(others, depth)];
   }
 
   /**
@@ -496,7 +505,7 @@ class BlockReader {
         continue;
       }
       const { content, rest, others } = this.lead(held.children);
-      blocks.push(newBlock(held.type, held.props, content), ...rest);
+      if (!isWrapper(content, rest, others)) blocks.push(newBlock(held.type, held.props, content), ...rest);
       for (let index = others.length - 1; index >= 0; index--) stack.push(others[index]);
     }
     return blocks;
