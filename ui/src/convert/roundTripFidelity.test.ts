@@ -353,6 +353,19 @@ describe("reading", () => {
       expect(json).toContain('"text":"after"');
     });
 
+  it.each([
+    { name: "a list of 300,000 items", markdown: "- item\n".repeat(300_000), blocks: 300_000, items: 1 },
+    { name: "a paragraph of 300,000 styled runs", markdown: "a**".repeat(300_000), blocks: 1, items: 300_000 },
+  ])(
+    "reads $name without running out of stack",
+    async ({ markdown, blocks, items }) => {
+      const read = await markdownToBlocks(markdown);
+      expect(read).toHaveLength(blocks);
+      expect((read[0].content as unknown[]).length).toBe(items);
+    },
+    60_000,
+  );
+
   it("reads thousands of nested quotes without running out of stack, their text kept and no empty quote added", async () => {
     const blocks = await markdownToBlocks(`${"> ".repeat(3000)}deep text\n`);
     let depth = 0;

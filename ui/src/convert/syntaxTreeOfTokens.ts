@@ -230,7 +230,8 @@ function appendBlocks(container: Parent, tokens: readonly Token[], escaped: Esca
         open.pop();
         break;
       case "inline":
-        (top().children as PhrasingContent[]).push(...phrasing(token.children ?? [], escaped));
+        // The only content of its paragraph, heading or cell.
+        (top() as { children: PhrasingContent[] }).children = phrasing(token.children ?? [], escaped);
         break;
       case "fence":
         (top().children as RootContent[]).push({

@@ -302,6 +302,11 @@ function sameStyles(a: Record<string, unknown>, b: Record<string, unknown>): boo
   return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
 }
 
+/** Appends the items one by one: a list of a million blocks spread into one call overflows the engine's stack. */
+function append<T>(into: T[], items: readonly T[]): void {
+  for (const item of items) into.push(item);
+}
+
 const restoreMarkers = (text: string) =>
   text.includes(LITERAL_CARET) || text.includes(LITERAL_TILDE)
     ? text.replaceAll(LITERAL_CARET, "^").replaceAll(LITERAL_TILDE, "~")
@@ -332,11 +337,12 @@ function finishInline(items: readonly InlineItem[]): InlineItem[] {
   for (const item of items) {
     if (item.type === "text") run.push(item);
     else {
-      result.push(...finishText(run), { ...item, content: finishText(item.content) });
+      append(result, finishText(run));
+      result.push({ ...item, content: finishText(item.content) });
       run = [];
     }
   }
-  result.push(...finishText(run));
+  append(result, finishText(run));
   // Code that sits in a link or beside other styles gives way to them, as the editor would refuse it.
   return allowedInline(result) as InlineItem[];
 }
@@ -501,7 +507,7 @@ class BlockReader {
             ? node
             : null;
       if (held === null) {
-        blocks.push(...this.flow([node as RootContent | HintRegion], depth));
+        append(blocks, this.flow([node as RootContent | HintRegion], depth));
         continue;
       }
       const { content, rest, others } = this.lead(held.children);
@@ -587,8 +593,8 @@ class BlockReader {
       // An empty paragraph is a block of the hint's, not an empty line of its text.
       if (block.type === "paragraph" && Array.isArray(block.content) && block.content.length > 0) {
         if (paragraphs > 0) content.push(textItem("\n"));
-        content.push(...block.content);
-        children.push(...(block.children as PageBlock[]));
+        append(content, block.content);
+        append(children, block.children as PageBlock[]);
         paragraphs += 1;
       } else children.push(block);
     }
@@ -606,7 +612,7 @@ class BlockReader {
           blocks.push(this.hint(node, depth));
           break;
         case "paragraph":
-          blocks.push(...this.paragraph(node));
+          append(blocks, this.paragraph(node));
           break;
         case "heading": {
           const level = node.depth;
@@ -620,10 +626,10 @@ class BlockReader {
           break;
         }
         case "list":
-          blocks.push(...this.list(node, depth));
+          append(blocks, this.list(node, depth));
           break;
         case "blockquote":
-          blocks.push(...this.quote(node, depth));
+          append(blocks, this.quote(node, depth));
           break;
         case "code":
           blocks.push(
@@ -640,7 +646,7 @@ class BlockReader {
           closers ??= detailsClosers(nodes);
           const toggle = this.details(nodes, index, depth, closers);
           if (toggle !== null) {
-            blocks.push(...toggle.blocks);
+            append(blocks, toggle.blocks);
             index = toggle.next - 1;
             break;
           }
@@ -656,7 +662,8 @@ class BlockReader {
           // are read past the deepest level with the stack of flatFlow.
           const { lead, rest } = footnoteParts(node);
           const after = depth + 1 < MAX_NESTING ? this.flow(rest, depth + 1) : this.flatFlow(rest, depth);
-          blocks.push(...this.paragraph(lead), ...after);
+          append(blocks, this.paragraph(lead));
+          append(blocks, after);
           break;
         }
         default:
