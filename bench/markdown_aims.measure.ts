@@ -28,7 +28,7 @@ function ours(text: string): number {
   return performance.now() - started;
 }
 
-// cmark's pathological inputs, each made of `n` repetitions.
+// cmark's pathological inputs, and a few of our own in their spirit, each made of `n` repetitions.
 const PATHOLOGICAL: Record<string, (n: number) => string> = {
   "nested strong emphasis": (n) => `${"*a **a ".repeat(n)}b${" a** a*".repeat(n)}`,
   "emphasis closers without openers": (n) => "a_ ".repeat(n),
@@ -41,6 +41,7 @@ const PATHOLOGICAL: Record<string, (n: number) => string> = {
   "nested block quotes": (n) => `${"> ".repeat(n)}a\n`,
   "deeply nested lists": (n) => Array.from({ length: Math.min(n, 2000) }, (_, i) => `${"  ".repeat(i)}* a\n`).join(""),
   "list markers on one line": (n) => "- ".repeat(n),
+  "list markers before a word on one line": (n) => `${"- ".repeat(n)}a`,
   "backticks of growing runs": (n) => Array.from({ length: Math.min(n, 3000) }, (_, i) => `e${"`".repeat(i + 1)}`).join(""),
   "unclosed link destinations": (n) => "[a](<b".repeat(n),
   "unclosed inline links": (n) => "[a](b".repeat(n),

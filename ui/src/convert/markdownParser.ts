@@ -87,6 +87,47 @@ function deepText(state: StateBlock, startLine: number, endLine: number): boolea
   return true;
 }
 
+/** Per parse, the last character of each line that is neither a given break marker nor a space or tab. */
+const breakBlockers = new WeakMap<StateBlock, Map<number, number>>();
+
+function lastBlocker(state: StateBlock, end: number, marker: string): number {
+  let lines = breakBlockers.get(state);
+  if (lines === undefined) {
+    lines = new Map();
+    breakBlockers.set(state, lines);
+  }
+  const key = end * 3 + "-*_".indexOf(marker);
+  let pos = lines.get(key);
+  if (pos === undefined) {
+    pos = end - 1;
+    for (let char = state.src[pos]; char === marker || char === " " || char === "\t"; char = state.src[pos]) pos--;
+    lines.set(key, pos);
+  }
+  return pos;
+}
+
+/**
+ * A thematic break: three or more of one marker, with nothing but spaces and tabs between and after them.
+ * The parser's own rule reads to the line's end at each level of a line of nested list markers ("- - - … x"),
+ * which grows with the square of the line; here each line's last other character is found once.
+ */
+function thematicBreak(state: StateBlock, startLine: number, _endLine: number, silent: boolean): boolean {
+  if (state.sCount[startLine] - state.blkIndent >= 4) return false;
+  const start = state.bMarks[startLine] + state.tShift[startLine];
+  const end = state.eMarks[startLine];
+  const marker = state.src[start];
+  if ((marker !== "-" && marker !== "*" && marker !== "_") || lastBlocker(state, end, marker) >= start) return false;
+  let count = 0;
+  for (let pos = start; pos < end; pos++) if (state.src[pos] === marker) count++;
+  if (count < 3) return false;
+  if (silent) return true;
+  state.line = startLine + 1;
+  const token = state.push("hr", "hr", 0);
+  token.map = [startLine, state.line];
+  token.markup = marker.repeat(count);
+  return true;
+}
+
 const parser = new MarkdownIt("default", { html: true, linkify: true, maxNesting: NESTING });
 // Addresses stay as written: no percent-encoding, and no address is refused here (the reader decides which
 // become links).
@@ -97,6 +138,7 @@ parser.validateLink = () => true;
 parser.linkify = addressFinder as unknown as typeof parser.linkify;
 // Escapes and entities stay tokens of their own, so that the reader can tell "\^" from "^".
 parser.core.ruler.disable("text_join");
+parser.block.ruler.at("hr", thematicBreak, { alt: ["paragraph", "reference", "blockquote", "list"] });
 parser.block.ruler.before("table", "deep_text", deepText);
 parser.block.ruler.before("reference", "footnote_definition", footnoteDefinition, { alt: ["paragraph", "reference"] });
 
