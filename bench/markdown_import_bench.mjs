@@ -6,9 +6,10 @@
 // app first reads the new page), then the editor opening
 // the new page (until its first text is shown, and three seconds more), only for files up to
 // QUORVEL_OPEN_LIMIT_MB (default 0). The floor is the longest gap of the idle window just before, in the same
-// run, since other programs on the machine stretch every gap. Reported, not asserted. Run it with a display and
-// a session bus, as the end-to-end suite does:
-//   dbus-run-session -- xvfb-run -a node bench/markdown_import_bench.mjs [megabytes ...]     # default 5 50
+// run, since other programs on the machine stretch every gap. The word "pathological" imports each of cmark's
+// pathological inputs at 30,000 repetitions (bench/markdown_pathological.mjs) instead. Reported, not asserted.
+// Run it with a display and a session bus, as the end-to-end suite does:
+//   dbus-run-session -- xvfb-run -a node bench/markdown_import_bench.mjs [megabytes ... | pathological]     # default 5 50
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
@@ -18,10 +19,13 @@ import { fileURLToPath } from 'node:url';
 
 import { clickTopBarEntry } from '../tests/e2e/actions.mjs';
 import { sleep, startApp, waitFor } from '../tests/e2e/harness.mjs';
+import { PATHOLOGICAL } from './markdown_pathological.mjs';
 import { webProcessMemory } from './processes.mjs';
 
+const PATHOLOGICAL_ONLY = process.argv.includes('pathological');
 const SIZES = process.argv.slice(2).map(Number).filter((n) => n > 0);
 if (SIZES.length === 0) SIZES.push(5, 50);
+const REPETITIONS = 30000;
 const FIRST_LINE = 'Imported handbook';
 // The window is watched this long after the page is first shown, while the editor lays out the rest.
 const SETTLE_MS = 3000;
@@ -46,8 +50,10 @@ function cmarkTime(text) {
   return performance.now() - started;
 }
 
+const HEADING = `# ${FIRST_LINE}\n\n`;
+
 function documentOf(megabytes, files) {
-  const parts = [`# ${FIRST_LINE}\n\n`];
+  const parts = [HEADING];
   let length = parts[0].length;
   for (let index = 0; length < megabytes * 1024 * 1024; index++) {
     const text = `${files[index % files.length].trimEnd()}\n\n`;
@@ -149,12 +155,12 @@ async function pageFiles(workspace) {
   }
 }
 
-async function measure(megabytes, files) {
+// Imports the text as one page; `what` names it in the report.
+async function measure(what, text, megabytes = text.length / 1024 / 1024) {
   const scratch = await mkdtemp(join(tmpdir(), 'quorvel-markdown-import-'));
   const workspace = join(scratch, 'workspace');
   await mkdir(workspace);
-  const source = join(scratch, `handbook-${megabytes}.md`);
-  const text = documentOf(megabytes, files);
+  const source = join(scratch, 'handbook.md');
   await writeFile(source, text);
   const app = await startApp();
   try {
@@ -194,7 +200,7 @@ async function measure(megabytes, files) {
     const [file] = await pageFiles(workspace);
     const stored = readFileSync(join(workspace, 'pages', file), 'utf8');
     console.log(
-      `${megabytes} MB of Markdown (${files.length} documents of the corpus repeated, ${text.length} characters) -> ${JSON.parse(stored).length} top-level blocks, ` +
+      `${what} (${text.length} characters) -> ${JSON.parse(stored).length} top-level blocks, ` +
         `page file ${(stored.length / 1024 / 1024).toFixed(0)} MB; load average ${load.toFixed(2)} at the start`,
     );
     console.log(
@@ -229,5 +235,10 @@ async function measure(megabytes, files) {
   }
 }
 
-const files = corpus();
-for (const megabytes of SIZES) await measure(megabytes, files);
+if (PATHOLOGICAL_ONLY) {
+  for (const [name, make] of Object.entries(PATHOLOGICAL)) await measure(`${name} at ${REPETITIONS}`, HEADING + make(REPETITIONS));
+} else {
+  const files = corpus();
+  for (const megabytes of SIZES)
+    await measure(`${megabytes} MB of Markdown (${files.length} documents of the corpus repeated)`, documentOf(megabytes, files), megabytes);
+}
