@@ -85,6 +85,17 @@ describe('long pastes', () => {
     assert.deepEqual(undone.map(textOf).slice(0, 4), ['Long paste', 'Before!', '', 'After']);
   });
 
+  test('a long line that is no Markdown goes in at the cursor, read off the window\'s thread', async () => {
+    const line = '[a'.repeat(30000);
+    await copyToClipboard(app, line);
+    await app.click(inlineOf('l-after'));
+    await pressKeys(app, END);
+    await withControl(app, 'v');
+    const blocks = await storedWhere((list) => list.some((block) => textOf(block).startsWith('After[a')), 'the pasted line');
+    assert.equal(textOf(blocks.find((block) => block.id === 'l-after')), `After${line}`);
+    assert.equal((await app.findAll('.paste-prompt')).length, 0);
+  });
+
   test('Markdown pasted as Markdown keeps a javascript: link as its text and an https link as a link', async () => {
     await copyToClipboard(app, '# Links\n\n[run](javascript:alert(1)) and [page](data:text/html,<b>x</b>) and [site](https://example.com/)');
     await pasteInto('l-empty');

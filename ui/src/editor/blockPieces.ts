@@ -29,7 +29,7 @@ interface Run {
 const pending = new WeakMap<QuorvelEditor, Set<Run>>();
 
 /** The editor's view, or undefined once the editor is closed (the package then throws when asked). */
-function viewOf(editor: QuorvelEditor) {
+export function viewOf(editor: QuorvelEditor) {
   try {
     const view = editor.prosemirrorView;
     return view?.dom === undefined ? undefined : view;

@@ -1,13 +1,14 @@
 // The editor's paste handler: it applies the paste rule and carries out what the rule says.
 import type { RefObject } from "react";
-import type { BlockNoteEditorOptions } from "@blocknote/core";
+import { type BlockNoteEditorOptions, blockToNode } from "@blocknote/core";
+import { Slice } from "prosemirror-model";
 import type { PageBlock } from "../content/pageFile";
 import { markdownToBlocks } from "../convert/markdownConversions";
 import type { MdPasteBehavior } from "../lib/appSettings";
+import { viewOf } from "./blockPieces";
 import { cursorBlock, insertBlocksHere, plainParagraphs } from "./insertBlocks";
 import { pasteAction } from "./pasteRule";
-import { plainTextChunks } from "./textChunks";
-import type { EditorSchema, QuorvelEditor } from "./schema";
+import type { EditorPartialBlock, EditorSchema, QuorvelEditor } from "./schema";
 
 /** An open paste prompt: the pasted text and the block that held the cursor, if it could be read. */
 export interface PastePromptState {
@@ -58,20 +59,31 @@ function packageReadsPlainText(data: DataTransfer | null, cursor: ReturnType<typ
 }
 
 /**
- * Long plain text as the package reads it (Markdown by its own reader), a chunk per task so that the window
- * keeps answering; the blocks then go in at the cursor's block of that moment, as a converted paste does.
+ * Plain text from this length on is read by the reader of Markdown pastes, in the worker: the package reads it
+ * on the window's thread, in time that grows with the square of some texts' length (60 KB of "[a" held the
+ * window for seconds).
  */
-async function pasteLongPlainText(
-  editor: QuorvelEditor,
-  chunks: readonly string[],
-  failed: PasteFailed,
-): Promise<void> {
-  const blocks: PageBlock[] = [];
+const LONG_PLAIN_TEXT = 10_000;
+
+/** Puts a paragraph's content in at the selection, as the package puts a pasted line; false where it cannot. */
+function insertInline(editor: QuorvelEditor, paragraph: PageBlock): boolean {
+  const view = viewOf(editor);
+  if (view === undefined || !view.state.selection.$from.parent.isTextblock) return false;
+  const container = blockToNode(paragraph as EditorPartialBlock, editor.pmSchema, editor.schema.styleSchema);
+  const content = container.firstChild?.content;
+  if (content === undefined) return false;
+  view.dispatch(view.state.tr.replaceSelection(new Slice(content, 0, 0)).scrollIntoView());
+  return true;
+}
+
+/**
+ * Long plain text read as Markdown, as the package would read it: one paragraph goes in at the cursor, more
+ * blocks go in at the cursor's block of the moment the reading ends.
+ */
+async function pasteLongPlainText(editor: QuorvelEditor, text: string, failed: PasteFailed): Promise<void> {
   try {
-    for (const chunk of chunks) {
-      for (const block of editor.tryParseMarkdownToBlocks(chunk)) blocks.push(block as PageBlock);
-      await new Promise((next) => setTimeout(next, 0));
-    }
+    const blocks = await markdownToBlocks(text);
+    if (blocks.length === 1 && blocks[0].type === "paragraph" && insertInline(editor, blocks[0])) return;
     insertBlocksHere(editor, blocks, null, failed);
   } catch (reason) {
     failed(reason);
@@ -111,9 +123,8 @@ export function createPasteHandler(
         openPrompt({ text, blockId: cursor?.id ?? null });
         return true;
       case "default": {
-        const chunks = packageReadsPlainText(data, cursor) ? plainTextChunks(text) : [];
-        if (chunks.length > 1) {
-          void pasteLongPlainText(editor, chunks, failed);
+        if (text.length >= LONG_PLAIN_TEXT && packageReadsPlainText(data, cursor)) {
+          void pasteLongPlainText(editor, text, failed);
           return true;
         }
         // The text is no Markdown by the rule above: the package's own guess, whose patterns take time that
