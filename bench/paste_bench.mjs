@@ -2,8 +2,8 @@
 // the window's longest pause meanwhile (the gaps of a 10 ms timer in the page) and the web process's peak memory,
 // at each size, with the growth from the smallest size to the largest (linear is the ratio of the sizes).
 // The paste is a ClipboardEvent with the text on its DataTransfer, dispatched into the editor as the web view
-// dispatches a paste. Kinds: blank lines (read by the editor package), lines of prose in paragraphs (read by the
-// package a chunk at a time), and a Markdown list through the paste prompt's "Markdown" and "Plain text".
+// dispatches a paste. Kinds: blank lines (read by the editor package), lines of prose in paragraphs (read as
+// Markdown in the conversion worker), and a Markdown list through the paste prompt's "Markdown" and "Plain text".
 // Reported, not asserted. Run it with a display and a session bus, as the end-to-end suite does:
 //   dbus-run-session -- xvfb-run -a node bench/paste_bench.mjs [lines ...]     # default 20000 40000 80000
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
