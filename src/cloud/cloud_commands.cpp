@@ -80,6 +80,6 @@ Result<void> cloud_delete_backup_command(const std::string& blob_name) {
 
 void write_reply_json(std::string& out, const CloudAccount& account) { out += write_cloud_account(account); }
 
-void write_reply_json(std::string& out, const BackupEntry& entry) { out += write_backup_entry(entry); }
+void write_reply_json(std::string& out, const BackupEntry& entry) { write_backup_entry(out, entry); }
 
 } // namespace quorvel::cloud

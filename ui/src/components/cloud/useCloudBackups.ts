@@ -44,10 +44,13 @@ export function useCloudBackups(workspacePath: string | null, onRestored: (path:
 
   const refreshBackups = useCallback(async () => {
     setDialogError(null);
+    // The list is asked for beside the account, not after it, and counts only when someone is signed in.
+    const listed = cloudListBackups();
+    listed.catch(() => {});
     try {
       const account = await cloudAccount();
       setSignedInAccount(account);
-      if (account !== null) setBackupList(await cloudListBackups());
+      if (account !== null) setBackupList(await listed);
     } catch (reason) {
       setDialogError(errorText(reason));
     }
