@@ -86,6 +86,7 @@ function setup(overrides: Partial<FlatProps> = {}) {
     query: "",
     results: [],
     searchNote: null,
+    readOnly: false,
     tags: [],
     activeTag: null,
     trash: [],
