@@ -189,13 +189,24 @@ Result<void> create_private_file(const std::filesystem::path& path, std::string_
 
 } // namespace
 
-void write_backup_entry(std::string& out, const BackupEntry& entry) {
-    out += "{\"name\":";
-    write_json_string(out, entry.name);
-    out += ",\"size\":";
-    out += std::to_string(entry.size);
-    out += ",\"lastModified\":";
-    write_json_string(out, entry.last_modified);
+void write_backup_list(std::string& out, const BackupList& list) {
+    const auto column = [&](std::string_view name, auto write_field) {
+        out += '"';
+        out += name;
+        out += "\":[";
+        for (std::size_t i = 0; i < list.entries.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            write_field(list.entries[i]);
+        }
+        out += ']';
+    };
+    out += '{';
+    column("names", [&](const BackupEntry& entry) { write_json_string(out, entry.name); });
+    out += ',';
+    column("sizes", [&](const BackupEntry& entry) { out += std::to_string(entry.size); });
+    out += ',';
+    column("lastModified", [&](const BackupEntry& entry) { write_json_string(out, entry.last_modified); });
     out += '}';
 }
 

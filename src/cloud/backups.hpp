@@ -22,8 +22,14 @@ struct BackupEntry {
     bool operator==(const BackupEntry&) const = default;
 };
 
-// Appends {"name":…,"size":…,"lastModified":…}, compact.
-void write_backup_entry(std::string& out, const BackupEntry& entry);
+// The listed backups as the list command replies them.
+struct BackupList {
+    std::vector<BackupEntry> entries;
+};
+
+// Appends {"names":[…],"sizes":[…],"lastModified":[…]}, compact: the n-th element of each array belongs to the
+// n-th entry. Without the member names in every entry a long list is about a third shorter to send and to read.
+void write_backup_list(std::string& out, const BackupList& list);
 
 // The entries of the service's list answer: one per element of its "backups" array (none when the answer is
 // no object or that member no array); members missing or of another type give the defaults (empty texts,

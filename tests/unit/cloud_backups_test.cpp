@@ -152,10 +152,17 @@ TEST(BackupEntries, FromTheServicesListAnswer) {
                        "of input")));
 }
 
-TEST(BackupEntries, WrittenCompact) {
-    std::string out = "[";
-    write_backup_entry(out, {"u/\"a\"\n\x01ä.zip", 18446744073709551615ULL, "d\\"});
-    EXPECT_EQ(out, R"([{"name":"u/\"a\"\n\u0001ä.zip","size":18446744073709551615,"lastModified":"d\\"})");
+TEST(BackupEntries, WrittenAsColumns) {
+    const std::vector<std::pair<BackupList, std::string>> cases = {
+        {{}, R"({"names":[],"sizes":[],"lastModified":[]})"},
+        {{{{"u/\"a\"\n\x01ä.zip", 18446744073709551615ULL, "d\\"}, {"u/2_b.zip", 0, ""}}},
+         R"({"names":["u/\"a\"\n\u0001ä.zip","u/2_b.zip"],"sizes":[18446744073709551615,0],"lastModified":["d\\",""]})"},
+    };
+    for (const auto& [list, expected] : cases) {
+        std::string out = "[";
+        write_backup_list(out, list);
+        EXPECT_EQ(out, "[" + expected);
+    }
 }
 
 TEST(BackupNames, WorkspaceNameAndRestoreStem) {
