@@ -1,7 +1,7 @@
 // A workspace the user may only read, in the real window: its pages open to be read. Keys typed into a page,
-// a paste and a drop change nothing on screen or on disk, and no save fails; the page's icon, cover and tags,
-// the tree's rows and the bin offer no changes, and what would write the workspace is disabled, while the
-// sidebar says once why.
+// a paste and a drop change nothing on screen or on disk, and no save fails; the blocks' own controls, the
+// page's icon, cover and tags, the tree's rows and the bin offer no changes, and what would write the
+// workspace is disabled, while the sidebar says once why.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -23,7 +23,13 @@ function idOf(number) {
 const PAGE = { id: idOf(1), title: 'Minutes', icon: '📘', tags: ['board'], kind: 'page', children: [] };
 const OTHER = { id: idOf(2), title: 'Agenda', kind: 'page', children: [] };
 const BINNED = { id: idOf(3), title: 'Old notes', kind: 'page', children: [] };
-const BLOCKS = [paragraph('b1', 'The board met on Monday.'), paragraph('b2', 'Nothing was decided.')];
+const BLOCKS = [
+  paragraph('b1', 'The board met on Monday.'),
+  paragraph('b2', 'Nothing was decided.'),
+  { id: 'b3', type: 'hint', props: { style: 'note' }, content: text('Ask again in May.'), children: [] },
+  { id: 'b4', type: 'codeBlock', props: { language: 'python' }, content: text('print("minutes")'), children: [] },
+  { id: 'b5', type: 'diagram', props: { source: 'flowchart TD\n  A[Agenda] --> B[Vote]' }, children: [] },
+];
 
 // Every file below the folder with its bytes and modification time.
 async function snapshot(folder) {
@@ -43,7 +49,9 @@ describe('a workspace that can only be read', () => {
   // The superuser writes through permissions: the folder is mounted read-only instead.
   const superuser = process.getuid() === 0;
 
-  const editorText = () => app.execute(`return document.querySelector('.bn-editor').textContent`);
+  // The texts of the page's blocks, as the editor shows them.
+  const editorText = () =>
+    app.execute(`return [...document.querySelectorAll('.bn-editor .bn-inline-content')].map((content) => content.textContent)`);
 
   // The open context menu's entries as [label, disabled].
   const menuEntries = () =>
@@ -80,10 +88,11 @@ describe('a workspace that can only be read', () => {
   test('the page takes no typing, paste or drop, and nothing is saved', async () => {
     const before = await snapshot(folder);
     await (await app.waitForElement(`.tree-row[data-id="${PAGE.id}"]`)).click();
-    await waitFor(async () => (await app.execute(`return document.querySelector('.bn-editor')?.textContent ?? ''`)).includes('Nothing was decided.'), {
+    await waitFor(async () => (await app.execute(`return document.querySelector('.bn-editor')?.textContent ?? ''`)).includes('print("minutes")'), {
       what: 'the page to show',
     });
     const shown = await editorText();
+    assert.deepEqual(shown, ['The board met on Monday.', 'Nothing was decided.', 'Ask again in May.', 'print("minutes")']);
     assert.equal(await app.execute(`return document.querySelector('.bn-editor').getAttribute('contenteditable')`), 'false');
 
     // Keys as a user types them, into the second paragraph's text.
@@ -103,10 +112,20 @@ describe('a workspace that can only be read', () => {
       }`);
     // Long enough for a change to have been saved (saves follow a change within a second).
     await sleep(2500);
-    assert.equal(await editorText(), shown);
+    assert.deepEqual(await editorText(), shown);
     assert.equal((await app.findAll('.error-bar')).length, 0, 'no save failed');
     assert.deepEqual(await snapshot(folder), before);
     await app.keepScreenshot('read-only-page');
+
+    // A diagram, a hint and a code block offer no edit, style or language to pick.
+    await app.waitForElement('.bn-block[data-id="b5"] .lv-visual-stage');
+    const controls = await app.execute(`
+      return {
+        edit: document.querySelectorAll('.lv-visual-editbtn').length,
+        hintStyle: document.querySelector('.lv-hint-iconbtn').disabled,
+        language: [...document.querySelectorAll('.code-lang-trigger')].map((button) => button.disabled),
+      };`);
+    assert.deepEqual(controls, { edit: 0, hintStyle: true, language: [true] });
 
     // The block menu offers what reads the page, not what would change it.
     await rightClick(app, second);

@@ -25,7 +25,7 @@ import { pageEndKeys } from "./pageEnds";
 import { EditorSlashMenu } from "./slashMenu";
 import { addTrailingParagraph, trailingParagraph } from "./trailingParagraph";
 import { PieceLoader } from "./pieceLoading";
-import { readOnlyPage } from "./readOnlyPage";
+import { PageReadOnlyContext, readOnlyPage } from "./readOnlyPage";
 import { fileToDataUrl } from "./upload";
 import { indexLongFragments } from "./fragmentIndex";
 import { loadPageFaces } from "./pageFaces";
@@ -152,7 +152,7 @@ export function Editor(props: EditorProps) {
   }, []);
 
   return (
-    <>
+    <PageReadOnlyContext.Provider value={props.readOnly}>
       <div
         className="editor-dnd"
         onDragOver={props.readOnly ? undefined : onFilesDragOver}
@@ -193,6 +193,6 @@ export function Editor(props: EditorProps) {
           onClose={() => setPastePrompt(null)}
         />
       )}
-    </>
+    </PageReadOnlyContext.Provider>
   );
 }
