@@ -16,7 +16,7 @@ export function TreeActionBar(props: {
   onNewPage: (parentId: string | null) => void;
   onNewFolder: (parentId: string | null) => void;
   imports: SidebarImports;
-  /** The workspace can only be read: the buttons are disabled. */
+  /** The workspace can only be read: no page or folder is made (the frame gives such a workspace no imports). */
   readOnly: boolean;
 }) {
   const { t } = useI18n();
@@ -48,9 +48,7 @@ export function TreeActionBar(props: {
           variant="outline"
           size="sm"
           className={cn("import-button w-full", ACTION)}
-          disabled={
-            props.readOnly || (props.imports.onImportFile === undefined && props.imports.onImportFolder === undefined)
-          }
+          disabled={props.imports.onImportFile === undefined && props.imports.onImportFolder === undefined}
           onClick={() => setImportMenuOpen((open) => !open)}
         >
           <Import />
