@@ -88,11 +88,9 @@ describe('a workspace that can only be read', () => {
   test('the page takes no typing, paste or drop, and nothing is saved', async () => {
     const before = await snapshot(folder);
     await (await app.waitForElement(`.tree-row[data-id="${PAGE.id}"]`)).click();
-    await waitFor(async () => (await app.execute(`return document.querySelector('.bn-editor')?.textContent ?? ''`)).includes('print("minutes")'), {
-      what: 'the page to show',
-    });
-    const shown = await editorText();
-    assert.deepEqual(shown, ['The board met on Monday.', 'Nothing was decided.', 'Ask again in May.', 'print("minutes")']);
+    const shown = ['The board met on Monday.', 'Nothing was decided.', 'Ask again in May.', 'print("minutes")'];
+    // The blocks drawn by views of their own (the hint's) come in a moment after the others.
+    await waitFor(async () => JSON.stringify(await editorText()) === JSON.stringify(shown), { what: 'the page to show' });
     assert.equal(await app.execute(`return document.querySelector('.bn-editor').getAttribute('contenteditable')`), 'false');
 
     // Keys as a user types them, into the second paragraph's text.
@@ -118,7 +116,10 @@ describe('a workspace that can only be read', () => {
     await app.keepScreenshot('read-only-page');
 
     // A diagram, a hint and a code block offer no edit, style or language to pick.
-    await app.waitForElement('.bn-block[data-id="b5"] .lv-visual-stage');
+    await waitFor(
+      () => app.execute(`return ['.bn-block[data-id="b5"] .lv-visual-stage', '.lv-hint-iconbtn', '.code-lang-trigger'].every((css) => document.querySelector(css))`),
+      { what: "the blocks' controls" },
+    );
     const controls = await app.execute(`
       return {
         edit: document.querySelectorAll('.lv-visual-editbtn').length,
