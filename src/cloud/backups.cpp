@@ -10,6 +10,7 @@
 #include "cloud/secret_store.hpp"
 #include "cloud/temporary_folder.hpp"
 #include "cloud/token_refresh.hpp"
+#include "lib/records.hpp"
 #include "lib/workspace_archive.hpp"
 
 namespace quorvel::cloud {
@@ -44,6 +45,110 @@ std::string string_or_empty(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
+
+// Reads the list answer as the parser walks it, into entries alone: a list of 100,000 backups never becomes a
+// parsed value of the whole answer. It keeps what reading the parsed value would: the top object's last
+// "backups" member, when that is an array, gives one entry per element, and an element's last member of each
+// known name counts, the defaults standing for members missing or of another type.
+class BackupListReader {
+public:
+    using Json = nlohmann::json;
+
+    bool null() { return value(Kind::Other); }
+    bool boolean(bool) { return value(Kind::Other); }
+    bool number_integer(Json::number_integer_t) { return value(Kind::Other); }
+    bool number_unsigned(Json::number_unsigned_t number) {
+        value(Kind::Other);
+        if (in_entry() && m_field == Field::Size)
+            m_entries.back().size = number;
+        return true;
+    }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(Kind::Other); }
+    bool string(Json::string_t& text) {
+        value(Kind::Other);
+        if (in_entry() && m_field == Field::Name)
+            m_entries.back().name = std::move(text);
+        else if (in_entry() && m_field == Field::LastModified)
+            m_entries.back().last_modified = std::move(text);
+        return true;
+    }
+    bool binary(Json::binary_t&) { return value(Kind::Other); }
+    bool start_object(std::size_t) {
+        value(Kind::Object);
+        ++m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) {
+        value(Kind::Array);
+        ++m_depth;
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& name) {
+        if (m_depth == 1)
+            m_backups_key = name == "backups";
+        else if (in_entry())
+            m_field = name == "name"           ? Field::Name
+                      : name == "size"         ? Field::Size
+                      : name == "lastModified" ? Field::LastModified
+                                               : Field::Other;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        m_error = error.what();
+        return false;
+    }
+
+    const std::string& error() const { return m_error; }
+    std::vector<BackupEntry> take_entries() { return m_have_list ? std::move(m_entries) : std::vector<BackupEntry>{}; }
+
+private:
+    enum class Kind { Object, Array, Other };
+    enum class Field { Name, Size, LastModified, Other };
+
+    // Depth 1 is inside the top object, 2 inside the list, 3 inside one of its elements.
+    bool in_entry() const { return m_in_list && m_depth == 3 && m_element_object; }
+
+    // Called at the start of every value, before a container opens; true, for the parser to go on.
+    bool value(Kind kind) {
+        if (m_depth == 0) {
+            m_top_object = kind == Kind::Object;
+        } else if (m_depth == 1 && m_top_object && m_backups_key) {
+            m_entries.clear();
+            m_have_list = kind == Kind::Array;
+            m_in_list = m_have_list;
+        } else if (m_depth == 2 && m_in_list) {
+            m_entries.emplace_back();
+            m_element_object = kind == Kind::Object;
+        } else if (in_entry()) {
+            // A later member of the same name replaces an earlier one, also with a value of another type.
+            BackupEntry& entry = m_entries.back();
+            if (m_field == Field::Name)
+                entry.name.clear();
+            else if (m_field == Field::Size)
+                entry.size = 0;
+            else if (m_field == Field::LastModified)
+                entry.last_modified.clear();
+        }
+        return true;
+    }
+    bool close() {
+        if (--m_depth == 1)
+            m_in_list = false;
+        return true;
+    }
+
+    std::vector<BackupEntry> m_entries;
+    std::string m_error;
+    int m_depth = 0;
+    bool m_top_object = false;
+    bool m_backups_key = false;
+    bool m_have_list = false; // the last "backups" member is an array
+    bool m_in_list = false;   // inside that array now
+    bool m_element_object = false;
+    Field m_field = Field::Other;
+};
 
 // Removes the temporary archive whatever way the command leaves; errors of the removal are ignored.
 // The folder it lies in goes with it when the folder was made for it alone.
@@ -84,24 +189,32 @@ Result<void> create_private_file(const std::filesystem::path& path, std::string_
 
 } // namespace
 
-std::string write_backup_entry(const BackupEntry& entry) {
-    return fill(
-        "{\"name\":{},\"size\":{},\"lastModified\":{}}",
-        {nlohmann::json(entry.name).dump(), std::to_string(entry.size), nlohmann::json(entry.last_modified).dump()});
+void write_backup_list(std::string& out, const BackupList& list) {
+    const auto column = [&](std::string_view name, auto write_field) {
+        out += '"';
+        out += name;
+        out += "\":[";
+        for (std::size_t i = 0; i < list.entries.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            write_field(list.entries[i]);
+        }
+        out += ']';
+    };
+    out += '{';
+    column("names", [&](const BackupEntry& entry) { write_json_string(out, entry.name); });
+    out += ',';
+    column("sizes", [&](const BackupEntry& entry) { out += std::to_string(entry.size); });
+    out += ',';
+    column("lastModified", [&](const BackupEntry& entry) { write_json_string(out, entry.last_modified); });
+    out += '}';
 }
 
-std::vector<BackupEntry> backups_from_json(const nlohmann::json& backups) {
-    std::vector<BackupEntry> entries;
-    for (const auto& element : backups) {
-        BackupEntry entry;
-        entry.name = string_or_empty(element, "name");
-        entry.last_modified = string_or_empty(element, "lastModified");
-        if (element.is_object())
-            if (const auto size = element.find("size"); size != element.end() && size->is_number_unsigned())
-                entry.size = size->get<std::uint64_t>();
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+Result<std::vector<BackupEntry>> backups_from_answer(std::string_view body) {
+    BackupListReader reader;
+    if (!nlohmann::json::sax_parse(body.begin(), body.end(), &reader))
+        return fail(undecodable_body_text(reader.error()));
+    return reader.take_entries();
 }
 
 Result<nlohmann::json> api_post(const CloudEnv& env, const std::string& token, const std::string& path,
@@ -158,13 +271,7 @@ Result<std::vector<BackupEntry>> cloud_list_backups(const CloudEnv& env) {
     const auto response = QUORVEL_TRY(send_request(env.config, request));
     if (!is_success(response.status))
         return fail(fill(texts::service_status, {status_text(response.status)}));
-    const auto answer = QUORVEL_TRY(decode_answer(response.body));
-    if (!answer.is_object())
-        return std::vector<BackupEntry>{};
-    const auto backups = answer.find("backups");
-    if (backups == answer.end() || !backups->is_array())
-        return std::vector<BackupEntry>{};
-    return backups_from_json(*backups);
+    return backups_from_answer(response.body);
 }
 
 Result<std::string> cloud_backup(const CloudEnv& env, const std::string& path) {

@@ -22,12 +22,19 @@ struct BackupEntry {
     bool operator==(const BackupEntry&) const = default;
 };
 
-// {"name":…,"size":…,"lastModified":…}, compact.
-std::string write_backup_entry(const BackupEntry& entry);
+// The listed backups as the list command replies them.
+struct BackupList {
+    std::vector<BackupEntry> entries;
+};
 
-// One entry per element of the service's "backups" array; members missing or of another type give the
-// defaults (empty texts, size 0).
-std::vector<BackupEntry> backups_from_json(const nlohmann::json& backups);
+// Appends {"names":[…],"sizes":[…],"lastModified":[…]}, compact: the n-th element of each array belongs to the
+// n-th entry. Without the member names in every entry a long list is about a third shorter to send and to read.
+void write_backup_list(std::string& out, const BackupList& list);
+
+// The entries of the service's list answer: one per element of its "backups" array (none when the answer is
+// no object or that member no array); members missing or of another type give the defaults (empty texts,
+// size 0). Fails with the parser's message when the answer is no JSON.
+Result<std::vector<BackupEntry>> backups_from_answer(std::string_view body);
 
 // POSTs the body as JSON to "<api base>/<path>" with the bearer token; the answer's JSON value.
 Result<nlohmann::json> api_post(const CloudEnv& env, const std::string& token, const std::string& path,

@@ -64,7 +64,10 @@ Result<void> cloud_logout_command() {
 
 Result<std::optional<CloudAccount>> cloud_account_command() { return cloud_account(QUORVEL_TRY(command_env())); }
 
-Result<std::vector<BackupEntry>> cloud_list_backups_command() { return cloud_list_backups(QUORVEL_TRY(command_env())); }
+Result<BackupList> cloud_list_backups_command() {
+    const auto env = QUORVEL_TRY(command_env());
+    return BackupList{QUORVEL_TRY(cloud_list_backups(env))};
+}
 
 Result<std::string> cloud_backup_command(const std::string& path) {
     return cloud_backup(QUORVEL_TRY(command_env()), path);
@@ -80,6 +83,6 @@ Result<void> cloud_delete_backup_command(const std::string& blob_name) {
 
 void write_reply_json(std::string& out, const CloudAccount& account) { out += write_cloud_account(account); }
 
-void write_reply_json(std::string& out, const BackupEntry& entry) { out += write_backup_entry(entry); }
+void write_reply_json(std::string& out, const BackupList& list) { write_backup_list(out, list); }
 
 } // namespace quorvel::cloud

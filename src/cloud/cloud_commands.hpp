@@ -20,13 +20,13 @@ void install_cloud_services(std::unique_ptr<CredentialStore> store, std::unique_
 Result<CloudAccount> cloud_login_command();
 Result<void> cloud_logout_command();
 Result<std::optional<CloudAccount>> cloud_account_command();
-Result<std::vector<BackupEntry>> cloud_list_backups_command();
+Result<BackupList> cloud_list_backups_command();
 Result<std::string> cloud_backup_command(const std::string& path);
 Result<std::string> cloud_restore_command(const std::string& blob_name, const std::string& parent);
 Result<void> cloud_delete_backup_command(const std::string& blob_name);
 
 // Reply forms of the cloud records, found by the command table through argument-dependent lookup.
 void write_reply_json(std::string& out, const CloudAccount& account);
-void write_reply_json(std::string& out, const BackupEntry& entry);
+void write_reply_json(std::string& out, const BackupList& list);
 
 } // namespace quorvel::cloud

@@ -220,7 +220,7 @@ describe('the cloud backups dialog', () => {
     await app.click('.backup-delete');
     await app.click('.confirm-dialog .confirm-ok');
     await app.waitForElement('.cloud-empty', { timeout: 60000 });
-    assert.deepEqual(await app.invoke('cloud_list_backups'), []);
+    assert.deepEqual(await app.invoke('cloud_list_backups'), { names: [], sizes: [], lastModified: [] });
     await idle(app);
   });
 

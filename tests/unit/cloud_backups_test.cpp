@@ -114,15 +114,55 @@ protected:
     fs::path m_root;
 };
 
-TEST(BackupEntries, FromTheServicesListAndBack) {
-    const auto list = nlohmann::json::parse(
-        R"([{"name":"u/1_ws.zip","size":2048,"lastModified":"2026-12-01T10:00:00Z","extra":true},
-            {"size":-5},{"size":1.5,"name":7},12])");
-    EXPECT_EQ(backups_from_json(list),
-              (std::vector<BackupEntry>{
-                  {"u/1_ws.zip", 2048, "2026-12-01T10:00:00Z"}, {"", 0, ""}, {"", 0, ""}, {"", 0, ""}}));
-    EXPECT_EQ(write_backup_entry({"u/\"a\".zip", 18446744073709551615ULL, "d"}),
-              R"({"name":"u/\"a\".zip","size":18446744073709551615,"lastModified":"d"})");
+TEST(BackupEntries, FromTheServicesListAnswer) {
+    struct Case {
+        std::string description;
+        std::string answer;
+        std::vector<BackupEntry> expected;
+    };
+    const std::vector<Case> cases = {
+        {"known members, others ignored",
+         R"({"backups":[{"name":"u/1_ws.zip","size":2048,"lastModified":"2026-12-01T10:00:00Z","extra":{"size":1}}]})",
+         {{"u/1_ws.zip", 2048, "2026-12-01T10:00:00Z"}}},
+        {"members of another type or missing give the defaults",
+         R"({"backups":[{"size":-5},{"size":1.5,"name":7},12,[{"name":"inner"}],{"name":["n"],"lastModified":null},
+                        {"size":18446744073709551616}]})",
+         {{"", 0, ""}, {"", 0, ""}, {"", 0, ""}, {"", 0, ""}, {"", 0, ""}, {"", 0, ""}}},
+        {"the largest size", R"({"backups":[{"size":18446744073709551615}]})", {{"", 18446744073709551615ULL, ""}}},
+        {"escapes in texts", R"({"backups":[{"name":"u/\"\u00e4\ud83d\ude00\".zip"}]})", {{"u/\"ä😀\".zip", 0, ""}}},
+        {"the last of duplicate members wins",
+         R"({"backups":[{"name":"a","name":"b","size":1,"size":"2","lastModified":"x","lastModified":"y"}]})",
+         {{"b", 0, "y"}}},
+        {"a later backups member replaces an earlier list",
+         R"({"backups":[{"name":"a"}],"other":[{"name":"o"}],"backups":[{"name":"b"},{"name":"c"}]})",
+         {{"b", 0, ""}, {"c", 0, ""}}},
+        {"a later backups member that is no list leaves none", R"({"backups":[{"name":"a"}],"backups":{}})", {}},
+        {"lists of other members give no entries", R"({"items":[{"name":"a"}],"more":{"backups":[{"name":"b"}]}})", {}},
+        {"answer not an object", R"([{"backups":[{"name":"a"}]}])", {}},
+        {"an empty list", R"({"backups":[]})", {}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(backups_from_answer(test.answer), Result<std::vector<BackupEntry>>(test.expected))
+            << test.description;
+    }
+    EXPECT_EQ(backups_from_answer(R"({"backups":[{"name":"a"}]} x)"),
+              Result<std::vector<BackupEntry>>(
+                  fail("error decoding response body: [json.exception.parse_error.101] parse error at line 1, column "
+                       "28: syntax error while parsing value - invalid literal; last read: '\"a\"}]} x'; expected end "
+                       "of input")));
+}
+
+TEST(BackupEntries, WrittenAsColumns) {
+    const std::vector<std::pair<BackupList, std::string>> cases = {
+        {{}, R"({"names":[],"sizes":[],"lastModified":[]})"},
+        {{{{"u/\"a\"\n\x01ä.zip", 18446744073709551615ULL, "d\\"}, {"u/2_b.zip", 0, ""}}},
+         R"({"names":["u/\"a\"\n\u0001ä.zip","u/2_b.zip"],"sizes":[18446744073709551615,0],"lastModified":["d\\",""]})"},
+    };
+    for (const auto& [list, expected] : cases) {
+        std::string out = "[";
+        write_backup_list(out, list);
+        EXPECT_EQ(out, "[" + expected);
+    }
 }
 
 TEST(BackupNames, WorkspaceNameAndRestoreStem) {

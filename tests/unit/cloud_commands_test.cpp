@@ -123,8 +123,9 @@ TEST(CloudReplies, RecordsAreWrittenCompactInTheirMemberOrder) {
     std::string out;
     write_reply_json(out, CloudAccount{"N", "e@x"});
     out += ' ';
-    write_reply_json(out, BackupEntry{"u/1_ws.zip", 2048, "2026-12-01"});
-    EXPECT_EQ(out, R"({"name":"N","email":"e@x"} {"name":"u/1_ws.zip","size":2048,"lastModified":"2026-12-01"})");
+    write_reply_json(out, BackupList{{{"u/1_ws.zip", 2048, "2026-12-01"}}});
+    EXPECT_EQ(out,
+              R"({"name":"N","email":"e@x"} {"names":["u/1_ws.zip"],"sizes":[2048],"lastModified":["2026-12-01"]})");
 }
 
 } // namespace

@@ -4,6 +4,7 @@ import { rootClassName, rootStyle, spellcheckAttributes } from "./lib/appSetting
 import { baseName } from "./lib/workspaceStorage";
 import { ContextMenu } from "./components/ContextMenu";
 import { Sidebar } from "./components/sidebar/Sidebar";
+import type { SidebarImports } from "./components/sidebar/sidebarProps";
 import { TopBar } from "./components/topbar/TopBar";
 import { startTooltips } from "./components/tooltips";
 import { FrameDialogs } from "./frame/FrameDialogs";
@@ -11,6 +12,8 @@ import { MainColumn } from "./frame/MainColumn";
 import { useFrame } from "./frame/useFrame";
 
 const IS_MAC = /Mac/.test(navigator.platform) || /Macintosh/.test(navigator.userAgent);
+/** A workspace that can only be read takes no imports. */
+const NO_IMPORTS: SidebarImports = {};
 
 /** The application frame: the top bar, then the sidebar beside the page column, then dialogs and menus. */
 export function App() {
@@ -18,6 +21,7 @@ export function App() {
   const { appearance, workspace, page, search, derived, exchange, dialogs, contextMenu } = frame;
   const { settings, effectiveTheme } = appearance;
   const spelling = spellcheckAttributes(settings.spellcheck);
+  const readOnly = workspace.readOnly !== null;
   const rootRef = useRef<HTMLDivElement>(null);
   useEffect(() => (rootRef.current ? startTooltips(rootRef.current) : undefined), []);
 
@@ -42,7 +46,7 @@ export function App() {
           onOpenWorkspace={frame.onChooseWorkspace}
           onImportWorkspace={exchange.onImportWorkspace}
           onExportWorkspace={exchange.onExportWorkspace}
-          onImportFile={exchange.onImportFile}
+          onImportFile={readOnly ? undefined : exchange.onImportFile}
           onOpenSettings={dialogs.openSettings}
           onOpenCloudBackups={dialogs.openCloudBackups}
           onToggleSidebar={appearance.flipSidebar}
@@ -61,16 +65,18 @@ export function App() {
             query={search.query}
             results={frame.visibleResults}
             searchNote={frame.searchNote}
+            readOnly={readOnly}
             tags={derived.tags}
             activeTag={search.activeTag}
             workspaces={workspace.workspaces}
             trash={derived.trash}
-            imports={exchange}
+            imports={readOnly ? NO_IMPORTS : exchange}
             {...frame.sidebar}
           />
           <MainColumn
             workspacePath={workspace.workspacePath}
             manifest={workspace.manifest}
+            readOnly={readOnly}
             page={page}
             derived={derived}
             fields={frame.fields}

@@ -8,6 +8,7 @@ export function renderEditor(
   onSave: (blocks: PageBlock[]) => void,
   initialContent?: PageBlock[],
   language: UiLanguage = "en",
+  readOnly = false,
 ): Rendered {
   return render(
     <Editor
@@ -15,6 +16,7 @@ export function renderEditor(
       initialContent={initialContent}
       pages={[]}
       pageId="p1"
+      readOnly={readOnly}
       mdPaste="ask"
       theme="light"
       autoFocus={false}

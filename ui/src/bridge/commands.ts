@@ -5,7 +5,7 @@
 import type { PageText } from "../content/pageFile";
 import { invoke } from "./host";
 import type {
-  BackupEntry,
+  BackupList,
   CloudAccount,
   ExportFile,
   IndexedPage,
@@ -116,7 +116,7 @@ export function cloudAccount(): Promise<CloudAccount | null> {
   return command("cloud_account");
 }
 
-export function cloudListBackups(): Promise<BackupEntry[]> {
+export function cloudListBackups(): Promise<BackupList> {
   return command("cloud_list_backups");
 }
 

@@ -37,16 +37,17 @@ export function useBlockMenu() {
 export function BlockMenu(props: {
   editor: QuorvelEditor;
   menu: BlockMenuState;
+  readOnly: boolean;
   onExportPage?: () => void;
   onClose: () => void;
 }) {
   const { t } = useI18n();
-  const { editor, menu, onExportPage } = props;
+  const { editor, menu, readOnly, onExportPage } = props;
   return (
     <ContextMenu
       x={menu.x}
       y={menu.y}
-      items={blockMenuItems({ editor, t, onExportPage }, menu.blockId)}
+      items={blockMenuItems({ editor, t, readOnly, onExportPage }, menu.blockId)}
       onClose={props.onClose}
     />
   );

@@ -25,6 +25,7 @@ import { pageEndKeys } from "./pageEnds";
 import { EditorSlashMenu } from "./slashMenu";
 import { addTrailingParagraph, trailingParagraph } from "./trailingParagraph";
 import { PieceLoader } from "./pieceLoading";
+import { PageReadOnlyContext, readOnlyPage } from "./readOnlyPage";
 import { fileToDataUrl } from "./upload";
 import { indexLongFragments } from "./fragmentIndex";
 import { loadPageFaces } from "./pageFaces";
@@ -48,6 +49,8 @@ export interface EditorProps {
   onSave: (blocks: PageBlock[]) => void;
   pages: EditorPage[];
   pageId: string;
+  /** The page's workspace can only be read: the page is shown to be read and never changes. */
+  readOnly: boolean;
   mdPaste: MdPasteBehavior;
   onExportPage?: () => void;
   theme: "light" | "dark";
@@ -67,6 +70,7 @@ export function Editor(props: EditorProps) {
   // Later values of the props are read when they are used, so a new value never re-creates the editor.
   const mdPasteRef = useLatest(props.mdPaste);
   const pagesRef = useLatest(props.pages);
+  const readOnlyRef = useLatest(props.readOnly);
   const [pastePrompt, setPastePrompt] = useState<PastePromptState | null>(null);
   const onErrorRef = useLatest(props.onError);
   const [reportFailure] = useState(() => (reason: unknown) => onErrorRef.current(reason));
@@ -85,6 +89,10 @@ export function Editor(props: EditorProps) {
       codeHighlighting(getHighlighter),
       stablePlaceholders(),
       trailingParagraph(() => loader.loading),
+      readOnlyPage(
+        () => readOnlyRef.current,
+        () => loader.inLoadingChange,
+      ),
     ],
     // The package's placeholders add and remove a style sheet with every editor; these keep one.
     disableExtensions: ["placeholder"],
@@ -144,16 +152,17 @@ export function Editor(props: EditorProps) {
   }, []);
 
   return (
-    <>
+    <PageReadOnlyContext.Provider value={props.readOnly}>
       <div
         className="editor-dnd"
-        onDragOver={onFilesDragOver}
-        onDropCapture={(event) => onDocumentsDrop(editor, event, reportFailure)}
+        onDragOver={props.readOnly ? undefined : onFilesDragOver}
+        onDropCapture={props.readOnly ? undefined : (event) => onDocumentsDrop(editor, event, reportFailure)}
         onContextMenu={blockMenu.onContextMenu}
       >
         <BlockNoteView
           editor={editor}
           theme={props.theme}
+          editable={!props.readOnly}
           formattingToolbar={false}
           slashMenu={false}
           onChange={() => {
@@ -169,7 +178,13 @@ export function Editor(props: EditorProps) {
         </BlockNoteView>
       </div>
       {blockMenu.menu !== null && (
-        <BlockMenu editor={editor} menu={blockMenu.menu} onExportPage={props.onExportPage} onClose={blockMenu.close} />
+        <BlockMenu
+          editor={editor}
+          menu={blockMenu.menu}
+          readOnly={props.readOnly}
+          onExportPage={props.onExportPage}
+          onClose={blockMenu.close}
+        />
       )}
       {pastePrompt !== null && (
         <PastePrompt
@@ -178,6 +193,6 @@ export function Editor(props: EditorProps) {
           onClose={() => setPastePrompt(null)}
         />
       )}
-    </>
+    </PageReadOnlyContext.Provider>
   );
 }

@@ -60,11 +60,13 @@ export async function copyPageAsMarkdown(editor: QuorvelEditor): Promise<void> {
 export interface BlockMenuContext {
   editor: QuorvelEditor;
   t: (key: TextKey) => string;
+  /** The page can only be read: the entries that would change it are disabled. */
+  readOnly: boolean;
   onExportPage?: () => void;
 }
 
 export function blockMenuItems(context: BlockMenuContext, blockId: string | null): MenuItem[] {
-  const { editor, t, onExportPage } = context;
+  const { editor, t, readOnly, onExportPage } = context;
   const insert = (block: PageBlock) => () => {
     const target = blockMenuTarget(editor, blockId);
     if (target !== null) placeNewBlock(editor, target, block, "after");
@@ -78,6 +80,7 @@ export function blockMenuItems(context: BlockMenuContext, blockId: string | null
     { label: t("editor.ctxSelectAll"), onClick: () => selectWholeDocument(editor) },
     {
       label: t("editor.ctxInsertBlock"),
+      disabled: readOnly,
       children: [
         { label: t("editor.ctxHeading1"), onClick: insert(newHeading(1)) },
         { label: t("editor.ctxHeading2"), onClick: insert(newHeading(2)) },
@@ -92,9 +95,9 @@ export function blockMenuItems(context: BlockMenuContext, blockId: string | null
         { label: t("visuals.chartTitle"), onClick: insert(newChart()) },
       ],
     },
-    { label: t("editor.ctxDeleteBlock"), danger: true, onClick: remove },
+    { label: t("editor.ctxDeleteBlock"), danger: true, disabled: readOnly, onClick: remove },
     { label: "", sep: true },
-    { label: t("editor.ctxImportHere"), onClick: () => void importFileHere(editor) },
+    { label: t("editor.ctxImportHere"), disabled: readOnly, onClick: () => void importFileHere(editor) },
     { label: t("editor.ctxCopyMarkdown"), onClick: () => void copyPageAsMarkdown(editor) },
   ];
   if (onExportPage !== undefined) items.push({ label: t("editor.ctxExportPage"), onClick: onExportPage });

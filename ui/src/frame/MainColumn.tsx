@@ -23,6 +23,8 @@ const PageEditor = lazy(() => import("../editor/PageEditor").then((module) => ({
 export interface MainColumnProps {
   workspacePath: string | null;
   manifest: Manifest | null;
+  /** The workspace can only be read: pages open to be read, and no page is made. */
+  readOnly: boolean;
   page: OpenPage;
   derived: ManifestDerived;
   fields: PageFields;
@@ -83,7 +85,7 @@ function ColumnBody(props: MainColumnProps) {
     return (
       <div className="placeholder select-page">
         <p>{t("app.selectPage")}</p>
-        {manifest.pages.length === 0 && (
+        {manifest.pages.length === 0 && !props.readOnly && (
           <button
             type="button"
             className="create-page flex items-center gap-1.5 rounded-md border border-border px-3 py-1.5"
@@ -144,6 +146,7 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; shown: Sho
             node={node}
             workspacePath={workspacePath}
             allTags={derived.tagNames}
+            readOnly={props.readOnly}
             onSetIcon={(icon) => void fields.setPageIcon(node.id, icon ?? undefined)}
             onPickCover={() => void fields.pickCover(node.id)}
             onRemoveCover={() => void fields.removeCover(node.id)}
@@ -159,6 +162,7 @@ function PageColumn(props: MainColumnProps & { workspacePath: string; shown: Sho
               saveNowRef={props.editorSaveNow}
               pages={derived.pageList}
               pageId={pageId}
+              readOnly={props.readOnly}
               mdPaste={props.settings.mdPasteBehavior}
               theme={props.effectiveTheme}
               autoFocus={page.autoFocus}

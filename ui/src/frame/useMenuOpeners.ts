@@ -42,19 +42,26 @@ export function useMenuOpeners(context: MenuOpenerContext): MenuOpeners {
 
   const openNodeMenu = useCallback(
     (node: PageNode, x: number, y: number) => {
-      const { actions, startAutoRename, exchange, openContextMenu } = latest.current;
+      const { session, actions, startAutoRename, exchange, openContextMenu } = latest.current;
       const t = translateCurrent;
+      const readOnly = (session.current?.readOnly ?? null) !== null;
       openContextMenu(x, y, [
         {
           label: t(node.kind === "folder" ? "app.menuNewPageInFolder" : "app.menuNewSubpage"),
+          disabled: readOnly,
           onClick: () => void actions.createPage(node.id),
         },
-        { label: t("app.menuNewFolderInside"), onClick: () => void actions.createFolder(node.id) },
+        { label: t("app.menuNewFolderInside"), disabled: readOnly, onClick: () => void actions.createFolder(node.id) },
         { label: "", sep: true },
         { label: t("app.menuExportMarkdown"), onClick: () => void exchange.exportNode(node) },
         { label: "", sep: true },
-        { label: t("app.menuRename"), onClick: () => startAutoRename(node.id) },
-        { label: t("app.menuMoveToBin"), danger: true, onClick: () => void actions.moveToBin(node.id) },
+        { label: t("app.menuRename"), disabled: readOnly, onClick: () => startAutoRename(node.id) },
+        {
+          label: t("app.menuMoveToBin"),
+          danger: true,
+          disabled: readOnly,
+          onClick: () => void actions.moveToBin(node.id),
+        },
       ]);
     },
     [latest],
@@ -65,12 +72,14 @@ export function useMenuOpeners(context: MenuOpenerContext): MenuOpeners {
       const { session, actions, openSettings, exchange, openContextMenu } = latest.current;
       const t = translateCurrent;
       const closed = session.current === null;
+      // What would write the workspace is offered only where it can be written.
+      const unwritable = session.current === null || session.current.readOnly !== null;
       openContextMenu(x, y, [
-        { label: t("app.menuNewPage"), disabled: closed, onClick: () => void actions.createPage(null) },
-        { label: t("app.menuNewFolder"), disabled: closed, onClick: () => void actions.createFolder(null) },
+        { label: t("app.menuNewPage"), disabled: unwritable, onClick: () => void actions.createPage(null) },
+        { label: t("app.menuNewFolder"), disabled: unwritable, onClick: () => void actions.createFolder(null) },
         { label: "", sep: true },
-        { label: t("app.menuImportFile"), disabled: closed, onClick: exchange.onImportFile },
-        { label: t("app.menuImportFolder"), disabled: closed, onClick: exchange.onImportFolder },
+        { label: t("app.menuImportFile"), disabled: unwritable, onClick: exchange.onImportFile },
+        { label: t("app.menuImportFolder"), disabled: unwritable, onClick: exchange.onImportFolder },
         { label: "", sep: true },
         ...workspaceArchiveItems(closed, exchange),
         { label: "", sep: true },

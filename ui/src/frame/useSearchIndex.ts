@@ -9,7 +9,7 @@ import { errorText } from "../lib/errorText";
 import { collectPageLinks, indexText } from "../lib/indexInputs";
 import { collectPages } from "../lib/pageTree";
 import type { IndexedPage, Manifest, PageNode } from "../lib/records";
-import type { SessionRef } from "./session";
+import { type SessionRef, takeOpeningIndex } from "./session";
 
 // Page files read at once, and after each such batch the progress is told, once the rebuild has taken this
 // long: a small workspace's rebuild ends before a note would show, and the sidebar does not shift under
@@ -64,7 +64,7 @@ async function settleIndex(
   const current = () => session.current?.path === path;
   const tell = (note: SearchIndexNote | null) => current() && setNote(note);
   try {
-    const state = await indexState(path);
+    const state = takeOpeningIndex(session, path) ?? (await indexState(path));
     if (state.readOnly !== null) {
       tell({ kind: "readOnly", reason: state.readOnly });
       return "off";

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { openWorkspace, saveManifest } from "../bridge/commands";
+import { indexState, openWorkspace, saveManifest } from "../bridge/commands";
 import { openDialog } from "../bridge/host";
 import type { Manifest } from "../lib/records";
 import {
@@ -30,6 +30,8 @@ export interface WorkspaceSession {
   session: SessionRef;
   workspacePath: string | null;
   manifest: Manifest | null;
+  /** Why the open workspace can only be read, or null: its pages then open to be read and nothing is written. */
+  readOnly: string | null;
   workspaces: RecentWorkspace[];
   /** Makes a manifest the workspace's own; the tree on screen follows when it is the open workspace. */
   commitManifest: (target: Session, next: Manifest) => void;
@@ -45,6 +47,7 @@ export interface WorkspaceSession {
 export function useWorkspaceSession(options: WorkspaceSessionOptions): WorkspaceSession {
   const [workspacePath, setWorkspacePath] = useState<string | null>(null);
   const [manifest, setManifest] = useState<Manifest | null>(null);
+  const [readOnly, setReadOnly] = useState<string | null>(null);
   const [workspaces, setWorkspaces] = useState(loadRecentWorkspaces);
   const session = useRef<Session | null>(null);
   const latest = useLatest(options);
@@ -80,9 +83,13 @@ export function useWorkspaceSession(options: WorkspaceSessionOptions): Workspace
         latest.current.showError(openFailureText(path, reason));
         return;
       }
-      session.current = { path, manifest: opened };
+      // The index state says whether the workspace can only be read, before any of its pages shows.
+      const index = await indexState(path).catch(() => null);
+      const readOnlyReason = index?.readOnly ?? null;
+      session.current = { path, manifest: opened, readOnly: readOnlyReason, openingIndex: index };
       setWorkspacePath(path);
       setManifest(opened);
+      setReadOnly(readOnlyReason);
       latest.current.dismissError();
       rememberWorkspace(path);
       setWorkspaces(loadRecentWorkspaces());
@@ -125,6 +132,7 @@ export function useWorkspaceSession(options: WorkspaceSessionOptions): Workspace
     session,
     workspacePath,
     manifest,
+    readOnly,
     workspaces,
     commitManifest,
     writeManifest,

@@ -78,3 +78,10 @@ export interface BackupEntry {
   size: number;
   lastModified: string;
 }
+
+/** The cloud's backups as the core lists them, one array per field: the n-th of each belong to one backup. */
+export interface BackupList {
+  names: string[];
+  sizes: number[];
+  lastModified: string[];
+}

@@ -7,7 +7,7 @@ import { appRootElement } from "../appRoot";
 import { ConfirmDialog } from "../ConfirmDialog";
 import { Button, Dialog, DialogBody, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "../ui";
 import { backupDisplayName, formatBackupDate, formatBackupSize } from "./backupFormat";
-import { useCloudBackups, type CloudBackups } from "./useCloudBackups";
+import { backupAt, useCloudBackups, type CloudBackups } from "./useCloudBackups";
 import "./cloud.css";
 
 export interface CloudBackupsDialogProps {
@@ -77,9 +77,9 @@ function BackupList({ cloud, scrollRef }: { cloud: CloudBackups; scrollRef: RefO
     const top = listRef.current?.offsetTop ?? 0;
     if (top !== listTop) setListTop(top);
   });
-  const entries = cloud.backupList;
+  const list = cloud.backupList;
   const virtualizer = useVirtualizer({
-    count: entries.length,
+    count: list.names.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ROW_HEIGHT,
     gap: ROW_GAP,
@@ -90,8 +90,8 @@ function BackupList({ cloud, scrollRef }: { cloud: CloudBackups; scrollRef: RefO
     <ul ref={listRef} className="backup-list relative mt-1 shrink-0" style={{ height: virtualizer.getTotalSize() }}>
       {virtualizer.getVirtualItems().map((item) => (
         <BackupRow
-          key={`${item.index}:${entries[item.index].name}`}
-          entry={entries[item.index]}
+          key={`${item.index}:${list.names[item.index]}`}
+          entry={backupAt(list, item.index)}
           cloud={cloud}
           top={item.start - listTop}
         />
@@ -141,7 +141,7 @@ function SignedIn({
           {cloud.busyAction === "backup" ? t("cloud.uploading") : t("cloud.backupNow")}
         </Button>
       </div>
-      {cloud.backupList.length === 0 ? (
+      {cloud.backupList.names.length === 0 ? (
         <p className="cloud-empty my-4 text-center text-xs text-muted-foreground">{t("cloud.noBackups")}</p>
       ) : (
         <BackupList cloud={cloud} scrollRef={scrollRef} />

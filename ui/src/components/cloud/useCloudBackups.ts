@@ -12,14 +12,21 @@ import {
 } from "../../bridge/commands";
 import { errorText } from "../../lib/errorText";
 import { openDialog } from "../../bridge/host";
-import type { BackupEntry, CloudAccount } from "../../lib/records";
+import type { BackupEntry, BackupList, CloudAccount } from "../../lib/records";
 
 /** "signin", "backup", "delete", or the name of the backup being restored. */
 export type BusyAction = "signin" | "backup" | "delete" | (string & {});
 
+const NO_BACKUPS: BackupList = { names: [], sizes: [], lastModified: [] };
+
+/** The backup at the index of the list. */
+export function backupAt(list: BackupList, index: number): BackupEntry {
+  return { name: list.names[index], size: list.sizes[index], lastModified: list.lastModified[index] };
+}
+
 export interface CloudBackups {
   signedInAccount: CloudAccount | null;
-  backupList: BackupEntry[];
+  backupList: BackupList;
   busyAction: BusyAction | null;
   dialogError: string | null;
   pendingDelete: BackupEntry | null;
@@ -34,7 +41,7 @@ export interface CloudBackups {
 export function useCloudBackups(workspacePath: string | null, onRestored: (path: string) => void): CloudBackups {
   const { t } = useI18n();
   const [signedInAccount, setSignedInAccount] = useState<CloudAccount | null>(null);
-  const [backupList, setBackupList] = useState<BackupEntry[]>([]);
+  const [backupList, setBackupList] = useState<BackupList>(NO_BACKUPS);
   const [busyAction, setBusyAction] = useState<BusyAction | null>(null);
   const [dialogError, setDialogError] = useState<string | null>(null);
   const [pendingDelete, setPendingDelete] = useState<BackupEntry | null>(null);
@@ -44,10 +51,13 @@ export function useCloudBackups(workspacePath: string | null, onRestored: (path:
 
   const refreshBackups = useCallback(async () => {
     setDialogError(null);
+    // The list is asked for beside the account, not after it, and counts only when someone is signed in.
+    const listed = cloudListBackups();
+    listed.catch(() => {});
     try {
       const account = await cloudAccount();
       setSignedInAccount(account);
-      if (account !== null) setBackupList(await cloudListBackups());
+      if (account !== null) setBackupList(await listed);
     } catch (reason) {
       setDialogError(errorText(reason));
     }

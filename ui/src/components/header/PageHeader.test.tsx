@@ -14,6 +14,7 @@ function setup(node: Partial<PageNode> = {}, allTags: string[] = []) {
     node: { id: "p1", title: "Plan", kind: "page", children: [], ...node },
     workspacePath: "/ws",
     allTags,
+    readOnly: false,
     onSetIcon: (icon) => calls.push(["onSetIcon", icon]),
     onPickCover: () => calls.push(["onPickCover"]),
     onRemoveCover: () => calls.push(["onRemoveCover"]),
@@ -195,5 +196,23 @@ describe("cover", () => {
     rerender(<PageHeader {...props} node={{ ...props.node, cover: undefined }} />);
     expect(host.querySelector(".cover")).toBeNull();
     expect(host.querySelector(".page-header")!.className).not.toContain("has-cover");
+  });
+});
+
+describe("a page that can only be read", () => {
+  it("shows its icon, tags and cover without a control to change them", async () => {
+    hostAnswers.set("read_asset", { ok: "data:image/png;base64,AAAA" });
+    const { props, calls } = setup({ icon: "📘", tags: ["a", "b"], cover: "assets/c.png" });
+    const { host } = render(<PageHeader {...props} readOnly />);
+    await settle();
+    expect(host.querySelector<HTMLImageElement>(".cover img")!.src).toBe("data:image/png;base64,AAAA");
+    expect(texts(host, ".tag-chip")).toEqual(["#a", "#b"]);
+    const icon = host.querySelector(".page-icon")!;
+    expect(icon.tagName).toBe("SPAN");
+    expect(icon.textContent).toBe("📘");
+    expect(host.querySelectorAll("button, input")).toHaveLength(0);
+    click(icon);
+    expect(host.querySelector(".emoji-pop")).toBeNull();
+    expect(calls).toEqual([]);
   });
 });

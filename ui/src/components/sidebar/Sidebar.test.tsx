@@ -86,6 +86,7 @@ function setup(overrides: Partial<FlatProps> = {}) {
     query: "",
     results: [],
     searchNote: null,
+    readOnly: false,
     tags: [],
     activeTag: null,
     trash: [],
@@ -742,5 +743,26 @@ describe("German", () => {
     expect(texts(host, ".tree-actions button")).toEqual(["Seite", "Ordner", "Import"]);
     expect(texts(host, ".tags-head")).toEqual(["Tags", "Papierkorb1"]);
     expect(texts(host, ".tree .tree-title")).toContain("Ohne Titel");
+  });
+});
+
+describe("a workspace that can only be read", () => {
+  it("offers no new page or folder, no row actions, no row moves and no bin actions", () => {
+    const entry: TrashEntry = { node: page("b1", "Old"), parentId: null, index: 0, deletedAt: 0 };
+    const { props, calls } = setup({ readOnly: true, trash: [entry] });
+    const { host, rerender } = render(<Sidebar {...props} />);
+    for (const css of [".new-page", ".new-folder"]) {
+      expect(host.querySelector<HTMLButtonElement>(`.tree-actions ${css}`)!.disabled, css).toBe(true);
+    }
+    for (const id of ["f1", "p1", "p3"]) {
+      expect(row(host, id).draggable, id).toBe(false);
+      expect(row(host, id).querySelector(".row-actions"), id).toBeNull();
+    }
+    click(host.querySelector(".bin-head"));
+    expect(host.querySelector(`.bin-row[data-id="b1"]`)!.textContent).toBe("Old");
+    expect(host.querySelectorAll(".bin-section button")).toHaveLength(1);
+    rerender(<Sidebar {...props} boxCollapsed />);
+    expect((byLabel(host, "New page") as HTMLButtonElement).disabled).toBe(true);
+    expect(calls).toEqual([]);
   });
 });

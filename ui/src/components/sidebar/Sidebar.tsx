@@ -60,7 +60,7 @@ function SidebarRail(props: SidebarProps) {
       <Separator />
       <IconButton
         label={t("sidebar.newPage")}
-        disabled={props.workspacePath === null}
+        disabled={props.workspacePath === null || props.readOnly}
         onClick={() => props.treeActions.onNewPage(null)}
       >
         <Plus />
@@ -174,12 +174,18 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
     }
     return (
       <>
-        <TreeActionBar onNewPage={treeActions.onNewPage} onNewFolder={treeActions.onNewFolder} imports={imports} />
+        <TreeActionBar
+          onNewPage={treeActions.onNewPage}
+          onNewFolder={treeActions.onNewFolder}
+          imports={imports}
+          readOnly={props.readOnly}
+        />
         <SidebarTree
           pages={pages}
           selectedId={props.selectedId}
           collapsed={props.collapsed}
           autoRenameId={props.autoRenameId}
+          readOnly={props.readOnly}
           actions={treeActions}
           onDropFiles={(files, parentId) => void importDroppedFiles(imports, files, parentId)}
         />
@@ -190,6 +196,7 @@ function SidebarPanel(props: SidebarProps & { sections: SectionState }) {
           <BinSection
             trash={props.trash}
             sections={props.sections}
+            readOnly={props.readOnly}
             onRestore={binActions.onRestore}
             onAskEmpty={() => setPendingConfirm({ ...emptyBinConfirm(props.trash), action: binActions.onEmptyTrash })}
             onAskDeleteForever={(node) =>

@@ -53,6 +53,8 @@ export function TagsSection(props: { tags: TagCount[]; onSelectTag: (tag: string
 export function BinSection(props: {
   trash: TrashEntry[];
   sections: SectionState;
+  /** The workspace can only be read: the bin is shown without its actions. */
+  readOnly: boolean;
   onRestore: (id: string) => void;
   onAskEmpty: () => void;
   onAskDeleteForever: (node: PageNode) => void;
@@ -70,7 +72,7 @@ export function BinSection(props: {
             <span className="tag-count">{props.trash.length}</span>
           </span>
         </button>
-        {binOpen && (
+        {binOpen && !props.readOnly && (
           <button
             type="button"
             className="tags-head bin-empty"
@@ -94,14 +96,16 @@ export function BinSection(props: {
               <span className="tree-title min-w-0 flex-1 truncate">
                 {entry.node.title === "" ? t("sidebar.untitled") : entry.node.title}
               </span>
-              <span className="row-actions flex shrink-0 items-center gap-0.5">
-                <RowAction label={t("sidebar.restore")} onClick={() => props.onRestore(entry.node.id)}>
-                  <Undo2 className="size-3.5" />
-                </RowAction>
-                <RowAction label={t("sidebar.deleteForever")} onClick={() => props.onAskDeleteForever(entry.node)}>
-                  <X className="size-3.5" />
-                </RowAction>
-              </span>
+              {!props.readOnly && (
+                <span className="row-actions flex shrink-0 items-center gap-0.5">
+                  <RowAction label={t("sidebar.restore")} onClick={() => props.onRestore(entry.node.id)}>
+                    <Undo2 className="size-3.5" />
+                  </RowAction>
+                  <RowAction label={t("sidebar.deleteForever")} onClick={() => props.onAskDeleteForever(entry.node)}>
+                    <X className="size-3.5" />
+                  </RowAction>
+                </span>
+              )}
             </div>
           ))}
         </div>

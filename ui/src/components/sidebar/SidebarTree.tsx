@@ -17,6 +17,8 @@ export interface SidebarTreeProps {
   selectedId: string | null;
   collapsed: ReadonlySet<string>;
   autoRenameId: string | null;
+  /** The workspace can only be read: rows are neither renamed nor moved and offer no actions. */
+  readOnly: boolean;
   actions: SidebarTreeActions;
   /** Imports the dropped files under the parent, or at the top level for null. */
   onDropFiles: (files: File[], parentId: string | null) => void;
@@ -175,6 +177,7 @@ export function SidebarTree(props: SidebarTreeProps) {
                 renameText={renamingId === node.id ? renameText : null}
                 dropPos={dropTarget?.id === node.id ? dropTarget.pos : null}
                 dragging={draggingId === node.id}
+                readOnly={props.readOnly}
                 handlers={handlers}
               />
             );

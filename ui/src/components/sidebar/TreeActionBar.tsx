@@ -16,16 +16,30 @@ export function TreeActionBar(props: {
   onNewPage: (parentId: string | null) => void;
   onNewFolder: (parentId: string | null) => void;
   imports: SidebarImports;
+  /** The workspace can only be read: no page or folder is made (the frame gives such a workspace no imports). */
+  readOnly: boolean;
 }) {
   const { t } = useI18n();
   const [importMenuOpen, setImportMenuOpen] = useState(false);
   return (
     <div className="tree-actions grid grid-cols-[1fr_1fr_1fr] gap-1.5 px-2 pt-2">
-      <Button variant="outline" size="sm" className={cn("new-page", ACTION)} onClick={() => props.onNewPage(null)}>
+      <Button
+        variant="outline"
+        size="sm"
+        className={cn("new-page", ACTION)}
+        disabled={props.readOnly}
+        onClick={() => props.onNewPage(null)}
+      >
         <Plus />
         {t("sidebar.page")}
       </Button>
-      <Button variant="outline" size="sm" className={cn("new-folder", ACTION)} onClick={() => props.onNewFolder(null)}>
+      <Button
+        variant="outline"
+        size="sm"
+        className={cn("new-folder", ACTION)}
+        disabled={props.readOnly}
+        onClick={() => props.onNewFolder(null)}
+      >
         <FolderPlus />
         {t("sidebar.folder")}
       </Button>

@@ -38,6 +38,8 @@ export interface TreeRowProps {
   renameText: string | null;
   dropPos: DropPosition | null;
   dragging: boolean;
+  /** The workspace can only be read: the row is not dragged and offers no actions. */
+  readOnly: boolean;
   handlers: RowHandlers;
 }
 
@@ -72,7 +74,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
         )}
         style={{ paddingLeft: 6 + 14 * props.depth }}
         data-id={node.id}
-        draggable={!renaming}
+        draggable={!renaming && !props.readOnly}
         onClick={() => handlers.select(node)}
         onContextMenu={(event) => handlers.contextMenu(node, event)}
         onDragStart={(event) => handlers.dragStart(node.id, event)}
@@ -116,22 +118,24 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
             <span className="tree-title min-w-0 flex-1 truncate">
               {node.title === "" ? t("sidebar.untitled") : node.title}
             </span>
-            <span className="row-actions flex shrink-0 items-center gap-0.5" onClick={stop}>
-              <RowAction label={t("sidebar.addPageInside")} onClick={() => handlers.newPage(node.id)}>
-                <Plus className="size-3.5" />
-              </RowAction>
-              {isFolder && (
-                <RowAction label={t("sidebar.addFolderInside")} onClick={() => handlers.newFolder(node.id)}>
-                  <FolderPlus className="size-3.5" />
+            {!props.readOnly && (
+              <span className="row-actions flex shrink-0 items-center gap-0.5" onClick={stop}>
+                <RowAction label={t("sidebar.addPageInside")} onClick={() => handlers.newPage(node.id)}>
+                  <Plus className="size-3.5" />
                 </RowAction>
-              )}
-              <RowAction label={t("sidebar.rename")} onClick={() => handlers.startRename(node.id)}>
-                <Pencil className="size-3.5" />
-              </RowAction>
-              <RowAction label={t("sidebar.moveToBin")} onClick={() => handlers.moveToBin(node.id)}>
-                <Trash2 className="size-3.5" />
-              </RowAction>
-            </span>
+                {isFolder && (
+                  <RowAction label={t("sidebar.addFolderInside")} onClick={() => handlers.newFolder(node.id)}>
+                    <FolderPlus className="size-3.5" />
+                  </RowAction>
+                )}
+                <RowAction label={t("sidebar.rename")} onClick={() => handlers.startRename(node.id)}>
+                  <Pencil className="size-3.5" />
+                </RowAction>
+                <RowAction label={t("sidebar.moveToBin")} onClick={() => handlers.moveToBin(node.id)}>
+                  <Trash2 className="size-3.5" />
+                </RowAction>
+              </span>
+            )}
           </>
         )}
       </div>

@@ -74,6 +74,8 @@ export interface SidebarProps {
   query: string;
   results: SearchHit[];
   searchNote: SearchIndexNote | null;
+  /** The workspace can only be read: nothing that would write it is offered (the search note says why). */
+  readOnly: boolean;
   tags: TagCount[];
   activeTag: string | null;
   trash: TrashEntry[];

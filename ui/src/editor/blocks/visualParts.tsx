@@ -1,10 +1,11 @@
 // Pieces the diagram and chart blocks share: the edit button of the stage, the theme tick that makes them
 // redraw, and the barrier that keeps the panel's keys and clicks away from the editor.
-import { useCallback, useEffect, useReducer } from "react";
+import { useCallback, useContext, useEffect, useReducer } from "react";
 import { Pencil, X } from "lucide-react";
 import { useLatest } from "../../hooks/useLatest";
 import { onThemeChange } from "../themeColors";
 import { errorText } from "../../lib/errorText";
+import { PageReadOnlyContext } from "../readOnlyPage";
 import "./visuals.css";
 
 /** A number that rises on every change of the theme, for effects that must draw again. */
@@ -44,6 +45,7 @@ export function VisualEditButton(props: { editing: boolean; title: string; onCli
   // A press on the button is not a click into the document: the editor neither selects the block nor takes
   // the focus, which the panel's source box gets instead.
   const barrier = useEventBarrier(["mousedown"]);
+  if (useContext(PageReadOnlyContext)) return null;
   return (
     <button
       ref={barrier}

@@ -1,4 +1,4 @@
-import { Fragment, useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
+import { Fragment, useCallback, useContext, useEffect, useRef, useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { useI18n } from "../../../i18n";
@@ -14,6 +14,7 @@ import {
   viewOf,
 } from "./codeLineNumbers";
 import { zoomOf } from "../../zoom";
+import { PageReadOnlyContext } from "../../readOnlyPage";
 
 /**
  * Where one code block's label and gutter go, in unzoomed pixels relative to the page column. Inside the zoomed
@@ -171,6 +172,7 @@ export function CodeBlockOverlay({
   const [entries, setEntries] = useState<OverlayEntry[]>([]);
   const [activeId, setActiveId] = useState<string | null>(null);
   const [openId, setOpenId] = useState<string | null>(null);
+  const readOnly = useContext(PageReadOnlyContext);
   const frame = useRef(0);
   const shapes = useRef(new Map<string, BlockShape>());
   // The layout version of the document the overlay was last measured on.
@@ -250,6 +252,7 @@ export function CodeBlockOverlay({
             <button
               type="button"
               className="code-lang-trigger"
+              disabled={readOnly}
               onMouseDown={keepFocus}
               onClick={() => setOpenId(open ? null : entry.id)}
             >

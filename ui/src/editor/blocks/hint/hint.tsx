@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useContext, useState } from "react";
 import { createExtension, type BlockNoteEditor } from "@blocknote/core";
 import { createReactBlockSpec } from "@blocknote/react";
 import { Plugin, PluginKey } from "prosemirror-state";
@@ -7,6 +7,7 @@ import { hintBlockConfig } from "../../../content/blockConfigs";
 import { useI18n } from "../../../i18n";
 import { hintCursorOf, hintEmptyLine, hintEnterAction } from "./hintEnter";
 import { HINT_STYLE_META } from "./hintStyleMeta";
+import { PageReadOnlyContext } from "../../readOnlyPage";
 import { HINT_STYLES, isHintStyle, type HintStyle } from "../../../content/hintStyles";
 import "./hint.css";
 
@@ -74,6 +75,7 @@ interface HintBlockViewProps {
 export function HintBlockView({ block, editor, contentRef }: HintBlockViewProps) {
   const { t } = useI18n();
   const [menuOpen, setMenuOpen] = useState(false);
+  const readOnly = useContext(PageReadOnlyContext);
   // An unknown stored style shows as info; the stored value stays until the user picks another.
   const shown: HintStyle = isHintStyle(block.props.style) ? block.props.style : "info";
   const Icon = HINT_STYLE_META[shown].icon;
@@ -89,6 +91,7 @@ export function HintBlockView({ block, editor, contentRef }: HintBlockViewProps)
         <button
           type="button"
           className="lv-hint-iconbtn"
+          disabled={readOnly}
           title={t("hint.changeStyle", { style: t(HINT_STYLE_META[shown].labelKey) })}
           onClick={() => setMenuOpen((open) => !open)}
         >
