@@ -75,6 +75,18 @@ describe("long runs of blocks", () => {
     expect((item.children as PageBlock[]).length).toBe(LONG);
   });
 
+  it("keep following their block when blocks are put in before them meanwhile", async () => {
+    const editor = editorWith("First", "Last");
+    insertBlocksHere(editor, paragraphs(LONG), "b0");
+    // One later piece in, so that the next one has a place to go from.
+    await new Promise((done) => setTimeout(done, 0));
+    expect(editor.document.length).toBeGreaterThan(102);
+    expect(editor.document.length).toBeLessThan(LONG + 2);
+    editor.insertBlocks([{ type: "paragraph", content: "Put in before" }], "b0", "before");
+    await allIn(editor, LONG + 3);
+    expect(texts(editor)).toEqual(["Put in before", ...expected]);
+  });
+
   it("stop when the block they follow is gone", async () => {
     const editor = editorWith("First", "Last");
     insertBlocksHere(editor, paragraphs(LONG), "b0");

@@ -22,6 +22,8 @@ interface Run {
   next: number;
   /** The id of the last block put in, which the next piece follows. */
   after: string;
+  /** Where that block ended when it went in: the next piece's place while the block still ends there. */
+  afterEnd: number | null;
   pieceSize: number;
   timer: ReturnType<typeof setTimeout> | null;
 }
@@ -48,7 +50,7 @@ function topLevelCount(editor: QuorvelEditor): number {
  */
 function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
   const view = viewOf(editor);
-  const at = view === undefined ? null : positionAfter(view.state.doc, run.after);
+  const at = view === undefined ? null : insertionPoint(view.state.doc, run);
   if (view === undefined || at === null) return false;
   const started = performance.now();
   // Each block gets its id here, so the next piece knows the block it follows.
@@ -63,6 +65,7 @@ function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
     const tr = view.state.tr.insert(at, nodes);
     // Counted with the step before it in the undo history, whatever time lies between the two.
     view.dispatch(tr.setMeta("appendedTransaction", tr));
+    run.afterEnd = nodes.reduce((end, node) => end + node.nodeSize, at);
   } catch (reason) {
     run.failed(reason);
     return false;
@@ -73,6 +76,20 @@ function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
   void view.dom.offsetHeight;
   run.pieceSize = nextPieceSize(size, performance.now() - started, topLevelCount(editor));
   return true;
+}
+
+/**
+ * Where the run's next piece goes: just after the block it follows. That is where the last piece ended unless the
+ * document changed before it meanwhile; only then is the block looked for from the start, which costs time in
+ * proportion to the page and, for every piece of a long insertion, added up to time that grew with its square.
+ */
+function insertionPoint(doc: ProseMirrorNode, run: Run): number | null {
+  const end = run.afterEnd;
+  if (end !== null && end <= doc.content.size) {
+    const before = doc.resolve(end).nodeBefore;
+    if (before?.type.name === "blockContainer" && before.attrs.id === run.after) return end;
+  }
+  return positionAfter(doc, run.after);
 }
 
 /** The position just after the block with the id, at whatever depth it stands, or null when there is none. */
@@ -119,7 +136,15 @@ function continueAfter(
   failed: PieceFailed,
 ): void {
   if (blocks.length === 0) return;
-  const run: Run = { blocks, failed, next: 0, after: afterId, pieceSize: INSERT_AT_ONCE_BLOCKS, timer: null };
+  const run: Run = {
+    blocks,
+    failed,
+    next: 0,
+    after: afterId,
+    afterEnd: null,
+    pieceSize: INSERT_AT_ONCE_BLOCKS,
+    timer: null,
+  };
   let runs = pending.get(editor);
   if (runs === undefined) {
     runs = new Set();

@@ -7,7 +7,7 @@ import type { Node as PMNode } from "prosemirror-model";
 import type { EditorView } from "prosemirror-view";
 import {
   codeLayoutVersion,
-  forEachCodeBlock,
+  forEachMarkedCodeBlock,
   lineNumberIds,
   measureLinesAt,
   toggleLineNumbers,
@@ -76,7 +76,7 @@ function measure(
   const withNumbers = lineNumberIds(editor);
   const entries: OverlayEntry[] = [];
   const seen = new Set<string>();
-  forEachCodeBlock(view.state.doc, (node, pos, id) => {
+  forEachMarkedCodeBlock(view.state, (node, pos, id) => {
     const blockElement = blockElementAt(view, pos, id);
     if (blockElement === null) return;
     const content = blockElement.querySelector<HTMLElement>('[data-content-type="codeBlock"]') ?? blockElement;

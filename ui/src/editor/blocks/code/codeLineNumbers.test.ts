@@ -9,6 +9,8 @@ import {
   changedCodeBlocks,
   codeLayoutVersion,
   codeLineNumbers,
+  forEachCodeBlock,
+  forEachMarkedCodeBlock,
   lineNumberIds,
   lineNumbersKey,
   placeCodeLines,
@@ -124,6 +126,11 @@ describe("line numbers", () => {
       // The decorations answer the same as a walk of the whole document.
       const decorated = lineNumbersKey.getState(view.state)!.decos.find().length;
       expect(decorated, name).toEqual(expected.length);
+      const walked: [PMNode, number, string][] = [];
+      forEachCodeBlock(view.state.doc, (...found) => walked.push(found));
+      const marked: [PMNode, number, string][] = [];
+      forEachMarkedCodeBlock(view.state, (...found) => marked.push(found));
+      expect(marked, name).toEqual(walked);
     }
   });
 

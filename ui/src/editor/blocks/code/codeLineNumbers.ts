@@ -36,6 +36,26 @@ export function forEachCodeBlock(doc: PMNode, visit: (node: PMNode, pos: number,
   });
 }
 
+/**
+ * Calls `visit` for every code block of the state's document, in the order of the document, from the decorations
+ * that mark each one: on a long page a walk of the whole document at every redraw of the overlay cost time in
+ * proportion to the page, and while a long paste went in a piece at a time, time that grew with its square.
+ */
+export function forEachMarkedCodeBlock(
+  state: EditorState,
+  visit: (node: PMNode, pos: number, id: string) => void,
+): void {
+  const decos = lineNumbersKey.getState(state)?.decos;
+  if (decos === undefined) {
+    forEachCodeBlock(state.doc, visit);
+    return;
+  }
+  for (const { from } of decos.find().sort((a, b) => a.from - b.from)) {
+    const node = state.doc.nodeAt(from);
+    if (node?.type.name === "codeBlock") visit(node, from, codeBlockId(node, state.doc.resolve(from).parent));
+  }
+}
+
 // Steps that change no range and no block: code blocks hold no marks, and a mark changes a block's height at most.
 const MARK_STEPS: ReadonlySet<string> = new Set(["addMark", "removeMark", "addNodeMark", "removeNodeMark", "docAttr"]);
 
