@@ -4,14 +4,18 @@
 // The paste is a ClipboardEvent with the text on its DataTransfer, dispatched into the editor as the web view
 // dispatches a paste. Kinds: blank lines (read by the editor package), lines of prose in paragraphs (read as
 // Markdown in the conversion worker), and a Markdown list through the paste prompt's "Markdown" and "Plain text".
+// The word "pathological" pastes each of cmark's pathological inputs at 30,000 repetitions instead
+// (bench/markdown_pathological.mjs), answering the paste prompt with "Markdown" where it opens: the time until
+// the editor's content stops changing and the window's longest pause meanwhile.
 // Reported, not asserted. Run it with a display and a session bus, as the end-to-end suite does:
-//   dbus-run-session -- xvfb-run -a node bench/paste_bench.mjs [lines ...]     # default 20000 40000 80000
+//   dbus-run-session -- xvfb-run -a node bench/paste_bench.mjs [lines ... | pathological]     # default 20000 40000 80000
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { openWorkspaceFromWelcome } from '../tests/e2e/actions.mjs';
 import { startApp } from '../tests/e2e/harness.mjs';
+import { PATHOLOGICAL } from './markdown_pathological.mjs';
 import { webProcessMemory } from './processes.mjs';
 
 const SIZES = process.argv.slice(2).map(Number).filter((n) => n > 0);
@@ -83,7 +87,8 @@ async function writeWorkspace(folder) {
   await writeFile(join(folder, 'pages', `${PAGE}.json`), JSON.stringify(content));
 }
 
-async function measure(kind, lines) {
+// Opens the page in a fresh app with the cursor in its empty paragraph, and runs `paste` there.
+async function onPastePage(paste) {
   const scratch = await mkdtemp(join(tmpdir(), 'quorvel-paste-bench-'));
   const workspace = join(scratch, 'workspace');
   await writeWorkspace(workspace);
@@ -96,27 +101,83 @@ async function measure(kind, lines) {
     const target = '.bn-editor [data-id="b-empty"] .bn-inline-content';
     await app.waitForElement(target, { timeout: 30000 });
     await app.click(target);
-    const { text, blocks, answer } = KINDS[kind];
-    const load = loadavg()[0];
-    const result = await app.execute(PASTE, [text(lines), blocks(lines), answer ?? null]);
-    const peak = await webProcessMemory(app.driver.pid, 'VmHWM');
-    return { ...result, load, peak };
+    return await paste(app);
   } finally {
     await app.quit();
     await rm(scratch, { recursive: true, force: true });
   }
 }
 
-for (const kind of Object.keys(KINDS)) {
-  const rows = [];
-  for (const lines of SIZES) rows.push(await measure(kind, lines));
-  for (const [index, row] of rows.entries()) {
+function measure(kind, lines) {
+  return onPastePage(async (app) => {
+    const { text, blocks, answer } = KINDS[kind];
+    const load = loadavg()[0];
+    const result = await app.execute(PASTE, [text(lines), blocks(lines), answer ?? null]);
+    const peak = await webProcessMemory(app.driver.pid, 'VmHWM');
+    return { ...result, load, peak };
+  });
+}
+
+// Pastes the text, answers the prompt with "Markdown" if it opens within two seconds, and waits until the
+// editor's content has not changed for two seconds: the time from the paste (or the answer) to its last
+// change, and the longest gap of the timer from then on.
+const PASTE_UNTIL_SETTLED = `
+  const [text] = arguments;
+  return (async () => {
+    const editor = document.querySelector('.bn-editor');
+    const ticks = [];
+    const ticker = setInterval(() => ticks.push(performance.now()), 10);
+    const data = new DataTransfer();
+    data.setData('text/plain', text);
+    let changed = null;
+    const changes = new MutationObserver(() => { changed = performance.now(); });
+    changes.observe(editor, { childList: true, subtree: true, characterData: true });
+    let start = performance.now();
+    editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    let button = null;
+    while ((button = document.querySelector('.paste-prompt .paste-markdown')) === null && performance.now() - start < 2000)
+      await new Promise((next) => setTimeout(next, 5));
+    if (button !== null) {
+      start = performance.now();
+      changed = null;
+      button.click();
+    }
+    while (performance.now() - (changed ?? start) < 2000 && performance.now() - start < 120000)
+      await new Promise((next) => setTimeout(next, 100));
+    changes.disconnect();
+    clearInterval(ticker);
+    let previous = start;
+    let longest = 0;
+    for (const tick of ticks) {
+      if (tick <= start) continue;
+      longest = Math.max(longest, tick - previous);
+      previous = tick;
+    }
+    return { prompted: button !== null, settled: (changed ?? start) - start, longest, error: document.querySelector('.error-bar')?.textContent ?? '' };
+  })();`;
+
+const REPETITIONS = 30000;
+
+if (process.argv.includes('pathological')) {
+  for (const [name, make] of Object.entries(PATHOLOGICAL)) {
+    const row = await onPastePage(async (app) => ({ ...(await app.execute(PASTE_UNTIL_SETTLED, [make(REPETITIONS)])), load: loadavg()[0] }));
     console.log(
-      `${kind.padEnd(14)} ${String(SIZES[index]).padStart(6)} lines: ${row.total.toFixed(0)} ms to the last block, ${row.first.toFixed(0)} ms to the first (${row.blocks} blocks; ` +
-        `the paste's own handling ${row.returned.toFixed(0)} ms), longest window pause ${row.longest.toFixed(0)} ms, ` +
-        `web process peak ${row.peak.toFixed(0)} MiB; load average ${row.load.toFixed(2)}`,
+      `${name} at ${REPETITIONS}${row.prompted ? ' (as Markdown)' : ''}: last change after ${row.settled.toFixed(0)} ms, ` +
+        `longest window pause ${row.longest.toFixed(0)} ms (aim: 200 ms)${row.error ? `, error "${row.error}"` : ''}; load average ${row.load.toFixed(2)}`,
     );
   }
-  const growth = rows.at(-1).total / rows[0].total;
-  console.log(`${kind.padEnd(14)} growth ${growth.toFixed(1)}x for ${SIZES.at(-1) / SIZES[0]}x the lines`);
+} else {
+  for (const kind of Object.keys(KINDS)) {
+    const rows = [];
+    for (const lines of SIZES) rows.push(await measure(kind, lines));
+    for (const [index, row] of rows.entries()) {
+      console.log(
+        `${kind.padEnd(14)} ${String(SIZES[index]).padStart(6)} lines: ${row.total.toFixed(0)} ms to the last block, ${row.first.toFixed(0)} ms to the first (${row.blocks} blocks; ` +
+          `the paste's own handling ${row.returned.toFixed(0)} ms), longest window pause ${row.longest.toFixed(0)} ms, ` +
+          `web process peak ${row.peak.toFixed(0)} MiB; load average ${row.load.toFixed(2)}`,
+      );
+    }
+    const growth = rows.at(-1).total / rows[0].total;
+    console.log(`${kind.padEnd(14)} growth ${growth.toFixed(1)}x for ${SIZES.at(-1) / SIZES[0]}x the lines`);
+  }
 }
