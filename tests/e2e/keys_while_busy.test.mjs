@@ -83,9 +83,19 @@ describe('keys while the app is busy', () => {
     await rm(workspace, { recursive: true, force: true });
   });
 
+  // Opening the page that is open already makes a new editor too: its blocks count only once the old
+  // editor's are gone, or a click meant for the new one lands on an element that is about to go.
   async function openPage(pageId, firstBlock) {
+    await app.execute(`document.querySelectorAll('.bn-editor').forEach((editor) => { editor.lvStale = true; })`);
     await (await app.waitForElement(`.tree .tree-row[data-id="${pageId}"]`)).click();
-    return app.waitForElement(blockCss(firstBlock), { timeout: 120000 });
+    return waitFor(
+      () =>
+        app.execute(
+          `return [...document.querySelectorAll('.bn-editor')].some((editor) => editor.lvStale) ? null : document.querySelector(arguments[0])`,
+          [blockCss(firstBlock)],
+        ),
+      { timeout: 120000, what: `the page ${pageId} drawn by a new editor` },
+    );
   }
 
   // The empty page: its editor shows, and no block of the long page is left.
