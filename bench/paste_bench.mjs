@@ -35,7 +35,20 @@ const KINDS = {
 
 // Pastes the text into the editor's focused empty paragraph, answers the prompt when one is named, and waits
 // until the page holds the blocks: the time from the paste (or the answer) to the last block, and the gaps.
-const PASTE = `
+// The page's part of both pastes: the longest gap between a 10 ms timer's ticks from \`from\` to \`to\`.
+const LONGEST_GAP = `
+  const longestGap = (ticks, from, to) => {
+    let previous = from;
+    let longest = 0;
+    for (const tick of ticks) {
+      if (tick <= from) continue;
+      longest = Math.max(longest, tick - previous);
+      previous = tick;
+    }
+    return Math.max(longest, to - previous);
+  };`;
+
+const PASTE = `${LONGEST_GAP}
   const [text, added, answer] = arguments;
   return (async () => {
     const editor = document.querySelector('.bn-editor');
@@ -63,14 +76,7 @@ const PASTE = `
     }
     const end = performance.now();
     clearInterval(ticker);
-    let previous = start;
-    let longest = 0;
-    for (const tick of ticks) {
-      if (tick <= start) continue;
-      longest = Math.max(longest, tick - previous);
-      previous = tick;
-    }
-    return { returned, first: first ?? end - start, total: end - start, longest: Math.max(longest, end - previous), blocks: group.childElementCount - before };
+    return { returned, first: first ?? end - start, total: end - start, longest: longestGap(ticks, start, end), blocks: group.childElementCount - before };
   })();`;
 
 const PAGE = '5d1f0c20-0000-4000-8000-000000000002';
@@ -121,7 +127,7 @@ function measure(kind, lines) {
 // Pastes the text, answers the prompt with "Markdown" if it opens within two seconds, and waits until the
 // editor's content has not changed for two seconds: the time from the paste (or the answer) to its last
 // change, and the longest gap of the timer from then on.
-const PASTE_UNTIL_SETTLED = `
+const PASTE_UNTIL_SETTLED = `${LONGEST_GAP}
   const [text] = arguments;
   return (async () => {
     const editor = document.querySelector('.bn-editor');
@@ -146,14 +152,7 @@ const PASTE_UNTIL_SETTLED = `
       await new Promise((next) => setTimeout(next, 100));
     changes.disconnect();
     clearInterval(ticker);
-    let previous = start;
-    let longest = 0;
-    for (const tick of ticks) {
-      if (tick <= start) continue;
-      longest = Math.max(longest, tick - previous);
-      previous = tick;
-    }
-    return { prompted: button !== null, settled: (changed ?? start) - start, longest, error: document.querySelector('.error-bar')?.textContent ?? '' };
+    return { prompted: button !== null, settled: (changed ?? start) - start, longest: longestGap(ticks, start, performance.now()), error: document.querySelector('.error-bar')?.textContent ?? '' };
   })();`;
 
 const REPETITIONS = 30000;
