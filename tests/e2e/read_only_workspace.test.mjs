@@ -1,7 +1,8 @@
 // A workspace the user may only read, in the real window: its pages open to be read. Keys typed into a page,
 // a paste and a drop change nothing on screen or on disk, and no save fails; the blocks' own controls, the
 // page's icon, cover and tags, the tree's rows and the bin offer no changes, and what would write the
-// workspace is disabled, while the sidebar says once why.
+// workspace is disabled, while the sidebar says once why, and the page column says it while the sidebar is
+// collapsed.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -48,6 +49,8 @@ describe('a workspace that can only be read', () => {
   let folder;
   // The superuser writes through permissions: the folder is mounted read-only instead.
   const superuser = process.getuid() === 0;
+  const reason = superuser ? 'Read-only file system' : 'Permission denied';
+  const notice = `This workspace can only be read (${reason}), so search is off.`;
 
   // The texts of the page's blocks, as the editor shows them.
   const editorText = () =>
@@ -56,6 +59,29 @@ describe('a workspace that can only be read', () => {
   // The open context menu's entries as [label, disabled].
   const menuEntries = () =>
     app.execute(`return [...document.querySelectorAll('[role="menuitem"]')].map((item) => [item.textContent, item.disabled])`);
+
+  // Every element whose own text says why: its text, the part of the window it stands in, and whether it
+  // shows whole in the window, uncovered.
+  const noticesSaid = () =>
+    app.execute(`
+      return [...document.querySelectorAll('body *')]
+        .filter((el) => el.childElementCount === 0 && el.textContent.includes('can only be read'))
+        .map((el) => {
+          const box = el.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+          const inWindow = box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
+          return {
+            text: el.textContent,
+            part: el.closest('.sidebar') ? 'sidebar' : el.closest('.page-column') ? 'page column' : 'elsewhere',
+            shown: inWindow && el.contains(hit),
+          };
+        });`);
+
+  // A screenshot once the window has drawn what changed last.
+  const keepPainted = async (name) => {
+    await app.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
+    await app.keepScreenshot(name);
+  };
 
   before(async () => {
     root = await mkdtemp(join(tmpdir(), 'quorvel-read-only-'));
@@ -153,8 +179,6 @@ describe('a workspace that can only be read', () => {
   });
 
   test('what would write the workspace is disabled or not offered; the sidebar says once why', async () => {
-    const reason = superuser ? 'Read-only file system' : 'Permission denied';
-    const notice = `This workspace can only be read (${reason}), so search is off.`;
     assert.equal(await waitFor(() => app.execute(`return document.querySelector('.search-index-note')?.textContent ?? null`), { what: 'the notice' }), notice);
     assert.equal(await app.execute(`return [...document.querySelectorAll('body *')].filter((el) => el.childElementCount === 0 && el.textContent.includes('can only be read')).length`), 1);
 
@@ -187,6 +211,45 @@ describe('a workspace that can only be read', () => {
     );
     assert.equal(await app.execute('return arguments[0].disabled', [importFile]), true);
     await app.keepScreenshot('read-only-sidebar');
-    await pressKeys(app, ESCAPE);
+    // The top bar's menus close on a press outside them.
+    await app.click('.menu-layer');
+    await waitFor(async () => (await app.findAll('.tb-menu')).length === 0, { what: 'the File menu to close' });
+  });
+
+  test('with the sidebar collapsed the page column says why, in view however far the page is scrolled', async () => {
+    await (await app.waitForElement(`.tree-row[data-id="${PAGE.id}"]`)).click();
+    await waitFor(async () => (await editorText()).includes('Nothing was decided.'), { what: 'the page to show' });
+    await app.click('[aria-label="Collapse sidebar"]');
+    await app.waitForElement('.sidebar-rail');
+    assert.deepEqual(await noticesSaid(), [{ text: notice, part: 'page column', shown: true }]);
+    await keepPainted('read-only-collapsed');
+
+    // A window too short for the page (its diagram drawn): the wheel scrolls the page under the notice.
+    const tall = await app.session.windowRect();
+    const tallHeight = await app.execute('return innerHeight');
+    await app.session.setWindowRect({ width: tall.width, height: 480 });
+    await waitFor(
+      () => app.execute(`const main = document.querySelector('.main'); return main.scrollHeight > main.clientHeight + 50`),
+      { what: 'the page to outgrow the short window' },
+    );
+    const column = await app.find('.main');
+    await app.session.performActions([
+      { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', origin: column.toJSON(), x: 0, y: 0, deltaX: 0, deltaY: 1200 }] },
+    ]);
+    await app.session.releaseActions();
+    const scrollTop = () => app.execute(`return document.querySelector('.main').scrollTop`);
+    await waitFor(async () => {
+      const first = await scrollTop();
+      await sleep(300);
+      return first > 0 && first === (await scrollTop());
+    }, { what: 'the scroll to rest' });
+    assert.deepEqual(await noticesSaid(), [{ text: notice, part: 'page column', shown: true }]);
+    await keepPainted('read-only-collapsed-scrolled');
+    await app.session.setWindowRect({ width: tall.width, height: tall.height });
+    await waitFor(async () => (await app.execute('return innerHeight')) === tallHeight, { what: 'the window as it was' });
+
+    await app.click('[aria-label="Expand sidebar"]');
+    await app.waitForElement('.sidebar .tree');
+    assert.deepEqual(await noticesSaid(), [{ text: notice, part: 'sidebar', shown: true }]);
   });
 });

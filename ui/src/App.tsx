@@ -77,6 +77,7 @@ export function App() {
             workspacePath={workspace.workspacePath}
             manifest={workspace.manifest}
             readOnly={readOnly}
+            readOnlyReason={settings.sidebarCollapsed ? workspace.readOnly : null}
             page={page}
             derived={derived}
             fields={frame.fields}

@@ -1,5 +1,5 @@
-// The page column: an import's progress and the error bar, then the welcome, a placeholder, or the open page with its header,
-// editor and backlinks.
+// The page column: the read-only notice while the sidebar is collapsed, an import's progress and the error bar, then the
+// welcome, a placeholder, or the open page with its header, editor and backlinks.
 
 import { lazy, memo, Suspense, useCallback, useMemo, useRef } from "react";
 import { Plus } from "lucide-react";
@@ -25,6 +25,8 @@ export interface MainColumnProps {
   manifest: Manifest | null;
   /** The workspace can only be read: pages open to be read, and no page is made. */
   readOnly: boolean;
+  /** Why the workspace can only be read, said above the page while the sidebar, which says it otherwise, is collapsed. */
+  readOnlyReason: string | null;
   page: OpenPage;
   derived: ManifestDerived;
   fields: PageFields;
@@ -47,19 +49,27 @@ export const MainColumn = memo(function MainColumn(props: MainColumnProps) {
   const shown = props.page.shown;
   usePageScroll(column, shown?.id ?? null, shown === null ? "" : String(shown.serial));
   return (
-    <main className="main min-w-0 flex-1 overflow-y-auto" ref={column}>
-      {props.importProgress !== null && (
-        <div className="import-progress" role="status">
-          {props.importProgress}
-        </div>
+    // The notice stands above the scrolled column, so it stays in view however far the page is read.
+    <div className="page-column flex min-h-0 min-w-0 flex-1 flex-col">
+      {props.readOnlyReason !== null && (
+        <p className="read-only-note" role="status">
+          {t("sidebar.indexReadOnly", { reason: props.readOnlyReason })}
+        </p>
       )}
-      {props.errorText !== null && (
-        <div className="error-bar" role="alert" onClick={props.onDismissError}>
-          {props.errorText} {t("app.clickToDismiss")}
-        </div>
-      )}
-      <ColumnBody {...props} />
-    </main>
+      <main className="main min-w-0 flex-1 overflow-y-auto" ref={column}>
+        {props.importProgress !== null && (
+          <div className="import-progress" role="status">
+            {props.importProgress}
+          </div>
+        )}
+        {props.errorText !== null && (
+          <div className="error-bar" role="alert" onClick={props.onDismissError}>
+            {props.errorText} {t("app.clickToDismiss")}
+          </div>
+        )}
+        <ColumnBody {...props} />
+      </main>
+    </div>
   );
 });
 
