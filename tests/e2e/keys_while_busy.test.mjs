@@ -16,8 +16,8 @@ const OTHER = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a02';
 const CHART = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a03';
 // Long enough to go in by pieces, short enough that taking all of it back with an undo stays within a test's time.
 const SHORTER = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a04';
-const SHORTER_COUNT = 4000;
-const COUNT = 20000;
+const SHORTER_COUNT = 20000;
+const COUNT = 60000;
 const id = (i) => `d${String(i).padStart(7, '0')}-0000-4000-8000-000000000000`;
 const lineText = (i) => `Line ${i} of the long page, written out in full`;
 const PAGE = Array.from({ length: COUNT }, (_, i) => ({

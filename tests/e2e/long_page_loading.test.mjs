@@ -13,7 +13,7 @@ import { openWorkspaceFromWelcome } from './actions.mjs';
 const LONG = '2c8d1f63-6b9f-4e66-8b68-1a4c9d2e3f01';
 const OTHER = '2c8d1f63-6b9f-4e66-8b68-1a4c9d2e3f02';
 // Long enough that the pieces are still going in when the first keys arrive.
-const COUNT = 20000;
+const COUNT = 60000;
 const id = (i) => `c${String(i).padStart(7, '0')}-0000-4000-8000-000000000000`;
 const PAGE = Array.from({ length: COUNT }, (_, i) => ({
   id: id(i),
@@ -24,6 +24,8 @@ const PAGE = Array.from({ length: COUNT }, (_, i) => ({
 }));
 
 const blockCss = (blockId) => `.bn-editor [data-id="${blockId}"]`;
+// The top-level blocks in the editor, drawn or standing in for blocks far from the view.
+const IN_EDITOR = `return document.querySelector('.bn-editor > .bn-block-group')?.childElementCount ?? 0`;
 
 describe('a very long page', () => {
   let app;
@@ -67,7 +69,7 @@ describe('a very long page', () => {
     await waitFor(() => app.execute(`return document.querySelector(arguments[0]).textContent`, [blockCss(id(0))]).then((t) => t.endsWith(text)), {
       what: 'the keys to reach the first block',
     });
-    assert.equal(await app.execute(`return !!document.querySelector(arguments[0])`, [blockCss(id(COUNT - 1))]), false, 'the page was all in before the keys');
+    assert.ok((await app.execute(IN_EDITOR)) < COUNT, 'the page was all in before the keys');
   }
 
   const ids = (blocks) => blocks.map((block) => block.id);
@@ -85,7 +87,7 @@ describe('a very long page', () => {
 
   test('an edit while the page goes in is saved with every block, and the page then ends in an empty paragraph', async () => {
     await typeWhileLoading(' kept');
-    await app.waitForElement(blockCss(id(COUNT - 1)), { timeout: 300000 });
+    await waitFor(async () => (await app.execute(IN_EDITOR)) >= COUNT, { timeout: 300000, what: 'the whole page in the editor' });
     const blocks = await waitFor(async () => {
       const found = await stored();
       return found.length === COUNT + 1 && JSON.stringify(found[0]).includes(' kept') ? found : false;

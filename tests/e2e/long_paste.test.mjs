@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { copyToClipboard, openWorkspaceFromWelcome, pressKeys } from './actions.mjs';
-import { startApp, waitFor } from './harness.mjs';
+import { sleep, startApp, waitFor } from './harness.mjs';
 import { END, withControl } from './keys.mjs';
 
 const PAGE = '5d1f0c20-0000-4000-8000-000000000001';
@@ -26,6 +26,21 @@ async function writeWorkspace(folder) {
   await writeFile(join(folder, 'manifest.json'), JSON.stringify(manifest, null, 2));
   await writeFile(join(folder, 'pages', `${PAGE}.json`), JSON.stringify(CONTENT));
 }
+
+// The top-level blocks under the page column's middle, from its top to its bottom: id and text, or a null text
+// for a block that stands in undrawn.
+const SHOWN_BLOCKS = `
+  const column = document.querySelector('.main').getBoundingClientRect();
+  const editor = document.querySelector('.bn-editor').getBoundingClientRect();
+  const x = editor.left + editor.width / 2;
+  const blocks = [];
+  for (let y = column.top + 5; y < column.bottom - 5; y += 8) {
+    const block = document.elementFromPoint(x, y)?.closest('.bn-editor > .bn-block-group > *');
+    if (!block || blocks.at(-1)?.element === block) continue;
+    const drawn = !block.classList.contains('far-block');
+    blocks.push({ element: block, id: block.dataset.id ?? null, text: drawn ? block.querySelector('.bn-inline-content')?.textContent ?? '' : null });
+  }
+  return blocks.map(({ id, text }) => ({ id, text }));`;
 
 const inlineOf = (blockId) => `.bn-editor [data-id="${blockId}"] .bn-inline-content`;
 const textOf = (block) => (Array.isArray(block.content) ? block.content.map((item) => item.text ?? '').join('') : '');
@@ -83,6 +98,55 @@ describe('long pastes', () => {
     await withControl(app, 'z');
     const undone = await storedWhere((list) => list.length < 100, 'the paste undone');
     assert.deepEqual(undone.map(textOf).slice(0, 4), ['Long paste', 'Before!', '', 'After']);
+  });
+
+  test('a long paste is drawn where the page is scrolled to, and what is typed there is saved', async () => {
+    const lines = Array.from({ length: 40000 }, (_, i) => (i % 2 ? '' : `Line ${i} of ordinary prose.`));
+    await copyToClipboard(app, lines.join('\n'));
+    await pasteInto('l-empty');
+    const pasted = await storedWhere((list) => list.length >= 20000 + 3, 'the pasted paragraphs');
+    // Blocks far from the view stand in, empty.
+    assert.ok((await app.execute(`return document.querySelectorAll('.bn-editor .far-block').length`)) > 10000);
+
+    const column = await app.find('.main');
+    const height = await app.execute(`return document.querySelector('.main').scrollHeight`);
+    await app.session.performActions([
+      { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', origin: column.toJSON(), x: 0, y: 0, deltaX: 0, deltaY: Math.round(height / 2) }] },
+    ]);
+    await app.session.releaseActions();
+    const scrollTop = () => app.execute(`return document.querySelector('.main').scrollTop`);
+    await waitFor(async () => {
+      const first = await scrollTop();
+      await sleep(300);
+      return first > height / 4 && first === (await scrollTop());
+    }, { what: 'the scroll to rest in the middle of the page' });
+
+    // Every block in view is drawn with its text, in the page's order.
+    const shown = await waitFor(async () => {
+      const blocks = await app.execute(SHOWN_BLOCKS);
+      return blocks.length > 10 && blocks.every((block) => block.text !== null) ? blocks : false;
+    }, { what: 'the blocks in view drawn' });
+    const order = shown.map((block) => Number(/^Line (\d+) of ordinary prose\.$/.exec(block.text)?.[1]));
+    assert.ok(order.every((n, i) => Number.isInteger(n) && (i === 0 || n === order[i - 1] + 2)), `in order: ${order.join(' ')}`);
+    assert.ok(order[0] > 5000 && order[0] < 35000, `in the middle: ${order[0]}`);
+
+    const typedInto = shown[Math.floor(shown.length / 2)];
+    await app.click(inlineOf(typedInto.id));
+    await pressKeys(app, END, '!');
+    const typed = await storedWhere((list) => list.some((block) => textOf(block) === `${typedInto.text}!`), 'the typed mark');
+    assert.equal(typed.length, pasted.length);
+
+    // The page's end, reached by its key, is drawn.
+    await withControl(app, END);
+    await waitFor(() => app.execute(`return document.querySelector(arguments[0])?.textContent === 'After'`, [inlineOf('l-after')]), {
+      what: 'the last block drawn',
+    });
+
+    await withControl(app, 'z');
+    await withControl(app, 'z');
+    const undone = await storedWhere((list) => list.length < 100, 'the paste undone');
+    assert.deepEqual(undone.map(textOf).slice(0, 4), ['Long paste', 'Before!', '', 'After']);
+    assert.equal(await app.execute(`return document.querySelectorAll('.bn-editor .far-block').length`), 0);
   });
 
   test('a long line that is no Markdown goes in at the cursor, read off the window\'s thread', async () => {

@@ -25,6 +25,7 @@ import { pageEndKeys } from "./pageEnds";
 import { EditorSlashMenu } from "./slashMenu";
 import { addTrailingParagraph, trailingParagraph } from "./trailingParagraph";
 import { PieceLoader } from "./pieceLoading";
+import { farBlocks } from "./farBlocks";
 import { PageReadOnlyContext, readOnlyPage } from "./readOnlyPage";
 import { fileToDataUrl } from "./upload";
 import { indexLongFragments } from "./fragmentIndex";
@@ -88,6 +89,7 @@ export function Editor(props: EditorProps) {
       pageEndKeys,
       codeHighlighting(getHighlighter),
       stablePlaceholders(),
+      farBlocks,
       trailingParagraph(() => loader.loading),
       readOnlyPage(
         () => readOnlyRef.current,

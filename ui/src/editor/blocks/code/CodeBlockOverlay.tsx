@@ -4,9 +4,9 @@ import type { BlockNoteEditor } from "@blocknote/core";
 import { useI18n } from "../../../i18n";
 import { codeLanguageLabel, PICKER_LANGUAGES, CODE_LANGUAGES } from "../../../content/codeLanguages";
 import type { Node as PMNode } from "prosemirror-model";
-import type { EditorView } from "prosemirror-view";
 import {
   codeLayoutVersion,
+  drawnCodeBlocks,
   forEachMarkedCodeBlock,
   lineNumberIds,
   measureLinesAt,
@@ -76,9 +76,10 @@ function measure(
   const withNumbers = lineNumberIds(editor);
   const entries: OverlayEntry[] = [];
   const seen = new Set<string>();
+  const drawn = drawnCodeBlocks(view);
   forEachMarkedCodeBlock(view.state, (node, pos, id) => {
-    const blockElement = blockElementAt(view, pos, id);
-    if (blockElement === null) return;
+    const blockElement = drawn.get(id);
+    if (blockElement === undefined) return;
     const content = blockElement.querySelector<HTMLElement>('[data-content-type="codeBlock"]') ?? blockElement;
     const block = blockElement.getBoundingClientRect();
     const contentBox = content.getBoundingClientRect();
@@ -126,13 +127,6 @@ function measure(
   });
   for (const id of shapes.keys()) if (!seen.has(id)) shapes.delete(id);
   return entries;
-}
-
-/** The element of the block that holds the code-block node at `pos`: its container's, found without a search. */
-function blockElementAt(view: EditorView, pos: number, id: string): HTMLElement | null {
-  const container = pos > 0 ? view.nodeDOM(pos - 1) : null;
-  if (container instanceof HTMLElement && container.dataset.id === id) return container;
-  return view.dom.querySelector<HTMLElement>(`[data-id="${CSS.escape(id)}"]`);
 }
 
 function sameEntries(before: OverlayEntry[], after: OverlayEntry[]): boolean {

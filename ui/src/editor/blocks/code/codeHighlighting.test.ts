@@ -61,6 +61,26 @@ function tokens(editor: QuorvelEditor, id: string): { text: string; colour: stri
   }));
 }
 
+/** An extension that counts the code blocks tokenized by each transaction, read when the view shows its new state. */
+function tokenizedPerTransaction() {
+  const perTransaction: number[] = [];
+  let counted = 0;
+  const counter = createExtension({
+    key: "tokenized-per-transaction",
+    prosemirrorPlugins: [
+      new Plugin({
+        view: () => ({
+          update: () => {
+            perTransaction.push(tokenized.length - counted);
+            counted = tokenized.length;
+          },
+        }),
+      }),
+    ],
+  });
+  return { counter, perTransaction };
+}
+
 async function highlightedEditor(content = page): Promise<QuorvelEditor> {
   const editor = mountEditor(content, [codeHighlighting(highlighter)]);
   await vi.waitFor(() => expect(tokens(editor, "py").length).toBeGreaterThan(3));
@@ -141,28 +161,37 @@ describe("code highlighting", () => {
       props: { language: "python" },
       content: `x = ${index}`,
     }));
-    // The number of code blocks tokenized by each transaction, read when the view shows its new state.
-    const perTransaction: number[] = [];
-    let counted = 0;
-    const counter = createExtension({
-      key: "tokenized-per-transaction",
-      prosemirrorPlugins: [
-        new Plugin({
-          view: () => ({
-            update: () => {
-              perTransaction.push(tokenized.length - counted);
-              counted = tokenized.length;
-            },
-          }),
-        }),
-      ],
-    });
+    const { counter, perTransaction } = tokenizedPerTransaction();
     const editor = mountEditor(blocks, [codeHighlighting(highlighter), counter]);
     await vi.waitFor(() => {
       for (const block of blocks) expect(tokens(editor, block.id!).length).toBeGreaterThan(0);
     });
     expect(tokenized).toHaveLength(blocks.length);
     expect(Math.max(...perTransaction)).toBe(4);
+  });
+
+  it("highlights many code blocks put in by one change a few per transaction, and one put in alone at once", async () => {
+    const { counter, perTransaction } = tokenizedPerTransaction();
+    const editor = mountEditor(page, [codeHighlighting(highlighter), counter]);
+    await vi.waitFor(() => expect(tokens(editor, "py").length).toBeGreaterThan(3));
+    const blocks: EditorPartialBlock[] = Array.from({ length: 10 }, (_, index) => ({
+      id: `pasted-${index}`,
+      type: "codeBlock",
+      props: { language: "python" },
+      content: `y = ${index}`,
+    }));
+    perTransaction.length = 0;
+    editor.insertBlocks(blocks, "p", "after");
+    await vi.waitFor(() => {
+      for (const block of blocks) expect(tokens(editor, block.id!).length).toBeGreaterThan(0);
+    });
+    expect(Math.max(...perTransaction)).toBe(4);
+    editor.insertBlocks(
+      [{ id: "alone", type: "codeBlock", props: { language: "python" }, content: "z = 1" }],
+      "p",
+      "after",
+    );
+    expect(tokens(editor, "alone").length).toBeGreaterThan(0);
   });
 
   it("highlights the code blocks in the window at once and the others, nearest first, when the window is idle", async () => {

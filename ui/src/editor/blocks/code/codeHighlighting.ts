@@ -4,7 +4,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirr
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 import type { HighlighterGeneric } from "shiki/core";
 import { byDistanceToView, whenIdle } from "../nearView";
-import { changedCodeBlocks, forEachCodeBlock } from "./codeLineNumbers";
+import { changedCodeBlocks, codeBlockIdAt, drawnCodeBlocks, forEachCodeBlock } from "./codeLineNumbers";
 
 // The token colours of code blocks, as decorations. A keystroke re-highlights only the code blocks whose text or
 // language it changed; the decorations of every other block are mapped through the change, so typing elsewhere
@@ -149,6 +149,21 @@ function highlightBlocks(
   return { decos, waiting, stale: state.stale.filter((pos) => !done.has(pos)) };
 }
 
+/**
+ * The state with the given code blocks waiting to be highlighted, their old colours taken off. A change that brings
+ * more code blocks than one batch (a long paste, a long page going in a piece at a time) has them highlighted a
+ * batch per task, those in the window first: highlighting them all in the change held the window.
+ */
+function withStale(state: HighlightState, blocks: readonly { node: PMNode; pos: number }[]): HighlightState {
+  let decos = state.decos;
+  for (const { node, pos } of blocks) {
+    const end = pos + node.nodeSize;
+    decos = decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
+  }
+  const known = new Set(state.stale);
+  return { ...state, decos, stale: [...state.stale, ...blocks.map(({ pos }) => pos).filter((pos) => !known.has(pos))] };
+}
+
 function nextState(tr: Transaction, current: HighlightState, highlighter: CodeHighlighter): HighlightState {
   let state = current;
   if (tr.docChanged) {
@@ -159,12 +174,11 @@ function nextState(tr: Transaction, current: HighlightState, highlighter: CodeHi
       const mapped = tr.mapping.mapResult(pos, 1);
       if (!mapped.deleted) stale.push(mapped.pos);
     }
-    state = highlightBlocks(
-      { ...current, decos: current.decos.map(tr.mapping, tr.doc), stale },
-      tr.doc,
-      changed,
-      highlighter,
-    );
+    const mapped = { ...current, decos: current.decos.map(tr.mapping, tr.doc), stale };
+    state =
+      changed.length > BLOCKS_PER_TASK
+        ? withStale(mapped, changed)
+        : highlightBlocks(mapped, tr.doc, changed, highlighter);
   }
   const meta = tr.getMeta(codeHighlightingKey) as HighlightMeta | undefined;
   if (meta === REFRESH) return { ...state, stale: codeBlockPositions(tr.doc) };
@@ -191,7 +205,11 @@ function refreshWhenLoaded(view: EditorView) {
     if (view.isDestroyed) return;
     const stale = codeHighlightingKey.getState(view.state)?.stale ?? [];
     if (stale.length === 0) return;
-    const ranked = byDistanceToView(stale, (pos) => view.nodeDOM(pos));
+    const drawn = drawnCodeBlocks(view);
+    const ranked = byDistanceToView(stale, (pos) => {
+      const id = codeBlockIdAt(view.state.doc, pos);
+      return id === undefined ? undefined : drawn.get(id);
+    });
     const batch = (idle ? ranked : ranked.filter(({ distance }) => distance === 0))
       .slice(0, BLOCKS_PER_TASK)
       .map(({ item }) => item);

@@ -99,6 +99,53 @@ describe("line numbers", () => {
         ],
       ],
       [
+        "typing in a numbered code block",
+        () => {
+          editor.setTextCursorPosition("a", "end");
+          editor.insertInlineContent("y");
+        },
+        [
+          { id: "a", numbered: true },
+          { id: "b", numbered: false },
+        ],
+      ],
+      [
+        "code blocks put in right after one",
+        () =>
+          editor.insertBlocks(
+            [
+              { id: "n1", type: "codeBlock", content: "new" },
+              { id: "n2", type: "codeBlock", content: "newer" },
+            ],
+            "a",
+            "after",
+          ),
+        [
+          { id: "a", numbered: true },
+          { id: "n1", numbered: false },
+          { id: "n2", numbered: false },
+          { id: "b", numbered: false },
+        ],
+      ],
+      [
+        "a code block's language changed",
+        () => editor.updateBlock("n1", { props: { language: "python" } }),
+        [
+          { id: "a", numbered: true },
+          { id: "n1", numbered: false },
+          { id: "n2", numbered: false },
+          { id: "b", numbered: false },
+        ],
+      ],
+      [
+        "code blocks taken out",
+        () => editor.removeBlocks(["n1", "n2"]),
+        [
+          { id: "a", numbered: true },
+          { id: "b", numbered: false },
+        ],
+      ],
+      [
         "a paragraph made a code block",
         () => editor.updateBlock("p", { type: "codeBlock" }),
         [

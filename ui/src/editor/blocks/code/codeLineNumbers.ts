@@ -56,6 +56,27 @@ export function forEachMarkedCodeBlock(
   }
 }
 
+/** The block id of the code-block node at `pos`. */
+export function codeBlockIdAt(doc: PMNode, pos: number): string | undefined {
+  const node = doc.nodeAt(pos);
+  return node?.type.name === "codeBlock" ? codeBlockId(node, doc.resolve(pos).parent) : undefined;
+}
+
+/**
+ * The element of each drawn code block's container, by block id, from one search of the page. A block of a long
+ * page that is not drawn has none. Finding each block's element from its position walked the page's blocks once
+ * per code block, and took longer with every block the page had.
+ */
+export function drawnCodeBlocks(view: EditorView): Map<string, HTMLElement> {
+  const found = new Map<string, HTMLElement>();
+  for (const content of view.dom.querySelectorAll<HTMLElement>('[data-content-type="codeBlock"]')) {
+    const container = content.closest<HTMLElement>(".bn-block-outer");
+    const id = container?.dataset.id;
+    if (container && id !== undefined) found.set(id, container);
+  }
+  return found;
+}
+
 // Steps that change no range and no block: code blocks hold no marks, and a mark changes a block's height at most.
 const MARK_STEPS: ReadonlySet<string> = new Set(["addMark", "removeMark", "addNodeMark", "removeNodeMark", "docAttr"]);
 
@@ -119,15 +140,38 @@ function editsTextOnly(tr: Transaction): boolean {
   });
 }
 
+function codeBlockDecoration(node: PMNode, pos: number, id: string, ids: ReadonlySet<string>): Decoration {
+  const attrs: Record<string, string> = ids.has(id)
+    ? { spellcheck: "false", class: "lv-linenums" }
+    : { spellcheck: "false" };
+  return Decoration.node(pos, pos + node.nodeSize, attrs);
+}
+
 function buildDecorations(doc: PMNode, ids: ReadonlySet<string>): DecorationSet {
   const decorations: Decoration[] = [];
   forEachCodeBlock(doc, (node, pos, id) => {
-    const attrs: Record<string, string> = ids.has(id)
-      ? { spellcheck: "false", class: "lv-linenums" }
-      : { spellcheck: "false" };
-    decorations.push(Decoration.node(pos, pos + node.nodeSize, attrs));
+    decorations.push(codeBlockDecoration(node, pos, id, ids));
   });
   return DecorationSet.create(doc, decorations);
+}
+
+/**
+ * The decorations mapped through the transaction, those of the code blocks it changed or added made anew: a walk
+ * of the whole page for each piece of a long insertion that held a code block took time that grew with the page.
+ */
+function updateDecorations(
+  tr: Transaction,
+  decos: DecorationSet,
+  changed: readonly { node: PMNode; pos: number }[],
+  ids: ReadonlySet<string>,
+): DecorationSet {
+  let updated = decos.map(tr.mapping, tr.doc);
+  for (const { node, pos } of changed) {
+    const end = pos + node.nodeSize;
+    updated = updated.remove(updated.find(pos, end).filter((deco) => deco.from >= pos && deco.from < end));
+    updated = updated.add(tr.doc, [codeBlockDecoration(node, pos, codeBlockId(node, tr.doc.resolve(pos).parent), ids)]);
+  }
+  return updated;
 }
 
 /** The editor extension that holds the line-number set, starting with the ids stored for the page. */
@@ -151,14 +195,14 @@ export function codeLineNumbers(initialIds: readonly string[]) {
                 layout: current.layout + 1,
               };
             if (!tr.docChanged) return current;
-            // A change outside every code block moves the decorations without a walk of the whole page.
+            // A change moves the decorations without a walk of the whole page.
             const changed = changedCodeBlocks(tr);
             return {
               ids: current.ids,
               decos:
-                changed === null || changed.length > 0
+                changed === null
                   ? buildDecorations(tr.doc, current.ids)
-                  : current.decos.map(tr.mapping, tr.doc),
+                  : updateDecorations(tr, current.decos, changed, current.ids),
               layout: editsTextOnly(tr) ? current.layout : current.layout + 1,
             };
           },
