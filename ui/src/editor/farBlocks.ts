@@ -140,15 +140,20 @@ function standIn(block: ProseMirrorNode, getPos: () => number | undefined): Node
   };
 }
 
+const withStandInsMade = new WeakSet<NodeViewConstructor>();
+
 /** The block views: a stand-in for a top-level block of a long page that is not to be drawn. */
 function withStandIns(drawn: NodeViewConstructor): NodeViewConstructor {
-  return (node, view, getPos, decorations, inner) => {
+  if (withStandInsMade.has(drawn)) return drawn;
+  const views: NodeViewConstructor = (node, view, getPos, decorations, inner) => {
     if (!isDrawn(decorations) && isLong(view.state.doc)) {
       const pos = getPos();
       if (pos !== undefined && view.state.doc.resolve(pos).depth === 1) return standIn(node, getPos);
     }
     return drawn(node, view, getPos, decorations, inner);
   };
+  withStandInsMade.add(views);
+  return views;
 }
 
 // The package gives its block views to the view directly, and those win over any a plugin offers; giving the
