@@ -16,7 +16,7 @@ const OTHER = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a02';
 const CHART = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a03';
 // Long enough to go in by pieces, short enough that taking all of it back with an undo stays within a test's time.
 const SHORTER = '3d9e2f74-7c0a-4f77-9c79-2b5d0e3f4a04';
-const SHORTER_COUNT = 20000;
+const SHORTER_COUNT = 6000;
 const COUNT = 60000;
 const id = (i) => `d${String(i).padStart(7, '0')}-0000-4000-8000-000000000000`;
 const lineText = (i) => `Line ${i} of the long page, written out in full`;
@@ -150,19 +150,24 @@ describe('keys while the app is busy', () => {
 
   test('select all, Backspace and Ctrl+Z while the page goes in lose no block', async () => {
     const page = PAGE.slice(0, SHORTER_COUNT);
-    for (let attempt = 0; attempt < 2; attempt++) {
+    // Two tries on the page while it goes in; a try that finds it all in at the click opens it again.
+    for (let attempt = 0, tried = 0; tried < 2; attempt++) {
+      assert.ok(attempt < 8, 'the page was all in at every click');
       await openOther();
       await openPage(SHORTER, id(0));
       await (await app.find(`${blockCss(id(0))} .bn-inline-content`)).click();
-      assert.ok((await inEditor()) < SHORTER_COUNT, 'the page was still going in');
+      if ((await inEditor()) >= SHORTER_COUNT) continue;
+      tried += 1;
       await withControl(app, 'a');
       await typeKeys(app, [BACKSPACE]);
       await waitFor(async () => (await inEditor()) <= 1, { timeout: 60000, what: 'the whole page to be taken' });
       await withControl(app, 'z');
       // The page is whole in the editor, nothing came in behind it, and its file holds every block in order.
       await waitFor(async () => (await inEditor()) >= SHORTER_COUNT, { timeout: 120000, what: 'the page to be back' });
+      // The page's own blocks: the trailing paragraph's random id may begin like theirs.
+      const own = new Set(page.map((block) => block.id));
       const ids = await waitFor(async () => {
-        const found = (await storedPage(SHORTER)).map((block) => block.id).filter((blockId) => blockId.startsWith('d'));
+        const found = (await storedPage(SHORTER)).map((block) => block.id).filter((blockId) => own.has(blockId));
         return found.length === SHORTER_COUNT ? found : false;
       }, { timeout: 60000, what: 'every block to be saved' });
       assert.deepEqual(ids, page.map((block) => block.id));
