@@ -131,6 +131,12 @@ function codeBlockPositions(doc: PMNode): number[] {
   return positions;
 }
 
+/** The decorations without the colours of the code block `node` at `pos`. */
+function withoutColours(decos: DecorationSet, node: PMNode, pos: number): DecorationSet {
+  const end = pos + node.nodeSize;
+  return decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
+}
+
 /** The state with the given code blocks of `doc` highlighted afresh and no longer stale. */
 function highlightBlocks(
   state: HighlightState,
@@ -141,9 +147,7 @@ function highlightBlocks(
   let decos = state.decos;
   const waiting = [...state.waiting];
   for (const { node, pos } of blocks) {
-    const end = pos + node.nodeSize;
-    decos = decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
-    decos = decos.add(doc, blockDecorations(highlighter, node, pos, waiting));
+    decos = withoutColours(decos, node, pos).add(doc, blockDecorations(highlighter, node, pos, waiting));
   }
   const done = new Set(blocks.map((block) => block.pos));
   return { decos, waiting, stale: state.stale.filter((pos) => !done.has(pos)) };
@@ -156,10 +160,7 @@ function highlightBlocks(
  */
 function withStale(state: HighlightState, blocks: readonly { node: PMNode; pos: number }[]): HighlightState {
   let decos = state.decos;
-  for (const { node, pos } of blocks) {
-    const end = pos + node.nodeSize;
-    decos = decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
-  }
+  for (const { node, pos } of blocks) decos = withoutColours(decos, node, pos);
   const known = new Set(state.stale);
   return { ...state, decos, stale: [...state.stale, ...blocks.map(({ pos }) => pos).filter((pos) => !known.has(pos))] };
 }
