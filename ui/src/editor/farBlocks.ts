@@ -57,9 +57,7 @@ function standInHeight(block: ProseMirrorNode): number {
 interface Near {
   /** The page is long: blocks not drawn stand in. */
   long: boolean;
-  /** The part of the document whose top-level blocks are to be drawn. */
-  from: number;
-  to: number;
+  /** Marks the top-level blocks to be drawn. */
   decorations: DecorationSet;
 }
 
@@ -70,50 +68,51 @@ function isLong(doc: ProseMirrorNode): boolean {
   return (doc.firstChild?.childCount ?? 0) > DRAWN_WHOLE_BLOCKS;
 }
 
-/** A decoration that has the top-level blocks between `from` and `to`, and those of the selection, drawn. */
-function drawnBetween(state: EditorState, from: number, to: number): DecorationSet {
+function drawMark(node: ProseMirrorNode, pos: number): Decoration {
+  return Decoration.node(pos, pos + node.nodeSize, {}, DRAW);
+}
+
+/** The marks of the top-level blocks between `from` and `to`. */
+function marksBetween(state: EditorState, from: number, to: number): Decoration[] {
   const marks: Decoration[] = [];
-  const mark = (node: ProseMirrorNode, pos: number) => {
-    if (node.type.name === "blockContainer") marks.push(Decoration.node(pos, pos + node.nodeSize, {}, DRAW));
-    return node.type.name !== "blockContainer";
-  };
-  if (from < to) state.doc.nodesBetween(from, to, mark);
+  state.doc.nodesBetween(from, to, (node, pos) => {
+    if (node.type.name !== "blockContainer") return true;
+    marks.push(drawMark(node, pos));
+    return false;
+  });
+  return marks;
+}
+
+/** The decorations with the top-level blocks of the selection's ends marked too. */
+function withSelectionDrawn(decorations: DecorationSet, state: EditorState): DecorationSet {
+  const missing: Decoration[] = [];
   const { $from, $to } = state.selection;
   for (const $end of [$from, $to]) {
     if ($end.depth < 2) continue;
     const start = $end.before(2);
-    if (start < from || start >= to) mark($end.node(2), start);
+    const marked = decorations.find(start, start + 1).some((decoration) => decoration.from === start);
+    if (!marked && !missing.some((mark) => mark.from === start)) missing.push(drawMark($end.node(2), start));
   }
-  return DecorationSet.create(state.doc, marks);
+  return missing.length === 0 ? decorations : decorations.add(state.doc, missing);
 }
 
-function selectionDrawn(near: Near, state: EditorState): boolean {
-  const { $from, $to } = state.selection;
-  return [$from, $to].every(($end) => {
-    if ($end.depth < 2) return true;
-    const start = $end.before(2);
-    return near.decorations.find(start, start + 1).some((decoration) => decoration.from === start);
-  });
-}
-
-const SHORT: Near = { long: false, from: 0, to: 0, decorations: DecorationSet.empty };
+const SHORT: Near = { long: false, decorations: DecorationSet.empty };
 
 function near(tr: Transaction, value: Near, state: EditorState): Near {
   if (!isLong(state.doc)) {
     // A page that has become short has every block drawn once; drawn blocks stay drawn.
-    return value.long ? { ...SHORT, decorations: drawnBetween(state, 0, state.doc.content.size) } : SHORT;
+    if (!value.long) return SHORT;
+    return {
+      long: false,
+      decorations: DecorationSet.create(state.doc, marksBetween(state, 0, state.doc.content.size)),
+    };
   }
   const asked = tr.getMeta(nearKey) as { from: number; to: number } | undefined;
-  if (asked !== undefined) return { long: true, ...asked, decorations: drawnBetween(state, asked.from, asked.to) };
-  const mapped: Near = {
-    long: true,
-    from: tr.mapping.map(value.from, 1),
-    to: tr.mapping.map(value.to, -1),
-    decorations: value.decorations.map(tr.mapping, tr.doc),
-  };
-  return selectionDrawn(mapped, state)
-    ? mapped
-    : { ...mapped, decorations: drawnBetween(state, mapped.from, mapped.to) };
+  const decorations =
+    asked === undefined
+      ? value.decorations.map(tr.mapping, tr.doc)
+      : DecorationSet.create(state.doc, marksBetween(state, asked.from, asked.to));
+  return { long: true, decorations: withSelectionDrawn(decorations, state) };
 }
 
 const isDrawn = (decorations: readonly Decoration[]) => decorations.some((decoration) => decoration.spec === DRAW);
