@@ -177,23 +177,42 @@ describe('keys while the app is busy', () => {
 
   test('a page opens at its top, and at the place it was left when opened again', async () => {
     await openLongPage();
+    // All in, so that the wheel takes the view far down: that place is there again only once most of the page
+    // has gone in anew, and the blocks drawn on the way there are taller than their stand-ins were.
+    await waitFor(async () => (await inEditor()) >= COUNT, { timeout: 120000, what: 'the whole page in' });
     const scrollTop = () => app.execute(`return document.querySelector('.main').scrollTop`);
+    // The top-level block at the top of the view and how far its top stands from the column's top.
+    const placeAtTop = () =>
+      app.execute(`
+        const top = document.querySelector('.main').getBoundingClientRect().top;
+        const blocks = document.querySelector('.bn-editor .bn-block-group').children;
+        let low = 0;
+        let high = blocks.length - 1;
+        while (low < high) {
+          const middle = (low + high) >> 1;
+          if (blocks[middle].getBoundingClientRect().bottom <= top) low = middle + 1;
+          else high = middle;
+        }
+        return [blocks[low].getAttribute('data-id'), Math.round(blocks[low].getBoundingClientRect().top - top)];`);
     // The wheel, as the user scrolls, over the page column.
     const column = await app.find('.main');
     await app.session.performActions([
-      { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', origin: column.toJSON(), x: 0, y: 0, deltaX: 0, deltaY: 1200 }] },
+      { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', origin: column.toJSON(), x: 0, y: 0, deltaX: 0, deltaY: 1000000 }] },
     ]);
     await app.session.releaseActions();
     // Where the scroll came to rest.
     const left = await waitFor(async () => {
       const first = await scrollTop();
       await sleep(300);
-      return first > 600 && first === (await scrollTop()) ? first : false;
+      return first > 500000 && first === (await scrollTop()) ? placeAtTop() : false;
     }, { what: 'the scroll to rest' });
     await openPage(CHART, 'c-title');
     assert.equal(await scrollTop(), 0);
     await openPage(LONG, id(0));
-    await waitFor(async () => Math.abs((await scrollTop()) - left) < 2, { what: 'the long page at the place it was left' });
+    await waitFor(async () => {
+      const [blockId, offset] = await placeAtTop();
+      return blockId === left[0] && Math.abs(offset - left[1]) < 2;
+    }, { timeout: 120000, what: `the long page at the place it was left, ${left[0]} at ${left[1]} px` });
   });
 
   test('the first keys of a new page\'s title, typed at once after the click, all reach the title', async () => {

@@ -2,6 +2,7 @@ import { createExtension } from "@blocknote/core";
 import type { Node as ProseMirrorNode } from "prosemirror-model";
 import { type EditorState, Plugin, PluginKey, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet, type EditorView, type NodeView, type NodeViewConstructor } from "prosemirror-view";
+import { firstEndingBelow } from "./blockPlace";
 
 // A very long page is not drawn whole. Building the views of tens of thousands of blocks and laying them out took
 // the web view many seconds, and each block added to such a page cost time in proportion to the page. Its
@@ -126,6 +127,8 @@ const standIns = new WeakMap<Element, StandIn>();
 function standIn(block: ProseMirrorNode, getPos: () => number | undefined): NodeView {
   const dom = document.createElement("div");
   dom.className = STAND_IN_CLASS;
+  // The block's id, by which the place a page was left at is found again while its block stands in.
+  dom.dataset.id = block.attrs.id;
   dom.style.height = `${standInHeight(block)}px`;
   standIns.set(dom, { getPos });
   return {
@@ -133,6 +136,7 @@ function standIn(block: ProseMirrorNode, getPos: () => number | undefined): Node
     update: (next, decorations) => {
       if (next.type !== block.type || isDrawn(decorations)) return false;
       dom.style.height = `${standInHeight(next)}px`;
+      if (dom.dataset.id !== next.attrs.id) dom.dataset.id = next.attrs.id;
       return true;
     },
     ignoreMutation: () => true,
@@ -174,18 +178,6 @@ function scrollingColumn(element: HTMLElement): HTMLElement | null {
     if (overflowY === "auto" || overflowY === "scroll") return at;
   }
   return null;
-}
-
-/** The index of the first element that ends below `top`, by halves: the elements stand in the page's order. */
-function firstEndingBelow(elements: HTMLCollection, top: number): number {
-  let low = 0;
-  let high = elements.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (elements[middle].getBoundingClientRect().bottom <= top) low = middle + 1;
-    else high = middle;
-  }
-  return low;
 }
 
 /** Draws the stand-ins that have come near the view, keeping the block at the top of the view where it was. */
