@@ -3,7 +3,8 @@
 // at each size, with the growth from the smallest size to the largest (linear is the ratio of the sizes).
 // The paste is a ClipboardEvent with the text on its DataTransfer, dispatched into the editor as the web view
 // dispatches a paste. Kinds: blank lines (read by the editor package), lines of prose in paragraphs (read as
-// Markdown in the conversion worker), and a Markdown list through the paste prompt's "Markdown" and "Plain text".
+// Markdown in the conversion worker), and a Markdown list through the paste prompt's "Markdown" and "Plain text",
+// clicked with the pointer (a click from a script leaves the editor its focus, which the pointer does not).
 // The word "pathological" pastes each of cmark's pathological inputs at 30,000 repetitions instead
 // (bench/markdown_pathological.mjs), answering the paste prompt with "Markdown" where it opens: the time until
 // the editor's content stops changing and the window's longest pause meanwhile.
@@ -33,9 +34,9 @@ const KINDS = {
   'plain lines': { text: (lines) => Array.from({ length: lines }, (_, i) => `- item ${i}`).join('\n'), blocks: (lines) => lines, answer: '.paste-plain' },
 };
 
-// Pastes the text into the editor's focused empty paragraph, answers the prompt when one is named, and waits
-// until the page holds the blocks: the time from the paste (or the answer) to the last block, and the gaps.
-// The page's part of both pastes: the longest gap between a 10 ms timer's ticks from \`from\` to \`to\`.
+// Pastes the text into the editor's focused empty paragraph, and waits until the page holds the blocks: the time
+// from the paste (or from the answer to its prompt, which the pointer gives as a user does) to the last block,
+// and the gaps. The page's part of both: the longest gap between a 10 ms timer's ticks from \`from\` to \`to\`.
 const LONGEST_GAP = `
   const longestGap = (ticks, from, to) => {
     let previous = from;
@@ -48,35 +49,36 @@ const LONGEST_GAP = `
     return Math.max(longest, to - previous);
   };`;
 
-const PASTE = `${LONGEST_GAP}
-  const [text, added, answer] = arguments;
+// The paste, and the ticks and the time of the first click from then on, for the answer to the prompt.
+const PASTE = `
+  const [text] = arguments;
+  const editor = document.querySelector('.bn-editor');
+  const paste = { before: editor.querySelector('.bn-block-group').childElementCount, ticks: [], clicked: null };
+  window.pasteBench = paste;
+  paste.ticker = setInterval(() => paste.ticks.push(performance.now()), 10);
+  window.addEventListener('click', () => { paste.clicked ??= performance.now(); }, { capture: true, once: true });
+  const data = new DataTransfer();
+  data.setData('text/plain', text);
+  paste.start = performance.now();
+  editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  void editor.offsetHeight;
+  paste.returned = performance.now() - paste.start;`;
+
+const PASTED = `${LONGEST_GAP}
+  const [added, answered] = arguments;
   return (async () => {
-    const editor = document.querySelector('.bn-editor');
-    const group = editor.querySelector('.bn-block-group');
-    const before = group.childElementCount;
-    const ticks = [];
-    const ticker = setInterval(() => ticks.push(performance.now()), 10);
-    const data = new DataTransfer();
-    data.setData('text/plain', text);
-    let start = performance.now();
-    editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    if (answer) {
-      let button = null;
-      while ((button = document.querySelector('.paste-prompt ' + answer)) === null) await new Promise((next) => setTimeout(next, 5));
-      start = performance.now();
-      button.click();
-    }
-    void editor.offsetHeight;
-    const returned = performance.now() - start;
+    const paste = window.pasteBench;
+    const group = document.querySelector('.bn-editor .bn-block-group');
+    const start = answered ? paste.clicked : paste.start;
     // The target paragraph is replaced, so the page grows by one block less than was pasted.
     let first = null;
-    while (group.childElementCount - before < added - 1) {
-      if (first === null && group.childElementCount !== before) first = performance.now() - start;
+    while (group.childElementCount - paste.before < added - 1) {
+      if (first === null && group.childElementCount !== paste.before) first = performance.now() - start;
       await new Promise((next) => setTimeout(next, 20));
     }
     const end = performance.now();
-    clearInterval(ticker);
-    return { returned, first: first ?? end - start, total: end - start, longest: longestGap(ticks, start, end), blocks: group.childElementCount - before };
+    clearInterval(paste.ticker);
+    return { returned: paste.returned, first: first ?? end - start, total: end - start, longest: longestGap(paste.ticks, start, end), blocks: group.childElementCount - paste.before };
   })();`;
 
 const PAGE = '5d1f0c20-0000-4000-8000-000000000002';
@@ -118,7 +120,9 @@ function measure(kind, lines) {
   return onPastePage(async (app) => {
     const { text, blocks, answer } = KINDS[kind];
     const load = loadavg()[0];
-    const result = await app.execute(PASTE, [text(lines), blocks(lines), answer ?? null]);
+    await app.execute(PASTE, [text(lines)]);
+    if (answer) await (await app.waitForElement(`.paste-prompt ${answer}`, { timeout: 60000 })).click();
+    const result = await app.execute(PASTED, [blocks(lines), Boolean(answer)]);
     const peak = await webProcessMemory(app.driver.pid, 'VmHWM');
     return { ...result, load, peak };
   });

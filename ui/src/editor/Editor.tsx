@@ -192,7 +192,11 @@ export function Editor(props: EditorProps) {
         <PastePrompt
           onPlain={() => pasteAsPlainText(editor, pastePrompt.text, pastePrompt.blockId)}
           onMarkdown={() => void pasteAsMarkdown(editor, pastePrompt.text, pastePrompt.blockId, reportFailure)}
-          onClose={() => setPastePrompt(null)}
+          onClose={() => {
+            setPastePrompt(null);
+            // The keys go on where the paste was made, as after any paste.
+            editor.focus();
+          }}
         />
       )}
     </PageReadOnlyContext.Provider>

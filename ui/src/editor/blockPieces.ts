@@ -7,6 +7,7 @@ import { blockToNode } from "@blocknote/core";
 import type { Node as ProseMirrorNode } from "prosemirror-model";
 import { childrenOf } from "../content/blockShape";
 import type { PageBlock } from "../content/pageFile";
+import { releaseGroupSelection } from "./groupSelection";
 import { nextPieceSize } from "./pieceLoading";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 
@@ -63,6 +64,7 @@ function putPiece(editor: QuorvelEditor, run: Run, size: number): boolean {
       blockToNode(block as EditorPartialBlock, editor.pmSchema, editor.schema.styleSchema),
     );
     const tr = view.state.tr.insert(at, nodes);
+    releaseGroupSelection(view);
     // Counted with the step before it in the undo history, whatever time lies between the two.
     view.dispatch(tr.setMeta("appendedTransaction", tr));
     run.afterEnd = nodes.reduce((end, node) => end + node.nodeSize, at);

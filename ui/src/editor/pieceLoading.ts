@@ -1,6 +1,7 @@
 import { blockToNode } from "@blocknote/core";
 import type { PageBlock } from "../content/pageFile";
 import type { EditorView } from "prosemirror-view";
+import { releaseGroupSelection } from "./groupSelection";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 
 // A very long page does not go into the editor at once: building the view of tens of thousands of blocks and
@@ -146,6 +147,7 @@ export class PieceLoader {
     const { state } = view;
     // The end of the top-level block group, just inside the document's closing edge.
     const tr = state.tr.insert(state.doc.content.size - 1, nodes).setMeta("addToHistory", false);
+    releaseGroupSelection(view);
     this.inPiece = true;
     try {
       view.dispatch(tr);
