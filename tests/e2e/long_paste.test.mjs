@@ -174,19 +174,18 @@ describe('long pastes', () => {
     assert.equal(await app.execute(`return document.querySelectorAll('.bn-editor a[href="https://example.com/"]').length`), 1);
   });
 
-  test('a Markdown list answered in the prompt with the pointer goes in whole, and the keys then go on in the page', async () => {
+  test('a Markdown list answered in the prompt with the pointer goes in whole, and the keys go on after it', async () => {
     const items = Array.from({ length: 3000 }, (_, i) => `item ${i}`);
+    const listed = (list) => list.filter((block) => block.type === 'bulletListItem').map(textOf);
     await copyToClipboard(app, items.map((item) => `- ${item}`).join('\n'));
     await app.click(inlineOf('l-after'));
     await pressKeys(app, END);
     await withControl(app, 'v');
     await (await app.waitForElement('.paste-prompt .paste-markdown')).click();
     await waitFor(() => app.execute(`return document.activeElement?.classList.contains('ProseMirror')`), { what: 'the editor to have the keys' });
+    await storedWhere((list) => listed(list).length === items.length, 'the whole list');
     await pressKeys(app, 'Q', 'z');
-    const blocks = await storedWhere(
-      (list) => list.filter((block) => block.type === 'bulletListItem').length === items.length && JSON.stringify(list).includes('Qz'),
-      'the list and the typed keys',
-    );
-    assert.deepEqual(blocks.filter((block) => block.type === 'bulletListItem').map(textOf).map((item) => item.replace('Qz', '')), items);
+    const blocks = await storedWhere((list) => JSON.stringify(list).includes('Qz'), 'the typed keys');
+    assert.deepEqual(listed(blocks), [...items.slice(0, -1), `${items.at(-1)}Qz`]);
   });
 });

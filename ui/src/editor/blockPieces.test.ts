@@ -37,6 +37,13 @@ async function allIn(editor: QuorvelEditor, count: number): Promise<void> {
   }
 }
 
+/** The text of the text cursor's block, with "|" where the cursor stands. */
+function caret(editor: QuorvelEditor): string {
+  const { $from } = editor.prosemirrorState.selection;
+  const text = $from.parent.textContent;
+  return `${text.slice(0, $from.parentOffset)}|${text.slice($from.parentOffset)}`;
+}
+
 describe("long runs of blocks", () => {
   const expected = ["First", ...paragraphs(LONG).map((block) => block.content), "Last"];
 
@@ -48,6 +55,22 @@ describe("long runs of blocks", () => {
     expect(texts(editor)).toEqual(expected);
     editor.undo();
     expect(texts(editor)).toEqual(["First", "Last"]);
+  });
+
+  it("leave the text cursor after what went in: the first piece at once, the last once it is in", async () => {
+    const editor = editorWith("First", "Last");
+    insertBlocksHere(editor, paragraphs(LONG), "b0");
+    expect(caret(editor)).toBe("p99|");
+    await allIn(editor, LONG + 2);
+    expect(caret(editor)).toBe(`p${LONG - 1}|`);
+  });
+
+  it("leave the text cursor where the writer put it while they went in", async () => {
+    const editor = editorWith("First", "Last");
+    insertBlocksHere(editor, paragraphs(LONG), "b0");
+    editor.setTextCursorPosition("b1", "start");
+    await allIn(editor, LONG + 2);
+    expect(caret(editor)).toBe("|Last");
   });
 
   it("replace an empty target and keep their order beside an append that comes meanwhile", async () => {

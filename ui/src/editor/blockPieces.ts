@@ -116,9 +116,16 @@ function end(editor: QuorvelEditor, run: Run): void {
 
 type Placed = readonly { id: string }[];
 
+/** Puts the text cursor at the end of a block's own content; a block without inline content takes none. */
+export function caretAtEnd(editor: QuorvelEditor, blockId: string): void {
+  const block = editor.getBlock(blockId);
+  if (block !== undefined && block.content !== undefined) editor.setTextCursorPosition(block, "end");
+}
+
 /**
  * Puts the blocks in: the first piece at once, through `placeFirst` (which says where it goes), the rest after
- * it a piece per task.
+ * it a piece per task. As after any paste, the text cursor goes after what went in: at the end of the first
+ * piece at once, and at the end of the last once it is in, unless the writer has moved the cursor meanwhile.
  */
 export function insertInPieces(
   editor: QuorvelEditor,
@@ -128,7 +135,9 @@ export function insertInPieces(
 ): void {
   const first = blocks.slice(0, INSERT_AT_ONCE_BLOCKS) as EditorPartialBlock[];
   const last = placeFirst(first).at(-1);
-  if (last !== undefined) continueAfter(editor, last.id, blocks.slice(first.length), failed);
+  if (last === undefined) return;
+  caretAtEnd(editor, last.id);
+  continueAfter(editor, last.id, blocks.slice(first.length), failed);
 }
 
 function continueAfter(
@@ -138,6 +147,7 @@ function continueAfter(
   failed: PieceFailed,
 ): void {
   if (blocks.length === 0) return;
+  const caret = viewOf(editor)?.state.selection;
   const run: Run = {
     blocks,
     failed,
@@ -155,8 +165,12 @@ function continueAfter(
   runs.add(run);
   const step = () => {
     run.timer = null;
-    if (!putPiece(editor, run, run.pieceSize) || run.next >= run.blocks.length) end(editor, run);
-    else run.timer = setTimeout(step, 0);
+    if (!putPiece(editor, run, run.pieceSize)) end(editor, run);
+    else if (run.next < run.blocks.length) run.timer = setTimeout(step, 0);
+    else {
+      end(editor, run);
+      if (caret !== undefined && viewOf(editor)?.state.selection.eq(caret)) caretAtEnd(editor, run.after);
+    }
   };
   run.timer = setTimeout(step, 0);
 }

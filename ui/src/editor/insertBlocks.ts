@@ -2,7 +2,7 @@
 // (no ids, a plain text as content); the editor completes them as it inserts them.
 import { normalizeNewlines } from "../convert/markdownConversions";
 import type { PageBlock } from "../content/pageFile";
-import { insertInPieces, type PieceFailed } from "./blockPieces";
+import { caretAtEnd, insertInPieces, type PieceFailed } from "./blockPieces";
 import type { EditorPartialBlock, QuorvelEditor } from "./schema";
 
 type EditorBlock = QuorvelEditor["document"][number];
@@ -69,8 +69,7 @@ export function plainParagraphs(text: string): PageBlock[] {
  * content (a diagram, a chart) takes no cursor.
  */
 export function focusBlockEnd(editor: QuorvelEditor, blockId: string): void {
-  const block = editor.getBlock(blockId);
-  if (block !== undefined && block.content !== undefined) editor.setTextCursorPosition(block, "end");
+  caretAtEnd(editor, blockId);
   const focusedBefore = document.activeElement;
   requestAnimationFrame(() => {
     const focused = document.activeElement;
