@@ -4,7 +4,13 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirr
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 import type { HighlighterGeneric } from "shiki/core";
 import { byDistanceToView, whenIdle } from "../nearView";
-import { changedCodeBlocks, codeBlockIdAt, drawnCodeBlocks, forEachCodeBlock } from "./codeLineNumbers";
+import {
+  changedCodeBlocks,
+  codeBlockIdAt,
+  drawnCodeBlocks,
+  forEachCodeBlock,
+  withoutDecorationsOf,
+} from "./codeLineNumbers";
 
 // The token colours of code blocks, as decorations. A keystroke re-highlights only the code blocks whose text or
 // language it changed; the decorations of every other block are mapped through the change, so typing elsewhere
@@ -131,12 +137,6 @@ function codeBlockPositions(doc: PMNode): number[] {
   return positions;
 }
 
-/** The decorations without the colours of the code block `node` at `pos`. */
-function withoutColours(decos: DecorationSet, node: PMNode, pos: number): DecorationSet {
-  const end = pos + node.nodeSize;
-  return decos.remove(decos.find(pos, end, undefined).filter((deco) => deco.from >= pos && deco.to <= end));
-}
-
 /** The state with the given code blocks of `doc` highlighted afresh and no longer stale. */
 function highlightBlocks(
   state: HighlightState,
@@ -147,7 +147,7 @@ function highlightBlocks(
   let decos = state.decos;
   const waiting = [...state.waiting];
   for (const { node, pos } of blocks) {
-    decos = withoutColours(decos, node, pos).add(doc, blockDecorations(highlighter, node, pos, waiting));
+    decos = withoutDecorationsOf(decos, node, pos).add(doc, blockDecorations(highlighter, node, pos, waiting));
   }
   const done = new Set(blocks.map((block) => block.pos));
   return { decos, waiting, stale: state.stale.filter((pos) => !done.has(pos)) };
@@ -160,7 +160,7 @@ function highlightBlocks(
  */
 function withStale(state: HighlightState, blocks: readonly { node: PMNode; pos: number }[]): HighlightState {
   let decos = state.decos;
-  for (const { node, pos } of blocks) decos = withoutColours(decos, node, pos);
+  for (const { node, pos } of blocks) decos = withoutDecorationsOf(decos, node, pos);
   const known = new Set(state.stale);
   return { ...state, decos, stale: [...state.stale, ...blocks.map(({ pos }) => pos).filter((pos) => !known.has(pos))] };
 }

@@ -140,6 +140,12 @@ function editsTextOnly(tr: Transaction): boolean {
   });
 }
 
+/** The decorations without those that lie within the code block `node` at `pos`. */
+export function withoutDecorationsOf(decos: DecorationSet, node: PMNode, pos: number): DecorationSet {
+  const end = pos + node.nodeSize;
+  return decos.remove(decos.find(pos, end).filter((deco) => deco.from >= pos && deco.to <= end));
+}
+
 function codeBlockDecoration(node: PMNode, pos: number, id: string, ids: ReadonlySet<string>): Decoration {
   const attrs: Record<string, string> = ids.has(id)
     ? { spellcheck: "false", class: "lv-linenums" }
@@ -167,9 +173,8 @@ function updateDecorations(
 ): DecorationSet {
   let updated = decos.map(tr.mapping, tr.doc);
   for (const { node, pos } of changed) {
-    const end = pos + node.nodeSize;
-    updated = updated.remove(updated.find(pos, end).filter((deco) => deco.from >= pos && deco.from < end));
-    updated = updated.add(tr.doc, [codeBlockDecoration(node, pos, codeBlockId(node, tr.doc.resolve(pos).parent), ids)]);
+    const id = codeBlockId(node, tr.doc.resolve(pos).parent);
+    updated = withoutDecorationsOf(updated, node, pos).add(tr.doc, [codeBlockDecoration(node, pos, id, ids)]);
   }
   return updated;
 }
